@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets the project up and runs the whole test suite: once on the normal build,
+# then built by clang with AddressSanitizer and UndefinedBehaviorSanitizer,
+# where the fuzz targets also run for a short time. Any failure or sanitizer
+# report fails it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+bash scripts/setup.sh
+(cd build && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+
+CC=clang CXX=clang++ BUILD_DIR=build-sanitize bash scripts/setup.sh \
+  -DBRINDOR_SANITIZE=ON -DBRINDOR_FUZZ=ON -DBRINDOR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+(cd build-sanitize && ctest --output-on-failure --parallel "$jobs" --timeout 900)

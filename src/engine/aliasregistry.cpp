@@ -1,0 +1,234 @@
+#include "aliasregistry.h"
+
+#include "enginepaths.h"
+#include "engineerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace engine {
+namespace {
+
+QString parameterName(const QString& line)
+{
+    return line.section(QLatin1Char('='), 0, 0);
+}
+
+QString parameterValue(const QStringList& parameters, const QString& name)
+{
+    for (const QString& line : parameters) {
+        if (parameterName(line).compare(name, Qt::CaseInsensitive) == 0)
+            return line.section(QLatin1Char('='), 1);
+    }
+    return {};
+}
+
+bool hasParameter(const QStringList& parameters, const QString& name)
+{
+    for (const QString& line : parameters) {
+        if (parameterName(line).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void copyDirectoryFiles(const QString& from, const QString& to)
+{
+    const QDir source(from);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::Files)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (!QFile::copy(entry.filePath(), target))
+            throw EngineError(QStringLiteral("Cannot copy the sample table %1 to %2")
+                                  .arg(entry.filePath(), to));
+        // Installed files may be read-only; the user's copy must be writable.
+        QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
+    }
+}
+
+} // namespace
+
+QString ConfigurationProblem::toString() const
+{
+    if (line > 0)
+        return QStringLiteral("%1, line %2: %3").arg(file).arg(line).arg(what);
+    return QStringLiteral("%1: %2").arg(file, what);
+}
+
+AliasRegistry::AliasRegistry(const QString& configurationFile, const QString& demoDirectory)
+    : demoDirectory_(demoDirectory)
+{
+    read(configurationFile);
+    addBuiltInDemo();
+}
+
+AliasRegistry AliasRegistry::fromEnvironment()
+{
+    return AliasRegistry(configurationFileOfEnvironment(), demoDirectoryOfEnvironment());
+}
+
+QString AliasRegistry::configurationFileOfEnvironment()
+{
+    return configDirectory() + QStringLiteral("/aliases.ini");
+}
+
+QString AliasRegistry::demoDirectoryOfEnvironment()
+{
+    return dataDirectory() + QStringLiteral("/demo");
+}
+
+void AliasRegistry::read(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        problems_.append({path, 0, QStringLiteral("cannot be read: %1").arg(file.errorString())});
+        return;
+    }
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString text = decode(file.readAll());
+    if (decode.hasError())
+        problems_.append({path, 0, QStringLiteral("is not UTF-8 text; unreadable characters were replaced")});
+
+    const QDir baseDirectory = QFileInfo(path).absoluteDir();
+    AliasDefinition* current = nullptr;
+    bool skippingSection = false;
+    int lineNumber = 0;
+    QList<int> sectionLines;
+
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        ++lineNumber;
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            current = nullptr;
+            skippingSection = true;
+            if (!line.endsWith(QLatin1Char(']'))) {
+                problems_.append({path, lineNumber, QStringLiteral("a section name must end with \"]\"")});
+                continue;
+            }
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            if (name.isEmpty()) {
+                problems_.append({path, lineNumber, QStringLiteral("the section has no alias name")});
+                continue;
+            }
+            if (find(name)) {
+                problems_.append({path, lineNumber, QStringLiteral("the alias %1 is defined twice; the first definition is used").arg(name)});
+                continue;
+            }
+            aliases_.append({name, {}, false});
+            sectionLines.append(lineNumber);
+            current = &aliases_.last();
+            skippingSection = false;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            problems_.append({path, lineNumber, QStringLiteral("expected [ALIAS] or NAME=VALUE")});
+            continue;
+        }
+        if (!current) {
+            if (!skippingSection)
+                problems_.append({path, lineNumber, QStringLiteral("a parameter stands before the first alias")});
+            continue;
+        }
+        QString name = line.left(equals).trimmed();
+        QString value = line.mid(equals + 1).trimmed();
+        if (name.compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0 && !value.isEmpty()
+            && QDir::isRelativePath(value))
+            value = QDir::cleanPath(baseDirectory.absoluteFilePath(value));
+        if (hasParameter(current->parameters, name)) {
+            problems_.append({path, lineNumber, QStringLiteral("the parameter %1 is given twice").arg(name)});
+            continue;
+        }
+        current->parameters.append(name + QLatin1Char('=') + value);
+    }
+
+    // An alias the engine cannot serve is reported and left out.
+    for (qsizetype i = aliases_.size() - 1; i >= 0; --i) {
+        AliasDefinition& alias = aliases_[i];
+        QString driver = parameterValue(alias.parameters, QStringLiteral("DRIVER"));
+        if (driver.isEmpty()) {
+            alias.parameters.removeIf([](const QString& l) {
+                return parameterName(l).compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0;
+            });
+            alias.parameters.prepend(QStringLiteral("DRIVER=") + QLatin1String(standardDriver));
+        } else if (driver.compare(QLatin1String(standardDriver), Qt::CaseInsensitive) != 0) {
+            problems_.append({path, sectionLines[i], QStringLiteral("the alias %1 names the unknown driver %2").arg(alias.name, driver)});
+            aliases_.removeAt(i);
+            continue;
+        }
+        if (parameterValue(alias.parameters, QStringLiteral("PATH")).isEmpty()) {
+            problems_.append({path, sectionLines[i], QStringLiteral("the alias %1 has no PATH").arg(alias.name)});
+            aliases_.removeAt(i);
+        }
+    }
+}
+
+void AliasRegistry::addBuiltInDemo()
+{
+    const QString name = QLatin1String(demoAliasName);
+    if (find(name))
+        return;
+    aliases_.append({name,
+                     {QStringLiteral("DRIVER=") + QLatin1String(standardDriver),
+                      QStringLiteral("PATH=") + demoDirectory_},
+                     true});
+}
+
+const AliasDefinition* AliasRegistry::find(const QString& alias) const
+{
+    // Alias names are matched without regard to case, as the original engine did.
+    for (const AliasDefinition& definition : aliases_) {
+        if (definition.name.compare(alias, Qt::CaseInsensitive) == 0)
+            return &definition;
+    }
+    return nullptr;
+}
+
+QStringList AliasRegistry::aliasNames() const
+{
+    QStringList names;
+    names.reserve(aliases_.size());
+    for (const AliasDefinition& definition : aliases_)
+        names.append(definition.name);
+    return names;
+}
+
+QStringList AliasRegistry::aliasParameters(const QString& alias) const
+{
+    const AliasDefinition* definition = find(alias);
+    if (!definition)
+        throw EngineError(QStringLiteral("Unknown alias: %1").arg(alias));
+    if (definition->builtIn)
+        ensureDemoFilled();
+    return definition->parameters;
+}
+
+void AliasRegistry::ensureDemoFilled() const
+{
+    QDir directory(demoDirectory_);
+    if (directory.exists() && !directory.isEmpty())
+        return;
+    if (!QDir().mkpath(demoDirectory_))
+        throw EngineError(QStringLiteral("Cannot create the directory of the DEMO alias: %1").arg(demoDirectory_));
+    const QString samples = sampleTablesDirectory();
+    if (!samples.isEmpty())
+        copyDirectoryFiles(samples, demoDirectory_);
+}
+
+QStringList listAliasNames()
+{
+    return AliasRegistry::fromEnvironment().aliasNames();
+}
+
+QStringList aliasParameters(const QString& alias)
+{
+    return AliasRegistry::fromEnvironment().aliasParameters(alias);
+}
+
+} // namespace engine

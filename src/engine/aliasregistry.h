@@ -1,0 +1,70 @@
+// The engine's aliases: named directories of Paradox and dBASE tables.
+//
+// They are read from $XDG_CONFIG_HOME/brindor/aliases.ini, one section an
+// alias:
+//
+//   [SALES]
+//   DRIVER=STANDARD        ; optional, the only driver there is
+//   PATH=/srv/data/sales   ; relative paths are taken from the file's folder
+//
+// The built-in alias DEMO follows the file's aliases unless the file defines
+// that name itself; its directory is filled with the sample tables on first use.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace engine {
+
+struct ConfigurationProblem {
+    QString file;
+    int line = 0; // 0 when the problem is the file as a whole
+    QString what;
+
+    QString toString() const;
+};
+
+struct AliasDefinition {
+    QString name;
+    QStringList parameters; // NAME=VALUE lines, DRIVER first
+    bool builtIn = false;
+};
+
+class AliasRegistry {
+public:
+    // Reads the configuration file now; a malformed line is recorded as a
+    // problem and skipped, so the aliases that could be read stay usable.
+    AliasRegistry(const QString& configurationFile, const QString& demoDirectory);
+
+    // The registry of the current environment.
+    static AliasRegistry fromEnvironment();
+    static QString configurationFileOfEnvironment();
+    static QString demoDirectoryOfEnvironment();
+
+    QStringList aliasNames() const;
+    // The alias's NAME=VALUE lines. Throws EngineError naming an unknown alias.
+    // Asking for the built-in DEMO alias fills its directory on first use.
+    QStringList aliasParameters(const QString& alias) const;
+
+    const QList<ConfigurationProblem>& problems() const { return problems_; }
+
+    static constexpr const char* demoAliasName = "DEMO";
+    static constexpr const char* standardDriver = "STANDARD";
+
+private:
+    void read(const QString& file);
+    void addBuiltInDemo();
+    const AliasDefinition* find(const QString& alias) const;
+    void ensureDemoFilled() const;
+
+    QString demoDirectory_;
+    QList<AliasDefinition> aliases_;
+    QList<ConfigurationProblem> problems_;
+};
+
+// The engine services on aliases, over the registry of the current environment.
+QStringList listAliasNames();
+QStringList aliasParameters(const QString& alias);
+
+} // namespace engine

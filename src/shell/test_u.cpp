@@ -1,0 +1,83 @@
+#include "test_u.h"
+
+#include "ui_test_u.h"
+
+#include "engine/aliasregistry.h"
+#include "platform/prompter.h"
+#include "platform/useraction.h"
+
+#include <QShowEvent>
+#include <QStyle>
+
+namespace shell {
+
+TForm1::TForm1(ShellTools tools, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), tools_(std::move(tools))
+{
+    ui_->setupUi(this);
+    ui_->CretLnkBt->setIcon(style()->standardIcon(QStyle::SP_FileLinkIcon));
+
+    // activated, not currentIndexChanged: a pick by the user, also of the
+    // item already shown, as the original list's click event.
+    connect(ui_->AliBox, &QComboBox::activated, this, [this] { platform::runUserAction([this] { AliBoxClick(); }); });
+    connect(ui_->CretLnkBt, &QPushButton::clicked, this, [this] { platform::runUserAction([this] { CretLnkBtClick(); }); });
+    connect(ui_->MkSqlBt, &QPushButton::clicked, this, [this] { platform::runUserAction([this] { MkSqlBtClick(); }); });
+    connect(ui_->BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window restored from the task bar is shown again by the system; only
+    // the program's own show fills the list.
+    if (!event->spontaneous())
+        platform::runUserAction([this] { FormShow(); });
+}
+
+void TForm1::FormShow()
+{
+    const engine::AliasRegistry registry = engine::AliasRegistry::fromEnvironment();
+    ui_->AliBox->clear();
+    ui_->AliBox->addItems(registry.aliasNames());
+    ui_->AliBox->setCurrentIndex(-1);
+    if (!registry.problems().isEmpty()) {
+        QStringList lines{QStringLiteral("Some aliases could not be read:")};
+        for (const engine::ConfigurationProblem& problem : registry.problems())
+            lines << problem.toString();
+        platform::prompter().inform(lines.join(QLatin1Char('\n')), platform::MessageKind::Warning);
+    }
+}
+
+QString TForm1::chosenAlias() const
+{
+    return ui_->AliBox->currentText();
+}
+
+void TForm1::AliBoxClick()
+{
+    const bool picked = !chosenAlias().isEmpty();
+    ui_->MkSqlBt->setEnabled(picked);
+    ui_->CretLnkBt->setEnabled(picked);
+}
+
+void TForm1::CretLnkBtClick()
+{
+    tools_.openLinkEditor(chosenAlias());
+}
+
+void TForm1::MkSqlBtClick()
+{
+    QStringList tables;
+    if (!tools_.chooseTables(chosenAlias(), tables))
+        return;
+    tools_.openDesigner(chosenAlias(), tables);
+}
+
+void TForm1::BitBtn3Click()
+{
+    close();
+}
+
+} // namespace shell

@@ -1,0 +1,39 @@
+// The main window: the alias list and the two tools of the program for the
+// chosen alias.
+#pragma once
+
+#include "shelltools.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+
+namespace shell {
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(ShellTools tools, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void FormShow();
+    void AliBoxClick();
+    void CretLnkBtClick();
+    void MkSqlBtClick();
+    void BitBtn3Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString chosenAlias() const;
+
+    std::unique_ptr<Ui::TForm1> ui_;
+    ShellTools tools_;
+};
+
+} // namespace shell

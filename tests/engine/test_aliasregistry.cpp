@@ -1,0 +1,122 @@
+// The alias registry: the configuration file, the built-in DEMO alias and
+// the parameters of an alias.
+#include "engine/aliasregistry.h"
+#include "engine/engineerror.h"
+
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using engine::AliasRegistry;
+using engine::EngineError;
+
+class TestAliasRegistry : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listsAliasesInFileOrderThenDemo()
+    {
+        testsupport::TestEnvironment environment;
+        environment.writeAliasFile(QStringLiteral(
+            "; the team's aliases\n[ZETA]\nDRIVER=STANDARD\nPATH=/z\n\n[alpha]\nPATH=/a\n[Mid]\nPATH=/m\n"));
+        const AliasRegistry registry = AliasRegistry::fromEnvironment();
+        QCOMPARE(registry.aliasNames(), (QStringList{"ZETA", "alpha", "Mid", "DEMO"}));
+        QVERIFY(registry.problems().isEmpty());
+    }
+
+    void noFileListsOnlyDemo()
+    {
+        testsupport::TestEnvironment environment;
+        QCOMPARE(engine::listAliasNames(), QStringList{"DEMO"});
+    }
+
+    void fileMayDefineDemoItself()
+    {
+        testsupport::TestEnvironment environment;
+        environment.writeAliasFile(QStringLiteral("[A]\nPATH=/a\n[demo]\nPATH=/mine\n[B]\nPATH=/b\n"));
+        const AliasRegistry registry = AliasRegistry::fromEnvironment();
+        QCOMPARE(registry.aliasNames(), (QStringList{"A", "demo", "B"}));
+        QCOMPARE(registry.aliasParameters(QStringLiteral("DEMO")),
+                 (QStringList{"DRIVER=STANDARD", "PATH=/mine"}));
+    }
+
+    void parametersAreNameValueLines()
+    {
+        testsupport::TestEnvironment environment;
+        environment.writeAliasFile(QStringLiteral("[SALES]\nDRIVER=STANDARD\nPATH = /srv/sales \nENABLE BCD=TRUE\n"));
+        QCOMPARE(engine::aliasParameters(QStringLiteral("SALES")),
+                 (QStringList{"DRIVER=STANDARD", "PATH=/srv/sales", "ENABLE BCD=TRUE"}));
+    }
+
+    void relativePathIsTakenFromTheFilesFolder()
+    {
+        testsupport::TestEnvironment environment;
+        environment.writeAliasFile(QStringLiteral("[R]\nPATH=tables/r\n"));
+        const QString expected = QDir::cleanPath(environment.configHome() + QStringLiteral("/brindor/tables/r"));
+        QCOMPARE(engine::aliasParameters(QStringLiteral("R")).last(), QStringLiteral("PATH=") + expected);
+    }
+
+    void unknownAliasRaisesErrorNamingIt()
+    {
+        testsupport::TestEnvironment environment;
+        try {
+            engine::aliasParameters(QStringLiteral("NOWHERE"));
+            QFAIL("no error for an unknown alias");
+        } catch (const EngineError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("NOWHERE")), qPrintable(error.message()));
+        }
+    }
+
+    void malformedLinesAreReportedAndTheRestIsRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QStringList>("aliases");
+        QTest::newRow("garbage line") << "[A]\nPATH=/a\nthis is not a line\n[B]\nPATH=/b\n" << 3 << QStringList{"A", "B", "DEMO"};
+        QTest::newRow("unclosed section") << "[A\nPATH=/a\n[B]\nPATH=/b\n" << 1 << QStringList{"B", "DEMO"};
+        QTest::newRow("empty section name") << "[]\nPATH=/x\n[B]\nPATH=/b\n" << 1 << QStringList{"B", "DEMO"};
+        QTest::newRow("key before any section") << "PATH=/x\n[B]\nPATH=/b\n" << 1 << QStringList{"B", "DEMO"};
+        QTest::newRow("alias without path") << "[A]\nDRIVER=STANDARD\n[B]\nPATH=/b\n" << 1 << QStringList{"B", "DEMO"};
+        QTest::newRow("unknown driver") << "[B]\nPATH=/b\n[O]\nDRIVER=ORACLE\nPATH=/o\n" << 3 << QStringList{"B", "DEMO"};
+        QTest::newRow("alias twice") << "[B]\nPATH=/b\n[b]\nPATH=/c\n" << 3 << QStringList{"B", "DEMO"};
+        QTest::newRow("key without name") << "[B]\n=/b\nPATH=/b\n" << 2 << QStringList{"B", "DEMO"};
+    }
+    void malformedLinesAreReportedAndTheRestIsRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, line);
+        QFETCH(QStringList, aliases);
+        testsupport::TestEnvironment environment;
+        environment.writeAliasFile(text);
+        const AliasRegistry registry = AliasRegistry::fromEnvironment();
+        QCOMPARE(registry.aliasNames(), aliases);
+        QCOMPARE(registry.problems().size(), 1);
+        const engine::ConfigurationProblem& problem = registry.problems().first();
+        QCOMPARE(problem.line, line);
+        QCOMPARE(problem.file, AliasRegistry::configurationFileOfEnvironment());
+        QVERIFY(problem.toString().contains(QStringLiteral("line %1").arg(line)));
+    }
+
+    void demoDirectoryIsMadeOnFirstUseOnly()
+    {
+        testsupport::TestEnvironment environment;
+        const QString demo = AliasRegistry::demoDirectoryOfEnvironment();
+        QCOMPARE(demo, environment.dataHome() + QStringLiteral("/brindor/demo"));
+        QVERIFY(!QDir(demo).exists());
+        const QStringList parameters = engine::aliasParameters(QStringLiteral("DEMO"));
+        QCOMPARE(parameters, (QStringList{"DRIVER=STANDARD", QStringLiteral("PATH=") + demo}));
+        QVERIFY(QDir(demo).exists());
+
+        // The user's own changes to the demo directory are kept.
+        QFile own(demo + QStringLiteral("/MINE.TXT"));
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.close();
+        engine::aliasParameters(QStringLiteral("DEMO"));
+        QVERIFY(QFile::exists(demo + QStringLiteral("/MINE.TXT")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAliasRegistry)
+#include "test_aliasregistry.moc"

@@ -1,0 +1,179 @@
+// The main window: the alias list, the tool buttons and the error report.
+#include "shell/namehelpers.h"
+#include "shell/test_u.h"
+
+#include "support/scriptedprompter.h"
+#include "support/testenvironment.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using shell::ShellTools;
+using shell::TForm1;
+
+namespace {
+
+struct ToolCalls {
+    QStringList linkEditorAliases;
+    QStringList chooserAliases;
+    QList<QStringList> designerTables;
+    bool chooserAnswer = true;
+    QStringList chosen{"CUSTOMER", "ORDERS"};
+
+    ShellTools tools()
+    {
+        return {[this](const QString& alias) { linkEditorAliases << alias; },
+                [this](const QString& alias, QStringList& tables) {
+                    chooserAliases << alias;
+                    tables = chosen;
+                    return chooserAnswer;
+                },
+                [this](const QString&, const QStringList& tables) { designerTables << tables; }};
+    }
+};
+
+QComboBox* aliasBox(TForm1& form) { return form.findChild<QComboBox*>(QStringLiteral("AliBox")); }
+QPushButton* button(TForm1& form, const char* name) { return form.findChild<QPushButton*>(QLatin1String(name)); }
+
+void pick(TForm1& form, int index)
+{
+    QComboBox* box = aliasBox(form);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+QString hebrewAlias() { return QString(QChar(0x05E9)) + QChar(0x05DC) + QChar(0x05D5) + QChar(0x05DD); }
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlsHaveTheirNamesAndTexts()
+    {
+        testsupport::TestEnvironment environment;
+        ToolCalls calls;
+        TForm1 form(calls.tools());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Brindor - Demo"));
+        QCOMPARE(button(form, "CretLnkBt")->text(), QStringLiteral("&Links"));
+        QCOMPARE(button(form, "MkSqlBt")->text(), QStringLiteral("&Query"));
+        QCOMPARE(button(form, "BitBtn3")->text(), QStringLiteral("Close&"));
+        QCOMPARE(button(form, "CretLnkBt")->geometry(), QRect(200, 88, 89, 33));
+        QCOMPARE(aliasBox(form)->geometry(), QRect(8, 17, 113, 24));
+        QVERIFY(!aliasBox(form)->isEditable());
+        for (const char* name : {"Panel1", "Panel2", "Bevel1", "Bevel2", "Bevel3", "Bevel4", "GroupBox1", "Memo1",
+                                 "Memo2", "Memo3", "RzLabel1", "RzLabel2", "RzLabel3"})
+            QVERIFY2(form.findChild<QWidget*>(QLatin1String(name)), name);
+    }
+
+    void showFillsAliasesInOrderWithoutSelection()
+    {
+        testsupport::TestEnvironment environment;
+        environment.writeAliasFile(QStringLiteral("[Zed]\nPATH=/z\n[%1]\nPATH=/h\n[ymfn_]\nPATH=/c\n").arg(hebrewAlias()));
+        testsupport::ScriptedPrompter prompter;
+        ToolCalls calls;
+        TForm1 form(calls.tools());
+        form.show();
+        QComboBox* box = aliasBox(form);
+        QCOMPARE(box->count(), 4);
+        QCOMPARE(box->itemText(0), QStringLiteral("Zed"));
+        QCOMPARE(box->itemText(1), hebrewAlias());
+        QCOMPARE(box->itemText(2), QStringLiteral("ymfn_"));
+        QCOMPARE(box->itemText(3), QStringLiteral("DEMO"));
+        QCOMPARE(box->currentIndex(), -1);
+        QVERIFY(box->currentText().isEmpty());
+        QVERIFY(!button(form, "CretLnkBt")->isEnabled());
+        QVERIFY(!button(form, "MkSqlBt")->isEnabled());
+        QVERIFY(prompter.records.isEmpty());
+
+        // The Hebrew alias is served by its companion.
+        QCOMPARE(shell::AliasPath(hebrewAlias()), QStringLiteral("/c/"));
+    }
+
+    void pickEnablesBothButtonsAndToolsGetTheAlias()
+    {
+        testsupport::TestEnvironment environment;
+        environment.writeAliasFile(QStringLiteral("[ONE]\nPATH=/1\n[TWO]\nPATH=/2\n"));
+        ToolCalls calls;
+        TForm1 form(calls.tools());
+        form.show();
+        pick(form, 1);
+        QVERIFY(button(form, "CretLnkBt")->isEnabled());
+        QVERIFY(button(form, "MkSqlBt")->isEnabled());
+
+        QTest::mouseClick(button(form, "CretLnkBt"), Qt::LeftButton);
+        pick(form, 0);
+        QTest::mouseClick(button(form, "CretLnkBt"), Qt::LeftButton);
+        QCOMPARE(calls.linkEditorAliases, (QStringList{"TWO", "ONE"}));
+
+        QTest::mouseClick(button(form, "MkSqlBt"), Qt::LeftButton);
+        QCOMPARE(calls.chooserAliases, QStringList{"ONE"});
+        QCOMPARE(calls.designerTables, (QList<QStringList>{{"CUSTOMER", "ORDERS"}}));
+    }
+
+    void cancelledChooserOpensNoDesigner()
+    {
+        testsupport::TestEnvironment environment;
+        ToolCalls calls;
+        calls.chooserAnswer = false;
+        TForm1 form(calls.tools());
+        form.show();
+        pick(form, 0);
+        QTest::mouseClick(button(form, "MkSqlBt"), Qt::LeftButton);
+        QCOMPARE(calls.chooserAliases, QStringList{"DEMO"});
+        QVERIFY(calls.designerTables.isEmpty());
+        QCOMPARE(aliasBox(form)->currentText(), QStringLiteral("DEMO"));
+    }
+
+    void brokenAliasFileIsReportedAndButtonsStayDisabled()
+    {
+        testsupport::TestEnvironment environment;
+        // The only alias the file names is unusable, and DEMO is taken by it.
+        environment.writeAliasFile(QStringLiteral("[DEMO]\nDRIVER=ORACLE\nPATH=/x\n"));
+        testsupport::ScriptedPrompter prompter;
+        ToolCalls calls;
+        TForm1 form(calls.tools());
+        form.show();
+        QComboBox* box = aliasBox(form);
+        // An unusable DEMO of the file leaves the built-in one.
+        QCOMPARE(box->count(), 1);
+        QVERIFY(!button(form, "CretLnkBt")->isEnabled());
+        QVERIFY(!button(form, "MkSqlBt")->isEnabled());
+        QCOMPARE(prompter.records.size(), 1);
+        QCOMPARE(prompter.records.first().kind, platform::MessageKind::Warning);
+        QVERIFY(prompter.records.first().text.contains(QStringLiteral("aliases.ini, line 1")));
+    }
+
+    void engineErrorOfAToolReachesTheErrorReport()
+    {
+        testsupport::TestEnvironment environment;
+        testsupport::ScriptedPrompter prompter;
+        ShellTools tools{[](const QString&) { shell::AliasPath(QStringLiteral("GONE")); },
+                         [](const QString&, QStringList&) { return false; },
+                         [](const QString&, const QStringList&) {}};
+        TForm1 form(tools);
+        form.show();
+        pick(form, 0);
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("CretLnkBt")), Qt::LeftButton);
+        QCOMPARE(prompter.records.size(), 1);
+        QCOMPARE(prompter.records.first().kind, platform::MessageKind::Error);
+        QCOMPARE(prompter.records.first().text, QStringLiteral("Unknown alias: GONE"));
+        QVERIFY(form.isVisible()); // the program goes on
+    }
+
+    void closeButtonClosesTheWindow()
+    {
+        testsupport::TestEnvironment environment;
+        ToolCalls calls;
+        TForm1 form(calls.tools());
+        form.show();
+        QTest::mouseClick(button(form, "BitBtn3"), Qt::LeftButton);
+        QVERIFY(!form.isVisible());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

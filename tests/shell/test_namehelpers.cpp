@@ -1,0 +1,130 @@
+// HebToEng, AliasPath and FindInList.
+#include "shell/namehelpers.h"
+
+#include "engine/engineerror.h"
+#include "support/testenvironment.h"
+
+#include <QTest>
+
+using namespace shell;
+
+namespace {
+
+// The Hebrew letter of a code page 1255 byte (224..250).
+QString hebrew(std::initializer_list<int> bytes)
+{
+    QString s;
+    for (int b : bytes)
+        s.append(QChar(char16_t(0x05D0 + (b - 224))));
+    return s;
+}
+
+} // namespace
+
+class TestNameHelpers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hebToEng_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("latin unchanged") << "CUSTOMER_2" << "CUSTOMER_2";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("224 is a") << hebrew({224}) << "a";
+        QTest::newRow("243 is t") << hebrew({243}) << "t";
+        QTest::newRow("244 is t too") << hebrew({244}) << "t";
+        QTest::newRow("245 is u") << hebrew({245}) << "u";
+        QTest::newRow("250 is z") << hebrew({250}) << "z";
+        QTest::newRow("space is underscore") << "MY TABLE" << "MY_TABLE";
+        QTest::newRow("mixed") << hebrew({236, 234, 229, 231}) + " 2" << "mkfh_2";
+        QTest::newRow("other letters kept") << QString::fromUtf8("Café-1") << QString::fromUtf8("Café-1");
+        QTest::newRow("all 27 letters")
+            << hebrew({224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240,
+                       241, 242, 243, 244, 245, 246, 247, 248, 249, 250})
+            << "abcdefghijklmnopqrsttuvwxyz";
+    }
+    void hebToEng()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        const QString result = HebToEng(name);
+        QCOMPARE(result, expected);
+        QCOMPARE(result.size(), name.size());
+    }
+
+    void findInList_data()
+    {
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("startIndex");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<int>("index");
+        QTest::newRow("empty list") << QStringList{} << "A" << 7 << false << -1;
+        QTest::newRow("capitals find small") << QStringList{"x", "customer"} << "CUSTOMER" << 0 << true << 1;
+        QTest::newRow("first of two by case") << QStringList{"Orders", "ORDERS"} << "orders" << 5 << true << 0;
+        QTest::newRow("no match keeps index") << QStringList{"a", "b"} << "c" << 42 << false << 42;
+        QTest::newRow("length must match") << QStringList{"ab"} << "a" << 3 << false << 3;
+        QTest::newRow("hebrew byte for byte") << QStringList{hebrew({224, 225})} << hebrew({224, 225}) << 0 << true << 0;
+        QTest::newRow("hebrew different letter") << QStringList{hebrew({224})} << hebrew({225}) << 9 << false << 9;
+        // Only a..z are folded: accented letters differ by case.
+        QTest::newRow("non-ascii not folded") << QStringList{QString::fromUtf8("é")} << QString::fromUtf8("É") << 2 << false << 2;
+    }
+    void findInList()
+    {
+        QFETCH(QStringList, list);
+        QFETCH(QString, item);
+        QFETCH(int, startIndex);
+        QFETCH(bool, found);
+        QFETCH(int, index);
+        int i = startIndex;
+        QCOMPARE(FindInList(list, item, i), found);
+        QCOMPARE(i, index);
+    }
+
+    void aliasPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("separator appended") << "/srv/data" << "/srv/data/";
+        QTest::newRow("separator kept") << "/srv/data/" << "/srv/data/";
+    }
+    void aliasPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        testsupport::TestEnvironment environment;
+        environment.writeAliasFile(QStringLiteral("[SALES]\nDRIVER=STANDARD\nPATH=%1\n").arg(path));
+        QCOMPARE(AliasPath(QStringLiteral("SALES")), expected);
+    }
+
+    void aliasPathOfHebrewAliasUsesCompanion()
+    {
+        testsupport::TestEnvironment environment;
+        const QString hebrewName = hebrew({236, 234, 229, 231}); // "mkfh"
+        environment.writeAliasFile(QStringLiteral("[%1]\nPATH=/own/path\n[mkfh_]\nPATH=/companion\n").arg(hebrewName));
+        QCOMPARE(AliasPath(hebrewName), QStringLiteral("/companion/"));
+    }
+
+    void aliasPathOfHebrewAliasWithoutCompanionFails()
+    {
+        testsupport::TestEnvironment environment;
+        const QString hebrewName = hebrew({236, 234});
+        environment.writeAliasFile(QStringLiteral("[%1]\nPATH=/own/path\n").arg(hebrewName));
+        try {
+            AliasPath(hebrewName);
+            QFAIL("no error for a missing companion alias");
+        } catch (const engine::EngineError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("mk_")), qPrintable(error.message()));
+        }
+    }
+
+    void aliasPathOfUnknownAliasNamesIt()
+    {
+        testsupport::TestEnvironment environment;
+        QVERIFY_THROWS_EXCEPTION(engine::EngineError, AliasPath(QStringLiteral("NOSUCH")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNameHelpers)
+#include "test_namehelpers.moc"
