@@ -1,0 +1,43 @@
+// The engine's session: what the engine asks of the program while it works.
+// The program installs a password source (its password prompt); passwords
+// that opened a table are remembered for the rest of the session.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+namespace engine {
+
+class PasswordSource {
+public:
+    virtual ~PasswordSource() = default;
+    // The password for the protected table; nothing when the user gives up.
+    virtual std::optional<QString> password(const QString& tablePath) = 0;
+};
+
+class Session {
+public:
+    // Installs the source of passwords; nullptr removes it.
+    void setPasswordSource(PasswordSource* source) { source_ = source; }
+    PasswordSource* passwordSource() const { return source_; }
+
+    void rememberPassword(const QString& tablePath, const QString& password) { known_.insert(tablePath, password); }
+    std::optional<QString> knownPassword(const QString& tablePath) const
+    {
+        const auto found = known_.constFind(tablePath);
+        if (found == known_.constEnd())
+            return std::nullopt;
+        return *found;
+    }
+    void forgetPasswords() { known_.clear(); }
+
+private:
+    PasswordSource* source_ = nullptr;
+    QHash<QString, QString> known_;
+};
+
+// The process's one session, as the original engine had.
+Session& session();
+
+} // namespace engine
