@@ -1,0 +1,154 @@
+#include "tableservices.h"
+
+#include "tableformats.h"
+
+#include "engine/aliasregistry.h"
+#include "engine/engineerror.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+const QLatin1String paradoxExtension(".db");
+const QLatin1String dbaseExtension(".dbf");
+
+bool hasExtension(const QString& name, QLatin1String extension)
+{
+    return name.size() > extension.size() && name.endsWith(extension, Qt::CaseInsensitive);
+}
+
+// Files of the engine's own (locks, journals, writes in progress) start with
+// a point, so they never show as tables.
+bool isWorkingFile(const QString& name)
+{
+    return name.startsWith(QLatin1Char('.'));
+}
+
+} // namespace
+
+QString aliasDirectory(const QString& alias)
+{
+    const QStringList parameters = aliasParameters(alias);
+    for (const QString& line : parameters) {
+        if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0) {
+            const QString path = line.section(QLatin1Char('='), 1).trimmed();
+            if (!path.isEmpty())
+                return path;
+        }
+    }
+    throw EngineError(QStringLiteral("The alias %1 has no PATH").arg(alias));
+}
+
+QString findFileIgnoringCase(const QString& directory, const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    const QDir dir(directory);
+    // The exact name first: the common case costs no directory scan.
+    const QFileInfo exact(dir.filePath(name));
+    if (exact.isFile())
+        return exact.filePath();
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return {};
+}
+
+QString resolveTableFile(const QString& directory, const QString& name)
+{
+    for (const QLatin1String extension : {paradoxExtension, dbaseExtension}) {
+        const QString found = findFileIgnoringCase(directory, name + extension);
+        if (!found.isEmpty())
+            return QFileInfo(found).fileName();
+    }
+    return name;
+}
+
+QStringList listTableNames(const QString& alias, bool withExtensions)
+{
+    const QDir dir(aliasDirectory(alias));
+    struct Entry {
+        QString name;     // without extension
+        QString fileName; // as on disk
+        int format;       // 0 Paradox, 1 dBASE: the .db file comes first
+    };
+    QList<Entry> entries;
+    for (const QString& fileName : dir.entryList(QDir::Files)) {
+        if (isWorkingFile(fileName))
+            continue;
+        if (hasExtension(fileName, dbaseExtension))
+            entries.append({fileName.left(fileName.size() - dbaseExtension.size()), fileName, 1});
+        else if (hasExtension(fileName, paradoxExtension))
+            entries.append({fileName.left(fileName.size() - paradoxExtension.size()), fileName, 0});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (const int byName = a.name.compare(b.name, Qt::CaseInsensitive))
+            return byName < 0;
+        if (a.format != b.format)
+            return a.format < b.format;
+        // Names that differ only in case: a fixed order all the same.
+        return a.fileName < b.fileName;
+    });
+    QStringList names;
+    names.reserve(entries.size());
+    for (const Entry& entry : entries)
+        names.append(withExtensions ? entry.fileName : entry.name);
+    return names;
+}
+
+QString tableFilePath(const QString& alias, const QString& fileName)
+{
+    const QString directory = aliasDirectory(alias);
+    QString path = findFileIgnoringCase(directory, fileName);
+    if (path.isEmpty() && !hasExtension(fileName, paradoxExtension) && !hasExtension(fileName, dbaseExtension))
+        path = findFileIgnoringCase(directory, resolveTableFile(directory, fileName));
+    if (path.isEmpty())
+        throw EngineError(QStringLiteral("Table %1 does not exist in %2").arg(fileName, directory));
+    return path;
+}
+
+TableFormat tableFormatOf(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (hasExtension(name, paradoxExtension))
+        return TableFormat::Paradox;
+    if (hasExtension(name, dbaseExtension))
+        return TableFormat::Dbase;
+    throw EngineError(QStringLiteral("%1 is not a table: a table file ends in .db or .dbf").arg(path));
+}
+
+QList<FieldInfo> readTableFields(const QString& path)
+{
+    return tableformats::readFields(tableFormatOf(path), path);
+}
+
+QStringList tableFieldNames(const QString& alias, const QString& fileName)
+{
+    QStringList names;
+    for (const FieldInfo& field : readTableFields(tableFilePath(alias, fileName)))
+        names.append(field.name);
+    return names;
+}
+
+FieldType fieldTypeByName(const QString& alias, const QString& fileName, const QString& fieldName)
+{
+    const QString path = tableFilePath(alias, fileName);
+    for (const FieldInfo& field : readTableFields(path)) {
+        if (field.name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return field.type;
+    }
+    throw EngineError(QStringLiteral("Field %1 does not exist in table %2").arg(fieldName, path));
+}
+
+std::unique_ptr<TableReader> openTableReader(const QString& path)
+{
+    return tableformats::openReader(tableFormatOf(path), path);
+}
+
+} // namespace engine

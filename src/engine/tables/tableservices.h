@@ -1,0 +1,63 @@
+// The engine's services on the tables of an alias: listing them, finding a
+// table's file without regard to case, and learning its fields from the
+// header alone, without opening the table for use.
+//
+// An alias's directory is its PATH parameter. Table files are `.db`
+// (Paradox) and `.dbf` (dBASE); the engine's own working files (locks,
+// journals, files of a write in progress) are hidden files and never listed.
+#pragma once
+
+#include "engine/tablereader.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace engine {
+
+// The directory of an alias, from its PATH parameter. Throws EngineError for
+// an unknown alias or one without PATH.
+QString aliasDirectory(const QString& alias);
+
+// The file in the directory whose name equals `name` without regard to case,
+// as a path (directory + '/' + the name as it lies on disk); empty when none.
+QString findFileIgnoringCase(const QString& directory, const QString& name);
+
+// The file name of a table as the program names it: `name` + ".db" when such
+// a file exists (any case), else `name` + ".dbf" when that exists, else the
+// bare `name`. The answer is the name as written on disk when one was found,
+// so directory + '/' + answer opens the file.
+QString resolveTableFile(const QString& directory, const QString& name);
+
+// The tables of the alias: the `.db` and `.dbf` files of its directory,
+// found without regard to case, with or without their extensions; a name in
+// both formats is listed twice. Ordered alphabetically without regard to
+// case, the `.db` file before the `.dbf` file of the same name. An empty
+// list when there is none; EngineError for an unknown alias.
+QStringList listTableNames(const QString& alias, bool withExtensions);
+
+// The path of a table file of an alias: fileName with ".db", ".dbf" or bare
+// (bare names are resolved as resolveTableFile does). Throws EngineError
+// naming the table when no such file exists.
+QString tableFilePath(const QString& alias, const QString& fileName);
+
+// All field names of the table, in field order, from its header alone.
+QStringList tableFieldNames(const QString& alias, const QString& fileName);
+
+// The fields of a table file from its header alone.
+QList<FieldInfo> readTableFields(const QString& path);
+
+// The type of the named field (matched without regard to case); throws
+// EngineError naming the field and the table when it has no such field.
+FieldType fieldTypeByName(const QString& alias, const QString& fileName, const QString& fieldName);
+
+// A reader of the table's records, by the file's format (the extension:
+// ".db" Paradox, ".dbf" dBASE). Throws EngineError for any other file.
+std::unique_ptr<TableReader> openTableReader(const QString& path);
+
+enum class TableFormat { Paradox, Dbase };
+// The format of a table file by its extension; throws EngineError otherwise.
+TableFormat tableFormatOf(const QString& path);
+
+} // namespace engine
