@@ -1,0 +1,30 @@
+// Values of table fields as the table component and the command-line tool
+// show and take them: one text form for every type, the conversion of a
+// value given for a field to the field's own kind, and the order in which
+// keys and indexes sort values.
+#pragma once
+
+#include "engine/tablereader.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace engine::fieldvalues {
+
+// The text of a value: blank → empty; whole numbers in decimal; floating
+// point and currency as the shortest decimal that reads back as the same
+// double; BCD as stored; YYYY-MM-DD; HH:MM:SS with .mmm when the
+// milliseconds are not 0; date "T" time; true/false; memos as text; binary
+// values as lower-case hexadecimal.
+QString text(FieldType type, const QVariant& value);
+
+// The value of the field for what a caller gives: a QString is read in the
+// text form above; other values are converted to the field's kind. A
+// string keeps at most the field's width. Throws EngineError naming the
+// field when the value does not fit.
+QVariant convert(const FieldInfo& field, const QVariant& value);
+
+// Orders two values of one field: blanks first, then by value.
+int compare(FieldType type, const QVariant& a, const QVariant& b);
+
+} // namespace engine::fieldvalues

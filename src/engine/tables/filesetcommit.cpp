@@ -1,0 +1,234 @@
+#include "filesetcommit.h"
+
+#include "engine/engineerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+const QLatin1String journalHeader("brindor table change 1");
+const QLatin1String journalEnd("end");
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString stagePrefix(const QString& tableFileName)
+{
+    return QLatin1Char('.') + tableFileName + QStringLiteral(".new.");
+}
+
+void syncPath(const QString& path, bool directory)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0)
+        throw EngineError(QStringLiteral("Cannot open %1 to flush it: %2").arg(path, systemError()));
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0) {
+        errno = error;
+        throw EngineError(QStringLiteral("Cannot flush %1 to disk: %2").arg(path, systemError()));
+    }
+}
+
+void renameFile(const QString& from, const QString& to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw EngineError(QStringLiteral("Cannot rename %1 to %2: %3").arg(from, to, systemError()));
+}
+
+void removeIfPresent(const QString& path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        throw EngineError(QStringLiteral("Cannot remove %1: %2").arg(path, systemError()));
+}
+
+bool exists(const QString& path)
+{
+    return ::access(QFile::encodeName(path).constData(), F_OK) == 0;
+}
+
+// A journal names files of one directory only: no separators, no "." or "..".
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
+        && name != QLatin1String("..");
+}
+
+struct Journal {
+    QList<QPair<QString, QString>> renames; // stage name, target name
+    QStringList removals;
+};
+
+// Lines: the header, "rename\tSTAGE\tTARGET", "remove\tTARGET", "end".
+QByteArray journalText(const Journal& journal)
+{
+    QString text = journalHeader + QLatin1Char('\n');
+    for (const auto& rename : journal.renames)
+        text += QStringLiteral("rename\t%1\t%2\n").arg(rename.first, rename.second);
+    for (const QString& removal : journal.removals)
+        text += QStringLiteral("remove\t%1\n").arg(removal);
+    text += journalEnd + QLatin1Char('\n');
+    return text.toUtf8();
+}
+
+// Answers false for a journal that is not whole or not ours; it is then not
+// acted on.
+bool parseJournal(const QByteArray& bytes, Journal& journal)
+{
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    if (lines.size() < 3 || lines.first() != journalHeader)
+        return false;
+    bool ended = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (ended) {
+            if (!line.isEmpty())
+                return false;
+            continue;
+        }
+        if (line == journalEnd) {
+            ended = true;
+            continue;
+        }
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.size() == 3 && parts[0] == QLatin1String("rename") && isPlainFileName(parts[1])
+            && isPlainFileName(parts[2]))
+            journal.renames.append({parts[1], parts[2]});
+        else if (parts.size() == 2 && parts[0] == QLatin1String("remove") && isPlainFileName(parts[1]))
+            journal.removals.append(parts[1]);
+        else
+            return false;
+    }
+    return ended;
+}
+
+// Every step can be repeated: a rename whose stage file is gone was done.
+void applyJournal(const QString& directory, const Journal& journal)
+{
+    const QDir dir(directory);
+    for (const auto& rename : journal.renames) {
+        const QString stage = dir.filePath(rename.first);
+        if (exists(stage))
+            renameFile(stage, dir.filePath(rename.second));
+    }
+    for (const QString& removal : journal.removals)
+        removeIfPresent(dir.filePath(removal));
+    syncPath(directory, true);
+}
+
+void removeStageFiles(const QString& directory, const QString& tableFileName)
+{
+    const QDir dir(directory);
+    const QString prefix = stagePrefix(tableFileName);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.startsWith(prefix))
+            removeIfPresent(dir.filePath(name));
+    }
+}
+
+} // namespace
+
+FileSetCommit::FileSetCommit(const QString& tablePath)
+    : directory_(QFileInfo(tablePath).absolutePath()), tableFileName_(QFileInfo(tablePath).fileName())
+{
+}
+
+FileSetCommit::~FileSetCommit()
+{
+    if (committed_)
+        return;
+    const QDir dir(directory_);
+    for (const Rename& rename : renames_)
+        ::unlink(QFile::encodeName(dir.filePath(rename.stageName)).constData());
+}
+
+QString FileSetCommit::journalPath(const QString& tablePath)
+{
+    const QFileInfo info(tablePath);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".journal");
+}
+
+QString FileSetCommit::stagePath(const QString& targetFileName)
+{
+    const QString stageName = stagePrefix(tableFileName_) + targetFileName;
+    renames_.append({stageName, targetFileName});
+    const QString path = QDir(directory_).filePath(stageName);
+    removeIfPresent(path);
+    return path;
+}
+
+void FileSetCommit::removeOnCommit(const QString& targetFileName)
+{
+    removals_.append(targetFileName);
+}
+
+void FileSetCommit::commit()
+{
+    const QDir dir(directory_);
+    Journal journal;
+    for (const Rename& rename : renames_) {
+        const QString stage = dir.filePath(rename.stageName);
+        if (!exists(stage))
+            throw EngineError(QStringLiteral("The new file %1 of table %2 was not written").arg(stage, tableFileName_));
+        syncPath(stage, false);
+        journal.renames.append({rename.stageName, rename.targetName});
+    }
+    journal.removals = removals_;
+
+    const QString journalFile = journalPath(dir.filePath(tableFileName_));
+    const QString journalTemporary = journalFile + QStringLiteral(".tmp");
+    {
+        QFile file(journalTemporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EngineError(QStringLiteral("Cannot write %1: %2").arg(journalTemporary, file.errorString()));
+        const QByteArray text = journalText(journal);
+        if (file.write(text) != text.size() || !file.flush())
+            throw EngineError(QStringLiteral("Cannot write %1: %2").arg(journalTemporary, file.errorString()));
+        if (::fsync(file.handle()) != 0)
+            throw EngineError(QStringLiteral("Cannot flush %1 to disk: %2").arg(journalTemporary, systemError()));
+    }
+    renameFile(journalTemporary, journalFile);
+    committed_ = true; // from here on the new set is the table, whatever happens
+    syncPath(directory_, true);
+    applyJournal(directory_, journal);
+    removeIfPresent(journalFile);
+    syncPath(directory_, true);
+}
+
+void FileSetCommit::recover(const QString& tablePath)
+{
+    const QFileInfo info(tablePath);
+    const QString directory = info.absolutePath();
+    const QString journalFile = journalPath(tablePath);
+    removeIfPresent(journalFile + QStringLiteral(".tmp"));
+    QFile file(journalFile);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw EngineError(QStringLiteral("Cannot read the change journal %1 of table %2: %3")
+                                  .arg(journalFile, tablePath, file.errorString()));
+        Journal journal;
+        const bool whole = parseJournal(file.read(1 << 20), journal);
+        file.close();
+        // Only a whole journal marks a change that took place.
+        if (whole)
+            applyJournal(directory, journal);
+        removeIfPresent(journalFile);
+    }
+    removeStageFiles(directory, info.fileName());
+    syncPath(directory, true);
+}
+
+} // namespace engine

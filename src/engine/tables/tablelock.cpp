@@ -1,0 +1,84 @@
+#include "tablelock.h"
+
+#include "engine/engineerror.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+constexpr off_t useByte = 0;
+constexpr off_t changeByte = 1;
+
+bool lockByte(int fd, off_t byte, short type, bool wait)
+{
+    struct flock request {};
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    request.l_start = byte;
+    request.l_len = 1;
+    request.l_pid = 0; // required for open-file-description locks
+    for (;;) {
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &request) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        return false;
+    }
+}
+
+} // namespace
+
+QString TableLock::sidecarPath(const QString& tablePath)
+{
+    const QFileInfo info(tablePath);
+    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+}
+
+TableLock::TableLock(const QString& tablePath, Use use)
+    : tablePath_(tablePath), use_(use)
+{
+    const QByteArray sidecar = QFile::encodeName(sidecarPath(tablePath));
+    fd_ = ::open(sidecar.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        throw EngineError(QStringLiteral("Cannot lock table %1: %2 cannot be created (%3)")
+                              .arg(tablePath, QFile::decodeName(sidecar), QString::fromLocal8Bit(std::strerror(errno))));
+    const bool exclusive = use == Use::Exclusive;
+    if (!lockByte(fd_, useByte, exclusive ? F_WRLCK : F_RDLCK, false)) {
+        const int error = errno;
+        ::close(fd_);
+        fd_ = -1;
+        if (error == EAGAIN || error == EACCES)
+            throw EngineError(exclusive
+                                  ? QStringLiteral("Table %1 is in use by another user; it cannot be opened for exclusive use").arg(tablePath)
+                                  : QStringLiteral("Table %1 is open for exclusive use by another user").arg(tablePath));
+        throw EngineError(QStringLiteral("Cannot lock table %1: %2").arg(tablePath, QString::fromLocal8Bit(std::strerror(error))));
+    }
+}
+
+TableLock::~TableLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_); // closing the description drops its locks
+}
+
+TableLock::ChangeGuard::ChangeGuard(const TableLock& lock)
+    : fd_(lock.fd_)
+{
+    if (!lockByte(fd_, changeByte, F_WRLCK, true))
+        throw EngineError(QStringLiteral("Cannot lock table %1 for a change: %2")
+                              .arg(lock.tablePath_, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+TableLock::ChangeGuard::~ChangeGuard()
+{
+    lockByte(fd_, changeByte, F_UNLCK, false);
+}
+
+} // namespace engine

@@ -1,0 +1,49 @@
+// Locks between the processes that use one table. They live in a sidecar
+// file beside the table (".NAME.EXT.lock"), so the table's own files are
+// never touched for locking, and the system drops them when a process dies.
+//
+// Byte 0 of the sidecar says how the table is used: every user holds a read
+// lock on it, an exclusive user a write lock, so the two exclude each other.
+// Byte 1 is held for writing while a process repairs, reads or replaces the
+// table's files, so nobody reads a file set halfway through a change.
+// Open-file-description locks are used: they also part two users of one
+// table within the same process.
+#pragma once
+
+#include <QString>
+
+namespace engine {
+
+class TableLock {
+public:
+    enum class Use { Shared, Exclusive };
+
+    // Takes the use lock at once or throws EngineError naming the table.
+    TableLock(const QString& tablePath, Use use);
+    ~TableLock();
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+    Use use() const { return use_; }
+    static QString sidecarPath(const QString& tablePath);
+
+    // Holds byte 1 for the lifetime of the guard, waiting for another
+    // process's change to finish.
+    class ChangeGuard {
+    public:
+        explicit ChangeGuard(const TableLock& lock);
+        ~ChangeGuard();
+        ChangeGuard(const ChangeGuard&) = delete;
+        ChangeGuard& operator=(const ChangeGuard&) = delete;
+
+    private:
+        int fd_;
+    };
+
+private:
+    QString tablePath_;
+    Use use_;
+    int fd_ = -1;
+};
+
+} // namespace engine

@@ -1,0 +1,109 @@
+// The table services: finding table files without regard to case, listing
+// an alias's tables in a fixed order, and refusing unknown aliases.
+#include "engine/engineerror.h"
+#include "engine/tables/tableservices.h"
+
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+}
+
+// An alias SALES over a fresh folder holding empty files of these names.
+QString aliasWithFiles(const testsupport::TestEnvironment& environment, const QStringList& files)
+{
+    const QString directory = environment.makeDirectory(QStringLiteral("sales"));
+    for (const QString& name : files)
+        touch(directory + QLatin1Char('/') + name);
+    environment.writeAliasFile(QStringLiteral("[SALES]\nPATH=%1\n").arg(directory));
+    return directory;
+}
+
+} // namespace
+
+class TestTableServices : public QObject {
+    Q_OBJECT
+
+private slots:
+    void resolvesTableFile_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("paradox, other case") << QStringList{"CUSTOMER.DB"} << "customer" << "CUSTOMER.DB";
+        QTest::newRow("dbase when no paradox") << QStringList{"Orders.Dbf"} << "ORDERS" << "Orders.Dbf";
+        QTest::newRow("paradox before dbase") << QStringList{"parts.dbf", "PARTS.db"} << "Parts" << "PARTS.db";
+        QTest::newRow("bare name kept") << QStringList{"other.db"} << "missing" << "missing";
+        QTest::newRow("a folder is no table") << QStringList{} << "sub" << "sub";
+    }
+
+    void resolvesTableFile()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        testsupport::TestEnvironment environment;
+        const QString directory = aliasWithFiles(environment, files);
+        QDir(directory).mkdir(QStringLiteral("sub.db"));
+        QCOMPARE(engine::resolveTableFile(directory, name), expected);
+    }
+
+    void listsTables_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("withExtensions");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList mixed{"vendors.DBF", "Customer.db", "ORDERS.DB", "orders.dbf", "notes.txt",
+                                "Items.Db", "alpha.mb", ".CUSTOMER.DB.lock", ".ORDERS.DB.new.ORDERS.DB"};
+        QTest::newRow("with extensions") << mixed << true
+                                         << QStringList{"Customer.db", "Items.Db", "ORDERS.DB", "orders.dbf", "vendors.DBF"};
+        QTest::newRow("bare names, both formats twice") << mixed << false
+                                                        << QStringList{"Customer", "Items", "ORDERS", "orders", "vendors"};
+        QTest::newRow("none") << QStringList{"readme.txt", "x.px"} << false << QStringList{};
+        QTest::newRow("empty directory") << QStringList{} << true << QStringList{};
+        QTest::newRow("case ignored in order") << QStringList{"b.db", "A.db", "c.dbf", "C.db"} << true
+                                               << QStringList{"A.db", "b.db", "C.db", "c.dbf"};
+        QTest::newRow("extension alone is no table") << QStringList{".db", "x.db"} << true << QStringList{"x.db"};
+    }
+
+    void listsTables()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, withExtensions);
+        QFETCH(QStringList, expected);
+        testsupport::TestEnvironment environment;
+        aliasWithFiles(environment, files);
+        QCOMPARE(engine::listTableNames(QStringLiteral("sales"), withExtensions), expected);
+    }
+
+    void unknownAliasIsAnError()
+    {
+        testsupport::TestEnvironment environment;
+        aliasWithFiles(environment, {"a.db"});
+        try {
+            engine::listTableNames(QStringLiteral("NOSUCH"), false);
+            QFAIL("no error for an unknown alias");
+        } catch (const engine::EngineError& error) {
+            QVERIFY2(error.message().contains(QLatin1String("NOSUCH")), qPrintable(error.message()));
+        }
+    }
+
+    void missingTableIsAnError()
+    {
+        testsupport::TestEnvironment environment;
+        aliasWithFiles(environment, {"a.db"});
+        QVERIFY_THROWS_EXCEPTION(engine::EngineError, engine::tableFieldNames(QStringLiteral("SALES"), QStringLiteral("b")));
+        QVERIFY_THROWS_EXCEPTION(engine::EngineError, engine::tableFormatOf(QStringLiteral("/x/a.txt")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTableServices)
+#include "test_tableservices.moc"
