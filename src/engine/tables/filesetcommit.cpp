@@ -170,6 +170,17 @@ QString FileSetCommit::stagePath(const QString& targetFileName)
     return path;
 }
 
+void FileSetCommit::unstage(const QString& targetFileName)
+{
+    const QDir dir(directory_);
+    for (qsizetype i = renames_.size() - 1; i >= 0; --i) {
+        if (renames_[i].targetName == targetFileName) {
+            removeIfPresent(dir.filePath(renames_[i].stageName));
+            renames_.removeAt(i);
+        }
+    }
+}
+
 void FileSetCommit::removeOnCommit(const QString& targetFileName)
 {
     removals_.append(targetFileName);

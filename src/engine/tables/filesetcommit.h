@@ -30,6 +30,8 @@ public:
     // Where the new version of the file `targetFileName` (a name in the
     // table's directory) is to be written.
     QString stagePath(const QString& targetFileName);
+    // Takes back a stage path that the writer did not use after all.
+    void unstage(const QString& targetFileName);
     // A file of the old set that the new set has no use for.
     void removeOnCommit(const QString& targetFileName);
 

@@ -46,6 +46,11 @@ TableLock::TableLock(const QString& tablePath, Use use)
 {
     const QByteArray sidecar = QFile::encodeName(sidecarPath(tablePath));
     fd_ = ::open(sidecar.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0 && use == Use::Shared && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        // In a folder nobody may write to there is no writer to keep away,
+        // and the table cannot change while it is read.
+        return;
+    }
     if (fd_ < 0)
         throw EngineError(QStringLiteral("Cannot lock table %1: %2 cannot be created (%3)")
                               .arg(tablePath, QFile::decodeName(sidecar), QString::fromLocal8Bit(std::strerror(errno))));
@@ -71,14 +76,15 @@ TableLock::~TableLock()
 TableLock::ChangeGuard::ChangeGuard(const TableLock& lock)
     : fd_(lock.fd_)
 {
-    if (!lockByte(fd_, changeByte, F_WRLCK, true))
+    if (fd_ >= 0 && !lockByte(fd_, changeByte, F_WRLCK, true))
         throw EngineError(QStringLiteral("Cannot lock table %1 for a change: %2")
                               .arg(lock.tablePath_, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 TableLock::ChangeGuard::~ChangeGuard()
 {
-    lockByte(fd_, changeByte, F_UNLCK, false);
+    if (fd_ >= 0)
+        lockByte(fd_, changeByte, F_UNLCK, false);
 }
 
 } // namespace engine

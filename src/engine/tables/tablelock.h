@@ -19,6 +19,7 @@ public:
     enum class Use { Shared, Exclusive };
 
     // Takes the use lock at once or throws EngineError naming the table.
+    // Shared use of a table in a folder that cannot be written takes none.
     TableLock(const QString& tablePath, Use use);
     ~TableLock();
     TableLock(const TableLock&) = delete;

@@ -1,6 +1,8 @@
 #include "tableservices.h"
 
+#include "filesetcommit.h"
 #include "tableformats.h"
+#include "tablelock.h"
 
 #include "engine/aliasregistry.h"
 #include "engine/engineerror.h"
@@ -144,6 +146,20 @@ FieldType fieldTypeByName(const QString& alias, const QString& fileName, const Q
             return field.type;
     }
     throw EngineError(QStringLiteral("Field %1 does not exist in table %2").arg(fieldName, path));
+}
+
+void createTable(const QString& path, const QList<FieldInfo>& fields, int keyFieldCount)
+{
+    const QString target = QFileInfo(path).absoluteFilePath();
+    tableFormatOf(target);
+    if (!findFileIgnoringCase(QFileInfo(target).absolutePath(), QFileInfo(target).fileName()).isEmpty())
+        throw EngineError(QStringLiteral("Table %1 exists already").arg(target));
+    TableLock lock(target, TableLock::Use::Exclusive);
+    TableLock::ChangeGuard guard(lock);
+    FileSetCommit::recover(target);
+    FileSetCommit commit(target);
+    tableformats::stageNewTable(target, fields, keyFieldCount, commit);
+    commit.commit();
 }
 
 std::unique_ptr<TableReader> openTableReader(const QString& path)

@@ -57,6 +57,11 @@ FieldType fieldTypeByName(const QString& alias, const QString& fileName, const Q
 std::unique_ptr<TableReader> openTableReader(const QString& path);
 
 enum class TableFormat { Paradox, Dbase };
+
+// Creates an empty table at path (".db": Paradox with the leading
+// keyFieldCount fields as its primary key; ".dbf": dBASE IV, no key).
+// Throws EngineError when the file exists or the fields cannot be written.
+void createTable(const QString& path, const QList<FieldInfo>& fields, int keyFieldCount = 0);
 // The format of a table file by its extension; throws EngineError otherwise.
 TableFormat tableFormatOf(const QString& path);
 

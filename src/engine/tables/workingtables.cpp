@@ -101,7 +101,7 @@ QString ensureWorkingTable(WorkingTable table, const QString& directory)
             FileSetCommit commit(target);
             tableformats::stageNewTable(target, fieldInfos(layout), layout.keyFieldCount, commit);
             commit.commit();
-            return target;
+            path = target;
         }
     }
     const tableformats::TableHeader header = tableformats::readHeader(path);

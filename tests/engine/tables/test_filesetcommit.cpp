@@ -1,0 +1,144 @@
+// Replacing a table's file set at once: a commit, a change given up, and
+// what the next opener does with a journal it finds, whole or not.
+#include "engine/engineerror.h"
+#include "engine/tables/filesetcommit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using engine::FileSetCommit;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+QStringList hiddenFiles(const QString& directory)
+{
+    QStringList hidden;
+    for (const QString& name : QDir(directory).entryList(QDir::Files | QDir::Hidden)) {
+        if (name.startsWith(QLatin1Char('.')))
+            hidden.append(name);
+    }
+    return hidden;
+}
+
+} // namespace
+
+class TestFileSetCommit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commitReplacesTheWholeSet()
+    {
+        QTemporaryDir directory;
+        const QString table = directory.filePath(QStringLiteral("T.DB"));
+        writeFile(table, "old table");
+        writeFile(directory.filePath(QStringLiteral("T.MB")), "old memos");
+        writeFile(directory.filePath(QStringLiteral("T.PX")), "old index");
+        {
+            FileSetCommit commit(table);
+            writeFile(commit.stagePath(QStringLiteral("T.DB")), "new table");
+            writeFile(commit.stagePath(QStringLiteral("T.MB")), "new memos");
+            commit.removeOnCommit(QStringLiteral("T.PX"));
+            commit.commit();
+        }
+        QCOMPARE(readFile(table), QByteArray("new table"));
+        QCOMPARE(readFile(directory.filePath(QStringLiteral("T.MB"))), QByteArray("new memos"));
+        QVERIFY(!QFile::exists(directory.filePath(QStringLiteral("T.PX"))));
+        QCOMPARE(hiddenFiles(directory.path()), QStringList());
+    }
+
+    void uncommittedChangeLeavesTheOldSet()
+    {
+        QTemporaryDir directory;
+        const QString table = directory.filePath(QStringLiteral("T.DB"));
+        writeFile(table, "old table");
+        {
+            FileSetCommit commit(table);
+            writeFile(commit.stagePath(QStringLiteral("T.DB")), "new table");
+            writeFile(commit.stagePath(QStringLiteral("T.MB")), "new memos");
+        }
+        QCOMPARE(readFile(table), QByteArray("old table"));
+        QVERIFY(!QFile::exists(directory.filePath(QStringLiteral("T.MB"))));
+        QCOMPARE(hiddenFiles(directory.path()), QStringList());
+    }
+
+    void missingStageFileStopsTheCommit()
+    {
+        QTemporaryDir directory;
+        const QString table = directory.filePath(QStringLiteral("T.DB"));
+        writeFile(table, "old table");
+        FileSetCommit commit(table);
+        writeFile(commit.stagePath(QStringLiteral("T.DB")), "new table");
+        commit.stagePath(QStringLiteral("T.MB")); // never written
+        QVERIFY_THROWS_EXCEPTION(engine::EngineError, commit.commit());
+        QCOMPARE(readFile(table), QByteArray("old table"));
+    }
+
+    // A journal the next opener finds: what was left by a process that died.
+    void recoveryActsOnWholeJournalsOnly_data()
+    {
+        QTest::addColumn<QByteArray>("journal");
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QByteArray>("memos");
+        const QByteArray renames = "rename\t.T.DB.new.T.DB\tT.DB\nrename\t.T.DB.new.T.MB\tT.MB\n";
+        QTest::newRow("none: the change is undone") << QByteArray() << QByteArray("old table") << QByteArray("old memos");
+        QTest::newRow("whole: the change is finished")
+            << "brindor table change 1\n" + renames + "end\n" << QByteArray("new table") << QByteArray("new memos");
+        QTest::newRow("without its end: undone")
+            << "brindor table change 1\n" + renames << QByteArray("old table") << QByteArray("old memos");
+        QTest::newRow("not ours: undone") << QByteArray("something else\nend\n") << QByteArray("old table") << QByteArray("old memos");
+        QTest::newRow("naming another folder: undone")
+            << QByteArray("brindor table change 1\nrename\t.T.DB.new.T.DB\t../T.DB\nend\n") << QByteArray("old table")
+            << QByteArray("old memos");
+    }
+    void recoveryActsOnWholeJournalsOnly()
+    {
+        QFETCH(QByteArray, journal);
+        QFETCH(QByteArray, table);
+        QFETCH(QByteArray, memos);
+        QTemporaryDir parent;
+        QVERIFY(QDir(parent.path()).mkdir(QStringLiteral("d")));
+        const QString directory = parent.filePath(QStringLiteral("d"));
+        const QString path = directory + QStringLiteral("/T.DB");
+        writeFile(path, "old table");
+        writeFile(directory + QStringLiteral("/T.MB"), "old memos");
+        writeFile(directory + QStringLiteral("/.T.DB.new.T.DB"), "new table");
+        writeFile(directory + QStringLiteral("/.T.DB.new.T.MB"), "new memos");
+        if (!journal.isEmpty())
+            writeFile(FileSetCommit::journalPath(path), journal);
+        FileSetCommit::recover(path);
+        QCOMPARE(readFile(path), table);
+        QCOMPARE(readFile(directory + QStringLiteral("/T.MB")), memos);
+        QCOMPARE(hiddenFiles(directory), QStringList());
+        QVERIFY(!QFile::exists(parent.filePath(QStringLiteral("T.DB"))));
+    }
+
+    void finishedChangeIsRecoveredAgainHarmlessly()
+    {
+        QTemporaryDir directory;
+        const QString path = directory.filePath(QStringLiteral("T.DB"));
+        writeFile(path, "new table");
+        // Killed after the renames, before the journal was removed.
+        writeFile(FileSetCommit::journalPath(path), "brindor table change 1\nrename\t.T.DB.new.T.DB\tT.DB\nend\n");
+        FileSetCommit::recover(path);
+        QCOMPARE(readFile(path), QByteArray("new table"));
+        QCOMPARE(hiddenFiles(directory.path()), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileSetCommit)
+#include "test_filesetcommit.moc"
