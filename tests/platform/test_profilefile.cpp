@@ -1,0 +1,282 @@
+// ProfileFile: lenient reading, writes that keep every other byte, the code
+// page 1255 and UTF-8 forms, and saving in one step.
+#include "platform/profilefile.h"
+
+#include "engine/engineerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using platform::ProfileFile;
+
+namespace {
+
+// The Hebrew letters alef, bet, gimel: code page 1255 bytes E0 E1 E2.
+const QString hebrew = QString::fromUtf8("\xD7\x90\xD7\x91\xD7\x92");
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
+class TestProfileFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readString_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        const QByteArray plain = "[Orders]\r\nCustomer.1=A.\"x\"@B.\"y\"\r\n";
+        QTest::newRow("exact") << plain << "Orders" << "Customer.1" << "A.\"x\"@B.\"y\"";
+        QTest::newRow("section case") << plain << "ORDERS" << "Customer.1" << "A.\"x\"@B.\"y\"";
+        QTest::newRow("key case") << plain << "orders" << "CUSTOMER.1" << "A.\"x\"@B.\"y\"";
+        QTest::newRow("missing key") << plain << "Orders" << "Customer.2" << "<default>";
+        QTest::newRow("missing section") << plain << "Items" << "Customer.1" << "<default>";
+        QTest::newRow("LF line ends") << QByteArray("[s]\nk=v\n") << "s" << "k" << "v";
+        QTest::newRow("no final line end") << QByteArray("[s]\r\nk=v") << "s" << "k" << "v";
+        QTest::newRow("blanks trimmed") << QByteArray("  [ s ]  \r\n\t k \t= v w \r\n") << "s" << "k" << "v w";
+        QTest::newRow("outer quotes dropped") << QByteArray("[s]\r\nk=\" v \"\r\n") << "s" << "k" << " v ";
+        QTest::newRow("missing closing quote") << QByteArray("[s]\r\nk=\"v\r\n") << "s" << "k" << "\"v";
+        QTest::newRow("value holds =") << QByteArray("[s]\r\nk=a=b\r\n") << "s" << "k" << "a=b";
+        QTest::newRow("empty value") << QByteArray("[s]\r\nk=\r\n") << "s" << "k" << "";
+        QTest::newRow("first of repeated keys") << QByteArray("[s]\r\nk=1\r\nK=2\r\n") << "s" << "k" << "1";
+        QTest::newRow("repeated section continues")
+            << QByteArray("[s]\r\na=1\r\n[t]\r\nb=2\r\n[S]\r\nb=3\r\n") << "s" << "b" << "3";
+        QTest::newRow("comment is no key") << QByteArray("[s]\r\n;k=1\r\n") << "s" << ";k" << "<default>";
+        QTest::newRow("line without =") << QByteArray("[s]\r\nk\r\nj=2\r\n") << "s" << "j" << "2";
+        QTest::newRow("keys before any section") << QByteArray("k=1\r\n[s]\r\n") << "" << "k" << "<default>";
+        QTest::newRow("section without name") << QByteArray("[]\r\nk=1\r\n") << "" << "k" << "<default>";
+        QTest::newRow("header without bracket keeps its keys")
+            << QByteArray("[a]\r\nk=1\r\n[b\r\nk=2\r\n") << "b" << "k" << "2";
+        QTest::newRow("name to the last bracket") << QByteArray("[a]b]\r\nk=1\r\n") << "a]b" << "k" << "1";
+        QTest::newRow("code page 1255") << QByteArray("[\xE0\xE1\xE2]\r\nk=\xE0\r\n") << hebrew << "k" << hebrew.left(1);
+        QTest::newRow("UTF-8") << QByteArray("[s]\nk=\xD7\x90\xD7\x91\xD7\x92\n") << "s" << "k" << hebrew;
+        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF[s]\nk=v\n") << "s" << "k" << "v";
+        QTest::newRow("binary bytes") << QByteArray("[s]\r\n\x00\x01\xFF=\x00\r\nk=v\r\n", 18) << "s" << "k" << "v";
+        QTest::newRow("megabyte line")
+            << QByteArray("[s]\r\nk=" + QByteArray(1 << 20, 'x') + "\r\n") << "s" << "k" << QString(1 << 20, u'x');
+    }
+    void readString()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        const ProfileFile file = ProfileFile::fromBytes(bytes);
+        QCOMPARE(file.readString(section, key, QStringLiteral("<default>")), expected);
+    }
+
+    void keyNames_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("file order") << QByteArray("[s]\r\nb=1\r\na=2\r\n[t]\r\nc=3\r\n") << "S" << QStringList{"b", "a"};
+        QTest::newRow("repeated once") << QByteArray("[s]\r\nb=1\r\nB=2\r\n") << "s" << QStringList{"b"};
+        QTest::newRow("skips comments and junk") << QByteArray("[s]\r\n;x=1\r\njunk\r\n=1\r\nk=\r\n") << "s" << QStringList{"k"};
+        QTest::newRow("no section") << QByteArray("[s]\r\nk=1\r\n") << "t" << QStringList{};
+        QTest::newRow("empty section") << QByteArray("[s]\r\n[t]\r\nk=1\r\n") << "s" << QStringList{};
+    }
+    void keyNames()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, section);
+        QFETCH(QStringList, expected);
+        const ProfileFile file = ProfileFile::fromBytes(bytes);
+        QCOMPARE(file.keyNames(section), expected);
+        QCOMPARE(file.hasKeys(section), !expected.isEmpty());
+    }
+
+    // Each row: the file, one change, and the whole file expected after it.
+    void write_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("operation"); // "write" or "erase"
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray file = "; links\r\n[a]\r\nx=1\r\n ;note\r\ny = 2\r\n\r\n[b]\r\nz=3\r\n";
+        QTest::newRow("replace in place")
+            << file << "write" << "A" << "Y" << "new"
+            << QByteArray("; links\r\n[a]\r\nx=1\r\n ;note\r\ny =new\r\n\r\n[b]\r\nz=3\r\n");
+        QTest::newRow("new key after the last key")
+            << file << "write" << "a" << "w" << "4"
+            << QByteArray("; links\r\n[a]\r\nx=1\r\n ;note\r\ny = 2\r\nw=4\r\n\r\n[b]\r\nz=3\r\n");
+        QTest::newRow("new section at the end")
+            << file << "write" << "c" << "k" << "v"
+            << QByteArray("; links\r\n[a]\r\nx=1\r\n ;note\r\ny = 2\r\n\r\n[b]\r\nz=3\r\n\r\n[c]\r\nk=v\r\n");
+        QTest::newRow("erase with its lines")
+            << file << "erase" << "A" << "" << ""
+            << QByteArray("; links\r\n[b]\r\nz=3\r\n");
+        QTest::newRow("erase missing changes nothing") << file << "erase" << "q" << "" << "" << file;
+        QTest::newRow("LF file stays LF")
+            << QByteArray("[a]\nx=1\n") << "write" << "b" << "k" << "v" << QByteArray("[a]\nx=1\n\n[b]\nk=v\n");
+        QTest::newRow("last line gets its line end")
+            << QByteArray("[a]\r\nx=1") << "write" << "a" << "k" << "v" << QByteArray("[a]\r\nx=1\r\nk=v\r\n");
+        QTest::newRow("new key into an empty section")
+            << QByteArray("[a]\r\n[b]\r\n") << "write" << "a" << "k" << "v" << QByteArray("[a]\r\nk=v\r\n[b]\r\n");
+        QTest::newRow("new file is CR LF")
+            << QByteArray() << "write" << "a" << "k" << "v" << QByteArray("[a]\r\nk=v\r\n");
+        QTest::newRow("new file in code page 1255")
+            << QByteArray() << "write" << hebrew << "k" << hebrew << QByteArray("[\xE0\xE1\xE2]\r\nk=\xE0\xE1\xE2\r\n");
+        QTest::newRow("code page 1255 kept with its other bytes")
+            << QByteArray("[\xE0]\r\nk=\xFF\xE1\r\n") << "write" << "s" << "k" << hebrew.left(1)
+            << QByteArray("[\xE0]\r\nk=\xFF\xE1\r\n\r\n[s]\r\nk=\xE0\r\n");
+        QTest::newRow("UTF-8 file stays UTF-8")
+            << QByteArray("[s]\nk=\xD7\x90\n") << "write" << "s" << "j" << hebrew.left(1)
+            << QByteArray("[s]\nk=\xD7\x90\nj=\xD7\x90\n");
+        QTest::newRow("outside code page 1255 turns the file to UTF-8")
+            << QByteArray("[\xE0]\r\nk=1\r\n") << "write" << "s" << "k" << QString::fromUtf8("\xD0\x96")
+            << QByteArray("[\xD7\x90]\r\nk=1\r\n\r\n[s]\r\nk=\xD0\x96\r\n");
+        QTest::newRow("outer blanks quoted")
+            << QByteArray() << "write" << "a" << "k" << " v " << QByteArray("[a]\r\nk=\" v \"\r\n");
+        QTest::newRow("outer quotes quoted")
+            << QByteArray() << "write" << "a" << "k" << "'v'" << QByteArray("[a]\r\nk=\"'v'\"\r\n");
+    }
+    void write()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, operation);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        ProfileFile file = ProfileFile::fromBytes(before);
+        if (operation == QLatin1String("write"))
+            file.writeString(section, key, value);
+        else
+            file.eraseSection(section);
+        QCOMPARE(file.toBytes(), after);
+        // What was written reads back as written, from the bytes.
+        if (operation == QLatin1String("write"))
+            QCOMPARE(ProfileFile::fromBytes(file.toBytes()).readString(section, key), value);
+        else
+            QVERIFY(!ProfileFile::fromBytes(file.toBytes()).hasSection(section));
+    }
+
+    void unchangedFileIsByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("mixed line ends") << QByteArray("[a]\r\nx=1\ny=2\r\n\r\n;c\n");
+        QTest::newRow("code page 1255 with undefined bytes") << QByteArray("[\xE0]\r\nk=\xCA\xFF\x81\r\n");
+        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF[a]\nk=\xD7\x90");
+        QTest::newRow("junk") << QByteArray("\x00\x01[\r\n=\r\n[]\r\n\"\r\n", 15);
+    }
+    void unchangedFileIsByteForByte()
+    {
+        QFETCH(QByteArray, bytes);
+        ProfileFile file = ProfileFile::fromBytes(bytes);
+        file.eraseSection(QStringLiteral("nothing"));
+        QCOMPARE(file.toBytes(), bytes);
+    }
+
+    void refusedNames_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("empty section") << "" << "k" << "v";
+        QTest::newRow("section with line break") << "a\nb" << "k" << "v";
+        QTest::newRow("section with outer blank") << " a" << "k" << "v";
+        QTest::newRow("empty key") << "s" << "" << "v";
+        QTest::newRow("key with =") << "s" << "a=b" << "v";
+        QTest::newRow("key like a header") << "s" << "[k" << "v";
+        QTest::newRow("key like a comment") << "s" << ";k" << "v";
+        QTest::newRow("key with outer blank") << "s" << "k " << "v";
+        QTest::newRow("value with line break") << "s" << "k" << "a\r\nb";
+    }
+    void refusedNames()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        ProfileFile file;
+        QVERIFY_THROWS_EXCEPTION(engine::EngineError, file.writeString(section, key, value));
+        QCOMPARE(file.toBytes(), QByteArray());
+    }
+
+    void codePage1255RoundTrip()
+    {
+        int defined = 0;
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray byte(1, char(b));
+            const QString text = platform::decodeCp1255(byte);
+            QCOMPARE(text.size(), 1);
+            QByteArray back;
+            if (text.front() == QChar(0xFFFD)) {
+                QVERIFY(!platform::encodeCp1255(text, back));
+                continue;
+            }
+            ++defined;
+            QVERIFY(platform::encodeCp1255(text, back));
+            QCOMPARE(back, byte);
+        }
+        // 128 ASCII and 105 of the upper half.
+        QCOMPARE(defined, 233);
+        QCOMPARE(platform::decodeCp1255("\xE0\xFA\xA4\x80"), QString::fromUtf8("\xD7\x90\xD7\xAA\xE2\x82\xAA\xE2\x82\xAC"));
+    }
+
+    // Code page 1255 bytes that also form UTF-8 ("bet" followed by two euro
+    // signs is E1 80 80) are written as UTF-8, so they read back the same.
+    void codePage1255ThatLooksLikeUtf8()
+    {
+        const QString value = QString::fromUtf8("\xD7\x91\xE2\x82\xAC\xE2\x82\xAC");
+        ProfileFile file;
+        file.writeString(QStringLiteral("s"), QStringLiteral("k"), value);
+        QCOMPARE(ProfileFile::fromBytes(file.toBytes()).readString(QStringLiteral("s"), QStringLiteral("k")), value);
+    }
+
+    void saveAndLoad()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("A.INI"));
+        QCOMPARE(ProfileFile::load(path).toBytes(), QByteArray()); // missing reads as empty
+        ProfileFile file = ProfileFile::fromBytes("; kept\r\n");
+        file.writeString(QStringLiteral("s"), QStringLiteral("k"), hebrew);
+        file.save(path);
+        QCOMPARE(readAll(path), QByteArray("; kept\r\n\r\n[s]\r\nk=\xE0\xE1\xE2\r\n"));
+        QCOMPARE(ProfileFile::load(path).readString(QStringLiteral("S"), QStringLiteral("K")), hebrew);
+        // Nothing but the file itself is left in the directory.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("A.INI")});
+    }
+
+    void saveFailureNamesTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("missing/A.INI"));
+        try {
+            ProfileFile().save(path);
+            QFAIL("no error");
+        } catch (const engine::EngineError& error) {
+            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+        }
+    }
+
+    void loadFailureNamesTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("A.INI"));
+        QVERIFY(QDir().mkdir(path));
+        try {
+            ProfileFile::load(path);
+            QFAIL("no error");
+        } catch (const engine::EngineError& error) {
+            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProfileFile)
+#include "test_profilefile.moc"
