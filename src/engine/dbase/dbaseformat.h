@@ -1,0 +1,71 @@
+// The on-disk layout of a .dbf file and the parsing of its header.
+//
+// Table header (all numbers little-endian):
+//   offset size meaning
+//   0      1    version byte; its low three bits are the dBASE level (3, or 4 for dBASE 7)
+//   1      3    date of last update: year - 1900, month, day
+//   4      4    number of records, deleted ones included
+//   8      2    size of the header, field descriptors and terminator included
+//   10     2    size of a record, its deletion byte included
+//   28     1    table flags (Visual FoxPro: 0x02 has a memo file)
+//   29     1    language driver
+//   32..        dBASE 7 only: 32 bytes language driver name, 4 reserved
+// Field descriptor, 32 bytes (dBASE 7: 48 bytes):
+//   0      11   name, ended by NUL (dBASE 7: 32 bytes)
+//   11     1    type letter                           (dBASE 7: 32)
+//   12     4    offset in the record (FoxPro only)    (dBASE 7: -)
+//   16     1    length                                (dBASE 7: 33)
+//   17     1    decimals (FoxPro/Clipper C fields: high byte of the length) (dBASE 7: 34)
+//   18     1    Visual FoxPro flags: 0x01 hidden system field, 0x02 may be null, 0x04 binary
+// The descriptors end with 0x0D; Visual FoxPro adds a 263-byte link to its
+// database container before the first record. A record starts with its
+// deletion byte (' ' alive, '*' deleted), then the fields in order.
+#pragma once
+
+#include "dbasereader.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace engine::dbase {
+
+enum class MemoKind {
+    None,
+    Dbt, // dBASE: .dbt
+    Fpt, // FoxPro: .fpt
+};
+
+struct FieldLayout {
+    FieldInfo info;
+    char letter = 'C';
+    int offset = 0;      // from the start of the record (the deletion byte is 0)
+    int length = 0;
+    quint8 flags = 0;
+    int nullBit = -1;    // bit in _NullFlags that marks a null, or -1
+    int lengthBit = -1;  // V/Q fields: bit that says the last byte holds the used length
+    bool hidden = false; // _NullFlags and other system fields
+};
+
+struct TableLayout {
+    DbaseHeader header;
+    QList<FieldLayout> columns;    // every field of the record, hidden ones included
+    int nullFlagsColumn = -1;      // index in columns of _NullFlags, or -1
+    bool visualFoxPro = false;
+    bool dbase7 = false;
+    MemoKind memoKind = MemoKind::None;
+    qint64 fileSize = 0;
+};
+
+// Parses the header bytes `data` of the file `path`, whose size is
+// `fileSize`. Every count and size is checked against the file.
+TableLayout parseTableLayout(const QString& path, const QByteArray& data, qint64 fileSize);
+
+// The number of header bytes parseTableLayout may need at most.
+constexpr int maxHeaderSize = 65535;
+
+QString versionName(quint8 versionByte);
+bool isVisualFoxPro(quint8 versionByte);
+bool isFoxPro(quint8 versionByte); // FoxBASE, FoxPro 2 and Visual FoxPro (their memos are .fpt)
+
+} // namespace engine::dbase

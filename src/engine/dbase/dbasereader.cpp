@@ -1,0 +1,432 @@
+// Reading the records of a .dbf file: buffered reads of whole records,
+// each field decoded by its type letter, memos fetched from the memo file.
+#include "dbasereader.h"
+
+#include "codepagetext.h"
+#include "dbaseformat.h"
+#include "memofile.h"
+
+#include "engine/engineerror.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+
+namespace engine::dbase {
+
+namespace {
+
+[[noreturn]] void fail(const QString& path, const QString& fault)
+{
+    throw EngineError(QStringLiteral("%1: %2").arg(path, fault));
+}
+
+class TableFile {
+public:
+    explicit TableFile(const QString& path) : file_(path)
+    {
+        if (!file_.open(QIODevice::ReadOnly))
+            fail(path, QStringLiteral("cannot be opened: %1").arg(file_.errorString()));
+        const qint64 size = file_.size();
+        const QByteArray head = file_.read(qMin<qint64>(size, maxHeaderSize));
+        layout_ = parseTableLayout(path, head, size);
+    }
+
+    QFile& file() { return file_; }
+    const TableLayout& layout() const { return layout_; }
+
+private:
+    QFile file_;
+    TableLayout layout_;
+};
+
+QByteArrayView trimmedRight(QByteArrayView bytes)
+{
+    qsizetype end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
+        --end;
+    return bytes.first(end);
+}
+
+QByteArrayView trimmed(QByteArrayView bytes)
+{
+    bytes = trimmedRight(bytes);
+    qsizetype start = 0;
+    while (start < bytes.size() && (bytes[start] == ' ' || bytes[start] == '\0'))
+        ++start;
+    return bytes.sliced(start);
+}
+
+// dBASE 7 stores numbers so that their bytes sort as the numbers do:
+// big-endian with the sign bit flipped (and, for negative doubles, every bit).
+qint32 dbase7Integer(const char* bytes)
+{
+    return qint32(qFromBigEndian<quint32>(bytes) ^ 0x80000000u);
+}
+
+double dbase7Double(const char* bytes)
+{
+    quint64 bits = qFromBigEndian<quint64>(bytes);
+    if (bits & 0x8000000000000000ull)
+        bits &= ~0x8000000000000000ull;
+    else
+        bits = ~bits;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool allZero(QByteArrayView bytes)
+{
+    for (char c : bytes) {
+        if (c != '\0')
+            return false;
+    }
+    return true;
+}
+
+constexpr qint64 msPerDay = 86400000;
+
+QVariant dateTimeOf(qint64 julianDay, qint64 ms)
+{
+    if (julianDay <= 0 || ms < 0 || ms >= msPerDay)
+        return {};
+    const QDate date = QDate::fromJulianDay(julianDay);
+    if (!date.isValid())
+        return {};
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
+}
+
+QVariant numberOf(QByteArrayView field)
+{
+    const QByteArrayView text = trimmed(field);
+    if (text.isEmpty())
+        return {};
+    bool ok = false;
+    double value = text.toDouble(&ok);
+    if (!ok && text.contains(',')) {
+        QByteArray withPoint = text.toByteArray();
+        withPoint.replace(',', '.');
+        value = withPoint.toDouble(&ok);
+    }
+    // Overflow stars and other damage read as a blank, as dBASE shows them.
+    if (!ok || !std::isfinite(value))
+        return {};
+    return value;
+}
+
+QVariant dateOf(QByteArrayView field)
+{
+    const QByteArrayView text = trimmed(field);
+    if (text.size() != 8)
+        return {};
+    int parts[3] = {0, 0, 0};
+    const int widths[3] = {4, 2, 2};
+    int at = 0;
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < widths[p]; ++i, ++at) {
+            const char c = text[at];
+            if (c < '0' || c > '9')
+                return {};
+            parts[p] = parts[p] * 10 + (c - '0');
+        }
+    }
+    const QDate date(parts[0], parts[1], parts[2]);
+    if (!date.isValid())
+        return {};
+    return date;
+}
+
+QVariant logicalOf(char c)
+{
+    switch (c) {
+    case 'T': case 't': case 'Y': case 'y': return true;
+    case 'F': case 'f': case 'N': case 'n': return false;
+    default: return {};
+    }
+}
+
+class DbaseTableReader final : public TableReader {
+public:
+    explicit DbaseTableReader(const QString& path)
+        : path_(path), table_(path), text_(table_.layout().header.codePage)
+    {
+        const TableLayout& layout = table_.layout();
+        if (layout.memoKind != MemoKind::None) {
+            const QString memoPath = findMemoFile(path);
+            if (memoPath.isEmpty())
+                fail(path, QStringLiteral("the memo file (%1) is missing")
+                               .arg(layout.memoKind == MemoKind::Fpt ? QStringLiteral(".fpt") : QStringLiteral(".dbt")));
+            const MemoKind kind = memoPath.endsWith(QStringLiteral(".fpt"), Qt::CaseInsensitive) ? MemoKind::Fpt : MemoKind::Dbt;
+            memo_ = std::make_unique<MemoFile>(memoPath, kind, layout.header.versionByte == 0x83);
+        }
+        for (int i = 0; i < layout.columns.size(); ++i) {
+            if (!layout.columns[i].hidden)
+                visible_.append(i);
+        }
+        recordSize_ = layout.header.recordSize;
+        const qint64 perBuffer = qMax<qint64>(1, (256 * 1024) / recordSize_);
+        bufferRecords_ = perBuffer;
+    }
+
+    const QList<FieldInfo>& fields() const override { return table_.layout().header.fields; }
+
+    qint64 recordCount() const override
+    {
+        if (liveCount_ < 0)
+            liveCount_ = countLiveRecords();
+        return liveCount_;
+    }
+
+    bool next(Record& record) override
+    {
+        const qint64 stored = table_.layout().header.storedRecordCount;
+        while (index_ < stored) {
+            const char* bytes = recordBytes(index_);
+            const qint64 recordNumber = index_++;
+            if (bytes[0] == '*')
+                continue;
+            decode(bytes, recordNumber, record);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    qint64 countLiveRecords() const
+    {
+        const qint64 stored = table_.layout().header.storedRecordCount;
+        QFile counter(path_);
+        if (!counter.open(QIODevice::ReadOnly))
+            fail(path_, QStringLiteral("cannot be opened: %1").arg(counter.errorString()));
+        qint64 live = 0;
+        qint64 done = 0;
+        QByteArray chunk;
+        while (done < stored) {
+            const qint64 count = qMin<qint64>(bufferRecords_, stored - done);
+            if (!counter.seek(table_.layout().header.headerSize + done * recordSize_))
+                fail(path_, QStringLiteral("cannot seek to record %1").arg(done + 1));
+            chunk = counter.read(count * recordSize_);
+            if (chunk.size() != count * recordSize_)
+                fail(path_, QStringLiteral("record %1 is cut off by the end of the file").arg(done + chunk.size() / recordSize_ + 1));
+            for (qint64 i = 0; i < count; ++i) {
+                if (chunk[i * recordSize_] != '*')
+                    ++live;
+            }
+            done += count;
+        }
+        return live;
+    }
+
+    const char* recordBytes(qint64 index)
+    {
+        if (index < bufferFirst_ || index >= bufferFirst_ + bufferCount_) {
+            const qint64 stored = table_.layout().header.storedRecordCount;
+            const qint64 count = qMin<qint64>(bufferRecords_, stored - index);
+            QFile& file = table_.file();
+            if (!file.seek(table_.layout().header.headerSize + index * recordSize_))
+                fail(path_, QStringLiteral("cannot seek to record %1").arg(index + 1));
+            buffer_ = file.read(count * recordSize_);
+            if (buffer_.size() != count * recordSize_)
+                fail(path_, QStringLiteral("record %1 is cut off by the end of the file").arg(index + buffer_.size() / recordSize_ + 1));
+            bufferFirst_ = index;
+            bufferCount_ = count;
+        }
+        return buffer_.constData() + (index - bufferFirst_) * recordSize_;
+    }
+
+    bool flagSet(const char* record, int bit) const
+    {
+        if (bit < 0)
+            return false;
+        const FieldLayout& flags = table_.layout().columns[table_.layout().nullFlagsColumn];
+        return (quint8(record[flags.offset + bit / 8]) >> (bit % 8)) & 1;
+    }
+
+    void decode(const char* bytes, qint64 recordNumber, Record& record)
+    {
+        const TableLayout& layout = table_.layout();
+        record.resize(visible_.size());
+        for (int v = 0; v < visible_.size(); ++v) {
+            const FieldLayout& column = layout.columns[visible_[v]];
+            if (flagSet(bytes, column.nullBit)) {
+                record[v] = QVariant();
+                continue;
+            }
+            record[v] = value(column, bytes, QByteArrayView(bytes + column.offset, column.length), recordNumber);
+        }
+    }
+
+    QVariant value(const FieldLayout& column, const char* record, QByteArrayView field, qint64 recordNumber)
+    {
+        const TableLayout& layout = table_.layout();
+        switch (column.letter) {
+        case 'C': {
+            const QByteArrayView text = trimmedRight(field);
+            if (text.isEmpty())
+                return {};
+            return text_.decode(text);
+        }
+        case 'V':
+        case 'Q': {
+            QByteArrayView used = field;
+            if (flagSet(record, column.lengthBit)) {
+                const int length = quint8(field[field.size() - 1]);
+                if (length >= field.size())
+                    fail(path_, QStringLiteral("record %1: field %2 says it uses %3 of its %4 bytes")
+                                    .arg(recordNumber + 1).arg(column.info.name).arg(length).arg(field.size() - 1));
+                used = field.first(length);
+            }
+            if (column.letter == 'Q')
+                return used.isEmpty() ? QVariant() : QVariant(used.toByteArray());
+            used = trimmedRight(used);
+            if (used.isEmpty())
+                return {};
+            return text_.decode(used);
+        }
+        case 'N':
+        case 'F': return numberOf(field);
+        case 'D': return dateOf(field);
+        case 'L': return logicalOf(field[0]);
+        case 'I':
+        case '+':
+            if (layout.dbase7)
+                return qint64(dbase7Integer(field.data()));
+            return qint64(qFromLittleEndian<qint32>(field.data()));
+        case 'Y': return double(qFromLittleEndian<qint64>(field.data())) / 10000.0;
+        case 'O': {
+            if (allZero(field))
+                return {};
+            const double d = dbase7Double(field.data());
+            return std::isfinite(d) ? QVariant(d) : QVariant();
+        }
+        case 'B':
+            if (layout.visualFoxPro) {
+                double d;
+                std::memcpy(&d, field.data(), sizeof d);
+                d = qFromLittleEndian(d);
+                return std::isfinite(d) ? QVariant(d) : QVariant();
+            }
+            return memoValue(column, field, recordNumber);
+        case 'T': {
+            if (trimmed(field).isEmpty())
+                return {};
+            return dateTimeOf(qFromLittleEndian<qint32>(field.data()), qFromLittleEndian<qint32>(field.data() + 4));
+        }
+        case '@': {
+            if (allZero(field))
+                return {};
+            const double ms = dbase7Double(field.data());
+            if (!std::isfinite(ms) || ms <= 0 || ms > 1e17)
+                return {};
+            const qint64 whole = qint64(ms);
+            return dateTimeOf(whole / msPerDay, whole % msPerDay);
+        }
+        case 'M':
+        case 'G':
+        case 'P':
+        case 'W': return memoValue(column, field, recordNumber);
+        default: return field.toByteArray();
+        }
+    }
+
+    QVariant memoValue(const FieldLayout& column, QByteArrayView field, qint64 recordNumber)
+    {
+        quint32 block = 0;
+        if (field.size() == 4) {
+            block = qFromLittleEndian<quint32>(field.data());
+        } else {
+            const QByteArrayView digits = trimmed(field);
+            if (digits.isEmpty())
+                return {};
+            for (char c : digits) {
+                if (c < '0' || c > '9' || block > 429496728u)
+                    fail(path_, QStringLiteral("record %1: field %2 holds no memo block number (\"%3\")")
+                                    .arg(recordNumber + 1).arg(column.info.name, QString::fromLatin1(field.toByteArray())));
+                block = block * 10 + quint32(c - '0');
+            }
+        }
+        if (block == 0)
+            return {};
+        QByteArray bytes = memo_->read(block);
+        if (column.letter == 'M') {
+            while (bytes.endsWith('\x1A') || bytes.endsWith('\0'))
+                bytes.chop(1);
+            if (bytes.isEmpty())
+                return {};
+            return text_.decode(bytes);
+        }
+        if (bytes.isEmpty())
+            return {};
+        return bytes;
+    }
+
+    QString path_;
+    TableFile table_;
+    CodePageText text_;
+    std::unique_ptr<MemoFile> memo_;
+    QList<int> visible_;
+    qint64 recordSize_ = 1;
+    qint64 bufferRecords_ = 1;
+    QByteArray buffer_;
+    qint64 bufferFirst_ = 0;
+    qint64 bufferCount_ = 0;
+    qint64 index_ = 0;
+    mutable qint64 liveCount_ = -1;
+};
+
+} // namespace
+
+DbaseHeader readDbaseHeader(const QString& dbfPath)
+{
+    TableFile table(dbfPath);
+    return table.layout().header;
+}
+
+QList<FieldInfo> readDbaseFields(const QString& dbfPath)
+{
+    return readDbaseHeader(dbfPath).fields;
+}
+
+QString findMemoFile(const QString& dbfPath)
+{
+    const QFileInfo info(dbfPath);
+    const QString base = info.completeBaseName();
+    const QDir dir = info.dir();
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QString dbt;
+    QString fpt;
+    for (const QString& entry : entries) {
+        const QFileInfo candidate(entry);
+        if (candidate.completeBaseName().compare(base, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString suffix = candidate.suffix();
+        if (suffix.compare(QStringLiteral("dbt"), Qt::CaseInsensitive) == 0 && (dbt.isEmpty() || entry < dbt))
+            dbt = dir.filePath(entry);
+        else if (suffix.compare(QStringLiteral("fpt"), Qt::CaseInsensitive) == 0 && (fpt.isEmpty() || entry < fpt))
+            fpt = dir.filePath(entry);
+    }
+    // A table says by its version which kind it wants; either serves if it is the only one.
+    bool foxPro = false;
+    QFile file(dbfPath);
+    if (file.open(QIODevice::ReadOnly)) {
+        char version = 0;
+        if (file.read(&version, 1) == 1)
+            foxPro = isFoxPro(quint8(version));
+    }
+    if (foxPro)
+        return fpt.isEmpty() ? dbt : fpt;
+    return dbt.isEmpty() ? fpt : dbt;
+}
+
+std::unique_ptr<engine::TableReader> openDbaseReader(const QString& dbfPath)
+{
+    return std::make_unique<DbaseTableReader>(dbfPath);
+}
+
+} // namespace engine::dbase
