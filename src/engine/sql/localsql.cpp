@@ -1,0 +1,72 @@
+#include "localsql.h"
+
+#include "likematcher.h"
+#include "sqlcompiler.h"
+#include "sqlitedatabase.h"
+#include "sqltranslator.h"
+#include "tablestore.h"
+
+#include "engine/engineerror.h"
+
+#include <QStringList>
+
+namespace engine::sql {
+
+LocalSql::LocalSql()
+    : database_(std::make_shared<SqliteDatabase>()), store_(std::make_unique<TableStore>(*database_))
+{
+    registerLikeFunction(database_->handle(), likeFunctionName);
+}
+
+LocalSql::~LocalSql() = default;
+
+int LocalSql::tableLoads() const
+{
+    return store_->loadCount();
+}
+
+std::shared_ptr<QueryResult> LocalSql::run(const QString& statement, const TableSource& source,
+                                           const ProgressCallback& progress)
+{
+    const CompiledStatement compiled = compileStatement(statement, source);
+    std::vector<QString> storedNames;
+    for (const BoundTable& table : compiled.tables)
+        storedNames.push_back(store_->ensureLoaded(table.source, progress));
+    const TranslatedQuery query = translateStatement(compiled, storedNames);
+
+    const QString resultName = QStringLiteral("r%1").arg(nextResult_++);
+    QStringList columns;
+    for (size_t i = 0; i < query.columns.size(); ++i)
+        columns << quoteIdentifier(QStringLiteral("c%1").arg(i));
+    database_->execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(resultName), columns.join(QStringLiteral(", "))));
+    // From here the result owns its table, and drops it also when the run fails.
+    auto result = std::make_shared<QueryResult>(database_, resultName, query.columns, 0);
+
+    SqliteStatement fill = database_->prepare(
+        QStringLiteral("INSERT INTO %1 %2").arg(quoteIdentifier(resultName), query.sql));
+    for (qsizetype i = 0; i < query.parameters.size(); ++i)
+        fill.bind(static_cast<int>(i + 1), query.parameters[i]);
+    qint64 steps = 0;
+    SqliteDatabase::ProgressGuard guard(*database_, progress ? std::function<bool()>([&progress, &steps] {
+        steps += 10000;
+        return progress(QueryProgress{QueryProgress::Stage::Running, QString(), steps, -1});
+    }) : std::function<bool()>());
+    fill.step();
+    result->rowCount_ = database_->changes();
+    return result;
+}
+
+std::shared_ptr<QueryResult> LocalSql::runOnAlias(const QString& statement, const QString& alias,
+                                                  const ProgressCallback& progress)
+{
+    const DirectoryTableSource source = aliasTableSource(alias);
+    return run(statement, source, progress);
+}
+
+LocalSql& sessionLocalSql()
+{
+    static LocalSql localSql;
+    return localSql;
+}
+
+} // namespace engine::sql

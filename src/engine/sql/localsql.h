@@ -1,0 +1,51 @@
+// The engine's local SQL: runs one SELECT statement over the tables of a
+// source (an alias's directory, or tables in memory) and answers an open
+// result. It keeps its SQLite copies of the tables between runs, so running
+// again over unchanged tables loads nothing.
+//
+// Statement text is parsed, checked and translated by the passes of
+// sqlcompiler.h and sqltranslator.h; only a SELECT is ever run.
+#pragma once
+
+#include "queryprogress.h"
+#include "queryresult.h"
+#include "tablesource.h"
+
+#include <QString>
+#include <memory>
+
+namespace engine::sql {
+
+class SqliteDatabase;
+class TableStore;
+
+class LocalSql {
+public:
+    LocalSql();
+    ~LocalSql();
+    LocalSql(const LocalSql&) = delete;
+    LocalSql& operator=(const LocalSql&) = delete;
+
+    // Throws EngineError (with line and column for a fault of the
+    // statement) or CancelledError when progress answers false.
+    std::shared_ptr<QueryResult> run(const QString& statement, const TableSource& source,
+                                     const ProgressCallback& progress = {});
+
+    // Runs over the tables of an alias of the engine's registry.
+    std::shared_ptr<QueryResult> runOnAlias(const QString& statement, const QString& alias,
+                                            const ProgressCallback& progress = {});
+
+    // How many table copies were loaded so far.
+    int tableLoads() const;
+
+private:
+    std::shared_ptr<SqliteDatabase> database_;
+    std::unique_ptr<TableStore> store_;
+    int nextResult_ = 0;
+};
+
+// The program's one local SQL, whose table copies serve every query of the
+// session.
+LocalSql& sessionLocalSql();
+
+} // namespace engine::sql

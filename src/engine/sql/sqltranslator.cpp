@@ -1,0 +1,196 @@
+#include "sqltranslator.h"
+
+#include "sqlitedatabase.h"
+
+#include <QSet>
+
+namespace engine::sql {
+namespace {
+
+class Translator {
+public:
+    Translator(const CompiledStatement& compiled, const std::vector<QString>& storedTableNames)
+        : compiled_(compiled), storedTableNames_(storedTableNames) {}
+
+    TranslatedQuery run()
+    {
+        const SelectStatement& syntax = compiled_.syntax;
+        QString sql = syntax.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
+        sql += selectList();
+        sql += QStringLiteral(" FROM ") + fromList();
+        if (syntax.where)
+            sql += QStringLiteral(" WHERE ") + expression(*syntax.where);
+        if (!syntax.groupBy.empty()) {
+            QStringList groups;
+            for (const ExprPtr& expr : syntax.groupBy)
+                groups << expression(*expr);
+            sql += QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
+        }
+        if (syntax.having)
+            sql += QStringLiteral(" HAVING ") + expression(*syntax.having);
+        if (!syntax.orderBy.empty()) {
+            QStringList orders;
+            for (const OrderItem& item : syntax.orderBy) {
+                const QString key = item.resultColumn >= 0 ? resultName(item.resultColumn) : expression(*item.expr);
+                orders << key + (item.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+            }
+            sql += QStringLiteral(" ORDER BY ") + orders.join(QStringLiteral(", "));
+        }
+        result_.sql = sql;
+        return std::move(result_);
+    }
+
+private:
+    static QString tableAlias(int index) { return quoteIdentifier(QStringLiteral("s%1").arg(index)); }
+    static QString resultName(int index) { return quoteIdentifier(QStringLiteral("r%1").arg(index)); }
+
+    QString column(int table, int field) const { return tableAlias(table) + QLatin1Char('.') + quoteIdentifier(storedColumnName(field)); }
+
+    void addColumn(const QString& sql, QString heading, FieldType type, QStringList& items)
+    {
+        // Repeated headings get a number, as CUSTNO and CUSTNO_1.
+        const QString base = heading;
+        for (int n = 1; headings_.contains(heading.toUpper()); ++n)
+            heading = QStringLiteral("%1_%2").arg(base).arg(n);
+        headings_.insert(heading.toUpper());
+        items << sql + QStringLiteral(" AS ") + resultName(static_cast<int>(result_.columns.size()));
+        result_.columns.push_back(ResultColumn{heading, type});
+    }
+
+    void addTableColumns(int table, QStringList& items)
+    {
+        const QList<FieldInfo>& fields = compiled_.tables[table].source.fields;
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            addColumn(column(table, static_cast<int>(i)), fields[i].name, fields[i].type, items);
+    }
+
+    static QString headingOf(const Expr& expr, const CompiledStatement& compiled)
+    {
+        if (expr.kind == ExprKind::Column)
+            return compiled.tables[expr.tableIndex].source.fields[expr.fieldIndex].name;
+        if (expr.kind == ExprKind::Aggregate) {
+            if (expr.args.empty())
+                return expr.text;
+            return expr.text + QStringLiteral(" OF ") + headingOf(*expr.args[0], compiled);
+        }
+        return QStringLiteral("EXPR");
+    }
+
+    QString selectList()
+    {
+        QStringList items;
+        for (const SelectItem& item : compiled_.syntax.items) {
+            if (item.star && item.starTable >= 0) {
+                addTableColumns(item.starTable, items);
+            } else if (item.star) {
+                for (size_t t = 0; t < compiled_.tables.size(); ++t)
+                    addTableColumns(static_cast<int>(t), items);
+            } else {
+                const Expr& expr = *item.expr;
+                const FieldType type = expr.valueKind == ValueKind::Condition ? FieldType::Logical : expr.fieldType;
+                addColumn(expression(expr), item.alias.isEmpty() ? headingOf(expr, compiled_) : item.alias, type, items);
+            }
+        }
+        return items.join(QStringLiteral(", "));
+    }
+
+    QString fromList()
+    {
+        QString sql;
+        const std::vector<TableRef>& tables = compiled_.syntax.tables;
+        for (size_t i = 0; i < tables.size(); ++i) {
+            const TableRef& table = tables[i];
+            if (i > 0) {
+                switch (table.join) {
+                case JoinKind::Comma: sql += QStringLiteral(", "); break;
+                case JoinKind::Inner: sql += QStringLiteral(" INNER JOIN "); break;
+                case JoinKind::Left: sql += QStringLiteral(" LEFT JOIN "); break;
+                }
+            }
+            sql += quoteIdentifier(storedTableNames_[i]) + QStringLiteral(" AS ") + tableAlias(static_cast<int>(i));
+            if (table.on)
+                sql += QStringLiteral(" ON ") + expression(*table.on);
+        }
+        return sql;
+    }
+
+    QString parameter(const QVariant& value)
+    {
+        result_.parameters.push_back(value);
+        return QStringLiteral("?%1").arg(result_.parameters.size());
+    }
+
+    QString list(const Expr& expr, size_t from)
+    {
+        QStringList parts;
+        for (size_t i = from; i < expr.args.size(); ++i)
+            parts << expression(*expr.args[i]);
+        return parts.join(QStringLiteral(", "));
+    }
+
+    QString expression(const Expr& expr)
+    {
+        const QString negation = expr.negated ? QStringLiteral("NOT ") : QString();
+        switch (expr.kind) {
+        case ExprKind::Column:
+            return column(expr.tableIndex, expr.fieldIndex);
+        case ExprKind::String:
+        case ExprKind::Number:
+        case ExprKind::Boolean:
+        case ExprKind::Null:
+            return parameter(expr.storedValue);
+        case ExprKind::Compare:
+            return QStringLiteral("(%1 %2 %3)").arg(expression(*expr.args[0]), expr.text, expression(*expr.args[1]));
+        case ExprKind::Like: {
+            const QString value = expression(*expr.args[0]);
+            const QString pattern = expression(*expr.args[1]);
+            return QStringLiteral("(%1%2(%3, %4))").arg(negation, QLatin1String(likeFunctionName), pattern, value);
+        }
+        case ExprKind::Between: {
+            const QString value = expression(*expr.args[0]);
+            const QString low = expression(*expr.args[1]);
+            const QString high = expression(*expr.args[2]);
+            return QStringLiteral("(%1 %2BETWEEN %3 AND %4)").arg(value, negation, low, high);
+        }
+        case ExprKind::In: {
+            const QString value = expression(*expr.args[0]);
+            return QStringLiteral("(%1 %2IN (%3))").arg(value, negation, list(expr, 1));
+        }
+        case ExprKind::IsNull:
+            return QStringLiteral("(%1 IS %2NULL)").arg(expression(*expr.args[0]), negation);
+        case ExprKind::Not:
+            return QStringLiteral("(NOT %1)").arg(expression(*expr.args[0]));
+        case ExprKind::And:
+            return QStringLiteral("(%1 AND %2)").arg(expression(*expr.args[0]), expression(*expr.args[1]));
+        case ExprKind::Or:
+            return QStringLiteral("(%1 OR %2)").arg(expression(*expr.args[0]), expression(*expr.args[1]));
+        case ExprKind::Aggregate: {
+            const QString function = expr.text.toLower();
+            if (expr.args.empty())
+                return QStringLiteral("count(*)");
+            return QStringLiteral("%1(%2%3)")
+                .arg(function, expr.distinct ? QStringLiteral("DISTINCT ") : QString(), expression(*expr.args[0]));
+        }
+        }
+        return QStringLiteral("NULL");
+    }
+
+    const CompiledStatement& compiled_;
+    const std::vector<QString>& storedTableNames_;
+    TranslatedQuery result_;
+    QSet<QString> headings_;
+};
+
+} // namespace
+
+QString storedColumnName(int fieldIndex)
+{
+    return QStringLiteral("c%1").arg(fieldIndex);
+}
+
+TranslatedQuery translateStatement(const CompiledStatement& compiled, const std::vector<QString>& storedTableNames)
+{
+    return Translator(compiled, storedTableNames).run();
+}
+
+} // namespace engine::sql

@@ -1,0 +1,96 @@
+#include "sqlfixtures.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+using engine::FieldInfo;
+using engine::FieldType;
+using engine::Record;
+
+namespace sqlfixtures {
+namespace {
+
+FieldInfo field(const char* name, FieldType type, int size = 0, int decimals = 0)
+{
+    FieldInfo info;
+    info.name = QString::fromLatin1(name);
+    info.type = type;
+    info.size = size;
+    info.decimals = decimals;
+    return info;
+}
+
+QVariant blank()
+{
+    return QVariant();
+}
+
+QVariant text(const char* value)
+{
+    return QString::fromUtf8(value);
+}
+
+QVariant whole(qint64 value)
+{
+    return value;
+}
+
+QVariant stamp(int y, int m, int d, int hh, int mm, int ss)
+{
+    return QDateTime(QDate(y, m, d), QTime(hh, mm, ss), Qt::UTC);
+}
+
+} // namespace
+
+QList<FixtureTable> sampleTables()
+{
+    FixtureTable customer{QStringLiteral("CUSTOMER"), false,
+                          {field("CUSTNO", FieldType::Integer), field("NAME", FieldType::String, 20),
+                           field("CITY", FieldType::String, 20), field("BORN", FieldType::Date),
+                           field("ACTIVE", FieldType::Logical), field("BALANCE", FieldType::Currency),
+                           field("RATING", FieldType::BCD, 32, 2), field("NOTES", FieldType::Memo, 10)},
+                          {}};
+    customer.records = {
+        {whole(1), text("Cohen"), text("Haifa"), QDate(1996, 1, 15), true, 100.5, text("2.50"), text("likes tea")},
+        {whole(2), text("Levi"), text("Tel Aviv"), QDate(1950, 3, 2), false, 0.0, text("10.00"), blank()},
+        {whole(3), text("levin"), text("haifa"), QDate(2049, 12, 31), blank(), 12.25, text("-1.25"), text("x")},
+        {whole(4), text("O'Brien"), blank(), blank(), true, blank(), blank(), blank()},
+    };
+
+    FixtureTable orders{QStringLiteral("ORDERS"), false,
+                        {field("ORDERNO", FieldType::Integer), field("CUSTNO", FieldType::Integer),
+                         field("PARTNO", FieldType::Integer), field("QTY", FieldType::SmallInt),
+                         field("AMOUNT", FieldType::Float), field("SOLD", FieldType::Date),
+                         field("SHIPAT", FieldType::Time), field("ENTERED", FieldType::DateTime)},
+                        {}};
+    orders.records = {
+        {whole(10), whole(1), whole(100), whole(5), 112.0, QDate(2000, 1, 1), QTime(9, 30), stamp(2000, 1, 1, 10, 0, 0)},
+        {whole(11), whole(1), whole(200), whole(12), 120.5, QDate(2000, 2, 1), QTime(14, 0, 0, 250),
+         stamp(2000, 2, 1, 8, 15, 30)},
+        {whole(12), whole(2), whole(100), whole(1), 99.0, QDate(2000, 3, 1), blank(), blank()},
+        {whole(13), whole(3), whole(300), whole(120), 500.0, QDate(1999, 12, 31), QTime(23, 59, 59),
+         stamp(1999, 12, 31, 23, 59, 59)},
+        {whole(14), whole(2), whole(200), whole(7), 1500.25, QDate(2000, 3, 15), QTime(8, 0), stamp(2000, 3, 15, 0, 0, 0)},
+    };
+
+    FixtureTable parts{QStringLiteral("PARTS"), true,
+                       {field("PARTNO", FieldType::Integer, 6), field("DESCR", FieldType::String, 10),
+                        field("PRICE", FieldType::Float, 10, 2), field("INSTOCK", FieldType::Logical, 1)},
+                       {}};
+    parts.records = {
+        {whole(100), text("Bolt"), 0.75, true},
+        {whole(200), text("Nut"), 12.5, false},
+        {whole(300), text("Gear"), 120.0, true},
+        {whole(400), text("Spring"), blank(), blank()},
+    };
+    return {customer, orders, parts};
+}
+
+void fillMemorySource(engine::sql::MemoryTableSource& source)
+{
+    for (const FixtureTable& table : sampleTables())
+        source.setTable(table.name, table.fields, table.records);
+}
+
+} // namespace sqlfixtures

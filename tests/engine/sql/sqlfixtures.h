@@ -1,0 +1,26 @@
+// Small sample tables for the local SQL's tests: CUSTOMER and ORDERS of the
+// Paradox kind, PARTS of the dBASE kind, with blanks, dates, times,
+// timestamps, logical values, money, BCD and memos. The same rows serve as
+// tables in memory and, written by the engine's writers, as table files.
+#pragma once
+
+#include "engine/sql/tablesource.h"
+
+#include <QList>
+#include <QString>
+
+namespace sqlfixtures {
+
+struct FixtureTable {
+    QString name;
+    bool dbase = false; // written as .dbf; otherwise .db
+    QList<engine::FieldInfo> fields;
+    QList<engine::Record> records;
+};
+
+QList<FixtureTable> sampleTables();
+
+// The sample tables in memory.
+void fillMemorySource(engine::sql::MemoryTableSource& source);
+
+} // namespace sqlfixtures
