@@ -1,0 +1,192 @@
+// Line ends that follow a scrolling field list (see linetrack.h).
+#include "diagram/linetrack.h"
+
+#include "diagram/diagramarea.h"
+
+#include <QScrollArea>
+
+#include <cstdlib>
+
+namespace diagram {
+
+namespace {
+
+// Moves one end (its y and overflow count) with the rows of the list, parking
+// it outside the list when its field leaves the visible rows.
+class EndMover {
+public:
+    EndMover(TFLine* line, TScrollEngListBox* list, int& hiddenCount)
+        : line_(line), list_(list), hidden_(hiddenCount)
+    {
+    }
+
+    void move(qint16& y, qint16 overflow, void (TFLine::*storeOverflow)(qint16))
+    {
+        const QRect bounds = clientBounds(list_);
+        const int top = bounds.y();
+        const int bottom = bounds.y() + bounds.height();
+        const int h = list_->ItemHeight();
+        const int current = list_->TopIndex();
+        const int last = list_->LastTopIndex;
+        const int n = std::abs(last - current);
+        int ov = overflow;
+        int yy = y;
+        for (int i = 0; i < n; ++i) {
+            if (current < last) { // rows moved down
+                if (ov >= 0 && yy <= bottom) {
+                    yy += h;
+                    if (yy > bottom) {
+                        yy = bottom + 1;
+                        hide();
+                    }
+                } else {
+                    ++ov;
+                }
+            } else { // rows moved up
+                if (ov <= 0 && yy >= top) {
+                    yy -= h;
+                    if (yy < top) {
+                        yy = top - 10;
+                        hide();
+                    }
+                } else {
+                    --ov;
+                }
+            }
+            (line_->*storeOverflow)(qint16(ov));
+        }
+        y = qint16(yy);
+    }
+
+private:
+    void hide()
+    {
+        MarkEndHidden(line_, list_);
+        --hidden_;
+    }
+
+    TFLine* line_;
+    TScrollEngListBox* list_;
+    int& hidden_;
+};
+
+// Brings both points to the diagram's present scroll position.
+void correctForScroll(TLineRec& rec, const QPoint& scroll)
+{
+    const TPoint now = TPoint::fromQPoint(scroll);
+    rec.StartPt = TPoint::fromQPoint(rec.StartPt.toQPoint() + rec.StartScroll.toQPoint() - scroll);
+    rec.EndPt = TPoint::fromQPoint(rec.EndPt.toQPoint() + rec.EndScroll.toQPoint() - scroll);
+    rec.StartScroll = now;
+    rec.EndScroll = now;
+}
+
+bool endInside(int y, const QRect& list)
+{
+    return list.y() < y && y < list.y() + list.height();
+}
+
+} // namespace
+
+void LineTracker::ListScroll(TScrollEngListBox* Sender, TScrollCode ScrollCode, qint16& /*ScrollPos*/)
+{
+    const QString name = Sender->objectName();
+    const QRect list = clientBounds(Sender);
+    const QScrollArea* box = scrollBoxOf(Sender);
+    const bool correct = ScrollCode != TScrollCode::EndScroll && box != nullptr;
+
+    const QList<TFLine*> lines = Sender->window()->findChildren<TFLine*>();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        TFLine* line = *it;
+        const bool startMoves = line->StartBoxName() == name;
+        if (!startMoves && line->EndBoxName() != name)
+            continue; // the line does not touch this list
+
+        int hidden = (line->LinkColorLeft() == clRed ? 1 : 0) + (line->LinkColorRight() == clRed ? 1 : 0);
+        R = line->LineRec();
+        // The record may have been computed at another scroll position of the
+        // diagram; compare and park in the present one.
+        if (correct)
+            correctForScroll(R, scrollPosition(box));
+
+        EndMover mover(line, Sender, hidden);
+        if (startMoves) {
+            const int m = std::min(R.StartPt.y, R.EndPt.y);
+            const int d = std::abs(R.StartPt.y - R.EndPt.y);
+            const QRect lb = clientBounds(line);
+            const TLineSet mode = line->LineMode();
+            const int listFoot = list.y() + list.height() + 2;
+            const bool startIsUpper = (mode == ldDiagLeft && list.x() < lb.x())
+                || (mode == ldDiagRight && lb.x() < list.x())
+                || (mode == ldCrossLeft && lb.y() < listFoot && listFoot < lb.y() + lb.height());
+            if (startIsUpper) {
+                R.StartPt.y = qint16(m);
+                R.EndPt.y = qint16(m + d);
+            } else {
+                R.EndPt.y = qint16(m);
+                R.StartPt.y = qint16(m + d);
+            }
+            mover.move(R.StartPt.y, line->StartOverflow(), &TFLine::setStartOverflow);
+        } else {
+            mover.move(R.EndPt.y, line->EndOverflow(), &TFLine::setEndOverflow);
+        }
+
+        line->SetPoints(R);
+        if (hidden > 0)
+            RestoreEndShown(line, Sender, hidden);
+    }
+}
+
+TScrollListBoxEvent LineTracker::handler()
+{
+    return [this](TScrollEngListBox* sender, TScrollCode code, qint16& pos) { ListScroll(sender, code, pos); };
+}
+
+void MarkEndHidden(TFLine* line, const QWidget* list)
+{
+    const QRect lb = clientBounds(line);
+    const QRect l = clientBounds(list);
+    bool left;
+    if (line->LineMode() == ldDiagLeft || line->LineMode() == ldDiagRight)
+        left = l.x() + l.width() - 5 < lb.x(); // the list lies left of the line
+    else
+        left = l.y() < lb.y() + 11;
+    if (left)
+        line->setLinkColorLeft(clRed);
+    else
+        line->setLinkColorRight(clRed);
+}
+
+void RestoreEndShown(TFLine* line, const QWidget* list, int count)
+{
+    const QRect lb = clientBounds(line);
+    const QRect l = clientBounds(list);
+    bool left;
+    int y;
+    switch (line->LineMode()) {
+    case ldDiagLeft:
+        left = l.x() + l.width() - 5 < lb.x();
+        y = left ? lb.y() : lb.y() + lb.height();
+        break;
+    case ldDiagRight:
+        left = l.x() + l.width() - 5 < lb.x();
+        y = left ? lb.y() + lb.height() : lb.y();
+        break;
+    case ldCrossLeft:
+        left = l.y() - 11 < lb.y();
+        y = left ? lb.y() : lb.y() + lb.height();
+        break;
+    default:
+        return; // a level or right-crossing figure: no end is picked
+    }
+    if (!endInside(y, l))
+        return;
+    const TColor marker = left ? line->LinkColorLeft() : line->LinkColorRight();
+    if (count == 2 || (count == 1 && marker == clRed)) {
+        if (left)
+            line->setLinkColorLeft(clBlue);
+        else
+            line->setLinkColorRight(clBlue);
+    }
+}
+
+} // namespace diagram
