@@ -181,6 +181,15 @@ void FileSetCommit::unstage(const QString& targetFileName)
     }
 }
 
+QString FileSetCommit::withTargetNames(const QString& text) const
+{
+    QString result = text;
+    const QDir dir(directory_);
+    for (const Rename& rename : renames_)
+        result.replace(dir.filePath(rename.stageName), dir.filePath(rename.targetName));
+    return result;
+}
+
 void FileSetCommit::removeOnCommit(const QString& targetFileName)
 {
     removals_.append(targetFileName);

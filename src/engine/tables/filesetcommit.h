@@ -35,6 +35,10 @@ public:
     // A file of the old set that the new set has no use for.
     void removeOnCommit(const QString& targetFileName);
 
+    // The text with every stage path replaced by its target's path, so that
+    // a writer's message names the table's own files.
+    QString withTargetNames(const QString& text) const;
+
     // Flushes the stage files and makes them the table's files.
     void commit();
 
