@@ -1,0 +1,632 @@
+// The link editor driven through its window: opening on an alias, the boxes
+// and lines built from the link file, picks with the mouse and with Enter,
+// the questions asked, and what "&Ok" and "&Cancel" leave in the link file.
+#include "linkeditorfixtures.h"
+
+#include "diagram/diagramarea.h"
+#include "diagram/dfline.h"
+#include "diagram/panelist.h"
+#include "diagram/s_list_e.h"
+#include "links/link.h"
+#include "links/linkfile.h"
+#include "platform/modalrun.h"
+#include "support/scriptedprompter.h"
+#include "support/testenvironment.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <functional>
+
+using diagram::TFLine;
+using diagram::TPanelListBox;
+using diagram::TScrollEngListBox;
+using links::TLinkFrm;
+using linkfixtures::FixtureField;
+
+namespace {
+
+const QString kAlias = QStringLiteral("ALIAS");
+const QString saveQuestion = QStringLiteral("Do you want to save this conection?");
+const QString removeQuestion = QStringLiteral("This conection is already exist. do you want to cancel it?");
+const QString typesMessage = QStringLiteral("This conection is not possible because of the diffrent fields type!");
+const QString refusedMessage = QStringLiteral("Its not allowed to cut on this field!");
+
+// One alias in a private environment, with its tables written by the test.
+struct Alias {
+    testsupport::TestEnvironment environment;
+    QString directory = linkfixtures::makeAlias(environment, kAlias);
+
+    void table(const QString& name, const QList<FixtureField>& fields)
+    {
+        linkfixtures::writeDbfTable(directory + QLatin1Char('/') + name + QStringLiteral(".dbf"), fields);
+    }
+    QString linkFile() const { return links::linkFilePath(kAlias); }
+    void writeLinkFile(const QString& text) const { linkfixtures::writeFile(linkFile(), text.toUtf8()); }
+    QStringList storedJoins(const QStringList& tables) const
+    {
+        QStringList joins;
+        links::LoadLinks(kAlias, tables, joins);
+        return joins;
+    }
+};
+
+// Opens the editor; the script acts on the shown window and ends it.
+void runEditor(const std::function<void(TLinkFrm&)>& script, bool* shown = nullptr)
+{
+    platform::ScopedModalRunner runner([&](QDialog& dialog) {
+        auto& form = dynamic_cast<TLinkFrm&>(dialog);
+        if (shown != nullptr)
+            *shown = true;
+        form.show();
+        QCoreApplication::processEvents();
+        script(form);
+        const int result = form.result();
+        form.hide();
+        return result;
+    });
+    links::OpenLinkEditor(kAlias);
+}
+
+TScrollEngListBox* listOf(TLinkFrm& form, const QString& table)
+{
+    for (TPanelListBox* panel : form.panels()) {
+        if (panel->Caption() == table)
+            return qobject_cast<TScrollEngListBox*>(panel->ListBox());
+    }
+    return nullptr;
+}
+
+QPoint rowCenter(TScrollEngListBox* list, int row) { return list->visualItemRect(list->item(row)).center(); }
+
+void clickRow(TLinkFrm& form, const QString& table, int row, Qt::MouseButton button = Qt::LeftButton)
+{
+    TScrollEngListBox* list = listOf(form, table);
+    QVERIFY2(list != nullptr, qPrintable(table));
+    QTest::mouseClick(list->viewport(), button, {}, rowCenter(list, row));
+}
+
+void pressOk(TLinkFrm& form) { form.findChild<QPushButton*>(QStringLiteral("OkBt"))->click(); }
+void pressCancel(TLinkFrm& form) { form.findChild<QPushButton*>(QStringLiteral("CancelBt"))->click(); }
+
+QStringList lineNames(TLinkFrm& form)
+{
+    QStringList names;
+    for (TFLine* line : form.lines())
+        names << line->LinkName();
+    return names;
+}
+
+int selectedRow(TScrollEngListBox* list)
+{
+    const QList<QListWidgetItem*> items = list->selectedItems();
+    return items.isEmpty() ? -1 : list->row(items.first());
+}
+
+QRect clientRect(QWidget* widget) { return diagram::clientBounds(widget); }
+
+} // namespace
+
+class TestLinkEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowHasItsControls()
+    {
+        Alias alias;
+        alias.table(QStringLiteral("ONLY"), linkfixtures::textFields(3));
+        testsupport::ScriptedPrompter prompter;
+        runEditor([](TLinkFrm& form) {
+            QCOMPARE(form.objectName(), QStringLiteral("LinkFrm"));
+            QCOMPARE(form.windowTitle(), QStringLiteral("Linking creation screen"));
+            QVERIFY(form.windowState() & Qt::WindowMaximized);
+            QCOMPARE(form.font().family(), QStringLiteral("System"));
+            const struct {
+                const char* name;
+                const char* text;
+                int left;
+            } buttons[] = {{"OkBt", "&Ok", 48}, {"CancelBt", "&Cancel", 264}, {"HelpBt", "&Help", 480}};
+            for (const auto& expected : buttons) {
+                auto* button = form.findChild<QPushButton*>(QLatin1String(expected.name));
+                QVERIFY2(button != nullptr, expected.name);
+                QCOMPARE(button->text(), QLatin1String(expected.text));
+                QCOMPARE(button->geometry(), QRect(expected.left, 4, 89, 33));
+                QVERIFY(!button->autoDefault()); // Enter on a field list picks, it does not close
+            }
+            QCOMPARE(form.findChild<QPushButton*>(QStringLiteral("OkBt"))->font().family(),
+                     QStringLiteral("System Hebrew"));
+            auto* panel = form.findChild<QWidget*>(QStringLiteral("Panel1"));
+            QVERIFY(panel != nullptr);
+            QCOMPARE(panel->height(), 41);
+            QVERIFY(form.findChild<QScrollArea*>(QStringLiteral("Sb")) != nullptr);
+            pressCancel(form);
+        });
+    }
+
+    void boxesStandInRowsOfFour_data()
+    {
+        QTest::addColumn<int>("tableCount");
+        QTest::addColumn<QList<QPoint>>("panelPlaces");
+        QTest::newRow("one table") << 1 << QList<QPoint>{{55, 10}};
+        QTest::newRow("five tables") << 5
+                                     << QList<QPoint>{{55, 10}, {195, 10}, {335, 10}, {475, 10}, {55, 137}};
+    }
+    void boxesStandInRowsOfFour()
+    {
+        QFETCH(int, tableCount);
+        QFETCH(QList<QPoint>, panelPlaces);
+        Alias alias;
+        QStringList names;
+        for (int i = 0; i < tableCount; ++i) {
+            names << QStringLiteral("T%1").arg(i);
+            alias.table(names.last(), linkfixtures::textFields(2 + i));
+        }
+        testsupport::ScriptedPrompter prompter;
+        runEditor([&](TLinkFrm& form) {
+            const QList<TPanelListBox*> panels = form.panels();
+            QCOMPARE(panels.size(), tableCount);
+            QVERIFY(form.lines().isEmpty());
+            for (int i = 0; i < tableCount; ++i) {
+                TPanelListBox* panel = panels.at(i);
+                QCOMPARE(panel->Caption(), names.at(i));
+                QCOMPARE(clientRect(panel), QRect(panelPlaces.at(i), QSize(100, 20)));
+                auto* list = qobject_cast<TScrollEngListBox*>(panel->ListBox());
+                QVERIFY(list != nullptr);
+                QCOMPARE(list->objectName(), names.at(i) + QLatin1Char('L'));
+                QCOMPARE(clientRect(list), QRect(panelPlaces.at(i) + QPoint(0, 20), QSize(100, 97)));
+                QCOMPARE(list->count(), 2 + i);
+                QCOMPARE(list->item(0)->text(), QStringLiteral("F0"));
+                QCOMPARE(form.boxMap().at(i), names.at(i) + QLatin1Char('=') + QString::number(2 * i + 1));
+            }
+            pressCancel(form);
+        });
+        QVERIFY(prompter.records.isEmpty());
+    }
+
+    void aliasWithoutTablesShowsNoWindow()
+    {
+        Alias alias;
+        testsupport::ScriptedPrompter prompter;
+        bool shown = false;
+        runEditor([](TLinkFrm&) {}, &shown);
+        QVERIFY(!shown);
+        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("There are`nt any tables in this path!")});
+        QCOMPARE(prompter.records.first().kind, platform::MessageKind::Error);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    void cursorIsNormalWhenShownAndAfterwards()
+    {
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(2));
+        testsupport::ScriptedPrompter prompter;
+        runEditor([](TLinkFrm& form) {
+            QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+            pressCancel(form);
+        });
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    void storedLinksBecomeLines_data()
+    {
+        QTest::addColumn<QString>("fileText");
+        QTest::newRow("as listed") << R"([A]
+B.1=A."F5"@B."F8"
+)";
+        QTest::newRow("other letter case") << R"([a]
+b.1=a."F5"@b."F8"
+)";
+    }
+    void storedLinksBecomeLines()
+    {
+        QFETCH(QString, fileText);
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(10));
+        alias.table(QStringLiteral("B"), linkfixtures::textFields(10));
+        alias.writeLinkFile(fileText);
+        testsupport::ScriptedPrompter prompter;
+        runEditor([&](TLinkFrm& form) {
+            QCOMPARE(form.lines().size(), 1);
+            TFLine* line = form.lines().first();
+            QCOMPARE(line->LinkName().toUpper(), QStringLiteral(R"(A."F5"=B."F8")"));
+            QCOMPARE(form.linkList().size(), 1);
+            QCOMPARE(form.linkList().first().toUpper(), QStringLiteral(R"(A."F5"@B."F8")"));
+            TScrollEngListBox* first = listOf(form, QStringLiteral("A"));
+            TScrollEngListBox* second = listOf(form, QStringLiteral("B"));
+            QCOMPARE(line->StartBoxName(), first->objectName());
+            QCOMPARE(line->EndBoxName(), second->objectName());
+            // Row 5 of a list that shows six rows lies inside it; row 8 lies
+            // two rows beyond, so its end waits just below the list.
+            const QRect firstRect = clientRect(first);
+            const QRect secondRect = clientRect(second);
+            const diagram::TLineRec& rec = line->LineRec();
+            QVERIFY(rec.StartPt.y > firstRect.top() && rec.StartPt.y < firstRect.top() + firstRect.height());
+            QCOMPARE(line->StartOverflow(), qint16(0));
+            QCOMPARE(rec.EndPt.toQPoint(), QPoint(secondRect.left() + 5, secondRect.top() + secondRect.height() + 1));
+            QCOMPARE(line->EndOverflow(), qint16(2));
+            QCOMPARE(line->LinkColorLeft(), diagram::clBlue);
+            QCOMPARE(line->LinkColorRight(), diagram::clBlue);
+            pressCancel(form);
+        });
+        QVERIFY(prompter.records.isEmpty());
+    }
+
+    void okWritesTheNewLinkAndReopeningDrawsIt()
+    {
+        Alias alias;
+        alias.table(QStringLiteral("CUSTOMER"), {{"CUSTNO", 'N', 6}, {"NAME", 'C', 20}});
+        alias.table(QStringLiteral("ORDERS"), {{"ORDERNO", 'N', 6}, {"CUSTNO", 'N', 6}});
+        testsupport::ScriptedPrompter prompter;
+        prompter.answers << true;
+        runEditor([](TLinkFrm& form) {
+            clickRow(form, QStringLiteral("ORDERS"), 1);
+            clickRow(form, QStringLiteral("CUSTOMER"), 0);
+            QCOMPARE(lineNames(form), QStringList{R"(CUSTOMER."CUSTNO"=ORDERS."CUSTNO")"});
+            pressOk(form);
+        });
+        QCOMPARE(prompter.texts(), QStringList{saveQuestion});
+        const QStringList tables{"CUSTOMER", "ORDERS"};
+        QCOMPARE(alias.storedJoins(tables), QStringList{R"(CUSTOMER."CUSTNO"=ORDERS."CUSTNO")"});
+
+        prompter.clear();
+        runEditor([](TLinkFrm& form) {
+            QCOMPARE(lineNames(form), QStringList{R"(CUSTOMER."CUSTNO"=ORDERS."CUSTNO")"});
+            QCOMPARE(form.linkList(), QStringList{R"(CUSTOMER."CUSTNO"@ORDERS."CUSTNO")"});
+            pressCancel(form);
+        });
+        QVERIFY(prompter.records.isEmpty());
+    }
+
+    void cancelAndCloseLeaveTheFileUnchanged_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("cancel button") << false;
+        QTest::newRow("escape key") << true;
+    }
+    void cancelAndCloseLeaveTheFileUnchanged()
+    {
+        QFETCH(bool, escape);
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(3));
+        alias.table(QStringLiteral("B"), linkfixtures::textFields(3));
+        alias.writeLinkFile(QStringLiteral("[A]\nB.1=A.\"F0\"@B.\"F0\"\n[B]\nA.1=A.\"F0\"@B.\"F0\"\n"));
+        const QByteArray before = linkfixtures::readAll(alias.linkFile());
+        testsupport::ScriptedPrompter prompter;
+        prompter.answers << true << true; // remove the stored link, save a new one
+        runEditor([&](TLinkFrm& form) {
+            clickRow(form, QStringLiteral("A"), 0);
+            clickRow(form, QStringLiteral("B"), 0);
+            clickRow(form, QStringLiteral("A"), 1);
+            clickRow(form, QStringLiteral("B"), 2);
+            QCOMPARE(lineNames(form), QStringList{R"(A."F1"=B."F2")"});
+            if (escape)
+                QTest::keyClick(&form, Qt::Key_Escape);
+            else
+                pressCancel(form);
+        });
+        QCOMPARE(prompter.texts(), (QStringList{removeQuestion, saveQuestion}));
+        QCOMPARE(linkfixtures::readAll(alias.linkFile()), before);
+    }
+
+    void clicksThatPickNothing_data()
+    {
+        QTest::addColumn<bool>("rightButton");
+        QTest::addColumn<bool>("afterFirstPick");
+        QTest::newRow("right button, idle") << true << false;
+        QTest::newRow("below the rows, idle") << false << false;
+        QTest::newRow("right button, first pick") << true << true;
+        QTest::newRow("below the rows, first pick") << false << true;
+    }
+    void clicksThatPickNothing()
+    {
+        QFETCH(bool, rightButton);
+        QFETCH(bool, afterFirstPick);
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(2));
+        alias.table(QStringLiteral("B"), linkfixtures::textFields(2));
+        testsupport::ScriptedPrompter prompter;
+        prompter.answers << true;
+        runEditor([&](TLinkFrm& form) {
+            if (afterFirstPick)
+                clickRow(form, QStringLiteral("A"), 0);
+            TScrollEngListBox* list = listOf(form, QStringLiteral("B"));
+            if (rightButton)
+                QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowCenter(list, 1));
+            else
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, rowCenter(list, 1).y() + 40));
+            QCOMPARE(form.firstPicked(), afterFirstPick);
+            QVERIFY(!form.secondPicked());
+            QCOMPARE(selectedRow(list), -1);
+            QVERIFY(form.lines().isEmpty());
+            QVERIFY(prompter.records.isEmpty());
+            if (afterFirstPick) {
+                // The first pick is still in force.
+                clickRow(form, QStringLiteral("B"), 1);
+                QCOMPARE(form.linkList(), QStringList{R"(A."F0"@B."F1")"});
+            }
+            pressCancel(form);
+        });
+    }
+
+    void secondPickInTheSameListKeepsTheFirst()
+    {
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(3));
+        alias.table(QStringLiteral("B"), linkfixtures::textFields(3));
+        testsupport::ScriptedPrompter prompter;
+        prompter.answers << true;
+        runEditor([&](TLinkFrm& form) {
+            clickRow(form, QStringLiteral("A"), 0);
+            QCOMPARE(selectedRow(listOf(form, QStringLiteral("A"))), 0);
+            clickRow(form, QStringLiteral("A"), 2);
+            QCOMPARE(selectedRow(listOf(form, QStringLiteral("A"))), -1);
+            QVERIFY(form.firstPicked());
+            QVERIFY(prompter.records.isEmpty());
+            clickRow(form, QStringLiteral("B"), 1);
+            QCOMPARE(form.linkList(), QStringList{R"(A."F0"@B."F1")"});
+            QCOMPARE(lineNames(form), QStringList{R"(A."F0"=B."F1")"});
+            pressCancel(form);
+        });
+        QCOMPARE(prompter.texts(), QStringList{saveQuestion});
+    }
+
+    void refusedAndMismatchedPicks_data()
+    {
+        QTest::addColumn<int>("firstRow");
+        QTest::addColumn<int>("secondRow");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("firstTaken");
+        // A: NAME text, NOTES memo, QTY number; B: NAME text, NOTES memo.
+        QTest::newRow("memo first") << 1 << -1 << refusedMessage << false;
+        QTest::newRow("memo second") << 0 << 1 << refusedMessage << true;
+        QTest::newRow("text and number") << 2 << 0 << typesMessage << true;
+    }
+    void refusedAndMismatchedPicks()
+    {
+        QFETCH(int, firstRow);
+        QFETCH(int, secondRow);
+        QFETCH(QString, message);
+        QFETCH(bool, firstTaken);
+        Alias alias;
+        alias.table(QStringLiteral("A"), {{"NAME", 'C', 10}, {"NOTES", 'M', 10}, {"QTY", 'N', 5}});
+        alias.table(QStringLiteral("B"), {{"NAME", 'C', 10}, {"NOTES", 'M', 10}});
+        testsupport::ScriptedPrompter prompter;
+        runEditor([&](TLinkFrm& form) {
+            clickRow(form, QStringLiteral("A"), firstRow);
+            QCOMPARE(form.firstPicked(), firstTaken);
+            if (secondRow >= 0)
+                clickRow(form, QStringLiteral("B"), secondRow);
+            QVERIFY(!form.firstPicked());
+            QVERIFY(!form.secondPicked());
+            QCOMPARE(selectedRow(listOf(form, QStringLiteral("A"))), -1);
+            QCOMPARE(selectedRow(listOf(form, QStringLiteral("B"))), -1);
+            QVERIFY(form.lines().isEmpty());
+            QVERIFY(form.linkList().isEmpty());
+            pressCancel(form);
+        });
+        QCOMPARE(prompter.texts(), QStringList{message});
+        QCOMPARE(prompter.records.first().kind, platform::MessageKind::Error);
+        QVERIFY(!prompter.records.first().question);
+    }
+
+    void removingAndAddingAgain_data()
+    {
+        QTest::addColumn<bool>("secondTableFirst");
+        QTest::newRow("stored order") << false;
+        QTest::newRow("reversed order") << true;
+    }
+    void removingAndAddingAgain()
+    {
+        QFETCH(bool, secondTableFirst);
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(3));
+        alias.table(QStringLiteral("B"), linkfixtures::textFields(3));
+        alias.table(QStringLiteral("C"), linkfixtures::textFields(3));
+        alias.writeLinkFile(QStringLiteral("[A]\nB.1=A.\"F1\"@B.\"F2\"\nC.1=A.\"F0\"@C.\"F0\"\n"));
+        testsupport::ScriptedPrompter prompter;
+        prompter.answers << true << true;
+        const QString link = QStringLiteral(R"(A."F1"@B."F2")");
+        const QString other = QStringLiteral(R"(A."F0"@C."F0")");
+        runEditor([&](TLinkFrm& form) {
+            QCOMPARE(form.lines().size(), 2);
+            const auto pickBoth = [&] {
+                if (secondTableFirst) {
+                    clickRow(form, QStringLiteral("B"), 2);
+                    clickRow(form, QStringLiteral("A"), 1);
+                } else {
+                    clickRow(form, QStringLiteral("A"), 1);
+                    clickRow(form, QStringLiteral("B"), 2);
+                }
+            };
+            pickBoth();
+            QCOMPARE(prompter.texts(), QStringList{removeQuestion});
+            QCOMPARE(form.linkList(), QStringList{other});
+            QCOMPARE(lineNames(form), QStringList{R"(A."F0"=C."F0")"});
+            pickBoth();
+            QCOMPARE(prompter.texts(), (QStringList{removeQuestion, saveQuestion}));
+            QCOMPARE(form.linkList(), (QStringList{other, link}));
+            QCOMPARE(lineNames(form), (QStringList{R"(A."F0"=C."F0")", R"(A."F1"=B."F2")"}));
+            QCOMPARE(form.lines().last()->LinkColorLeft(), diagram::clBlue);
+            QCOMPARE(form.lines().last()->LinkColorRight(), diagram::clBlue);
+            pressCancel(form);
+        });
+    }
+
+    void answersCancelChangeNothing_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("save question") << false;
+        QTest::newRow("remove question") << true;
+    }
+    void answersCancelChangeNothing()
+    {
+        QFETCH(bool, stored);
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(2));
+        alias.table(QStringLiteral("B"), linkfixtures::textFields(2));
+        if (stored)
+            alias.writeLinkFile(QStringLiteral("[A]\nB.1=A.\"F0\"@B.\"F0\"\n"));
+        testsupport::ScriptedPrompter prompter;
+        prompter.answers << false;
+        runEditor([&](TLinkFrm& form) {
+            const QStringList linesBefore = lineNames(form);
+            const QStringList linksBefore = form.linkList();
+            clickRow(form, QStringLiteral("A"), 0);
+            clickRow(form, QStringLiteral("B"), 0);
+            QCOMPARE(prompter.texts(), QStringList{stored ? removeQuestion : saveQuestion});
+            QCOMPARE(lineNames(form), linesBefore);
+            QCOMPARE(form.linkList(), linksBefore);
+            QVERIFY(!form.firstPicked());
+            pressCancel(form);
+        });
+    }
+
+    void enterPicksAtXFive()
+    {
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(3));
+        alias.table(QStringLiteral("B"), linkfixtures::textFields(3));
+        testsupport::ScriptedPrompter prompter;
+        prompter.answers << true;
+        runEditor([&](TLinkFrm& form) {
+            TScrollEngListBox* first = listOf(form, QStringLiteral("A"));
+            TScrollEngListBox* second = listOf(form, QStringLiteral("B"));
+            // Enter without a selected row does nothing.
+            first->setFocus();
+            QTest::keyClick(first, Qt::Key_Return);
+            QVERIFY(!form.firstPicked());
+            first->setCurrentRow(2);
+            QTest::keyClick(first, Qt::Key_Return);
+            QVERIFY(form.firstPicked());
+            second->setFocus();
+            second->setCurrentRow(1);
+            QTest::keyClick(second, Qt::Key_Enter);
+            QVERIFY(form.isVisible()); // Enter picks; it does not close the window
+            QCOMPARE(form.lines().size(), 1);
+            TFLine* line = form.lines().first();
+            const int firstLeft = clientRect(first).left() + first->viewport()->x();
+            QCOMPARE(int(line->LineRec().StartPt.x), firstLeft + 5);
+            const int secondLeft = clientRect(second).left() + second->viewport()->x();
+            QCOMPARE(int(line->LineRec().EndPt.x), secondLeft + 5);
+            QCOMPARE(line->LinkColorLeft(), diagram::clBlue);
+            QCOMPARE(line->LinkColorRight(), diagram::clBlue);
+            QCOMPARE(line->LinkName(), QStringLiteral(R"(A."F2"=B."F1")"));
+            pressCancel(form);
+        });
+        QCOMPARE(prompter.texts(), QStringList{saveQuestion});
+    }
+
+    void scrollingTheBoxBetweenPicks()
+    {
+        Alias alias;
+        for (int i = 0; i < 12; ++i)
+            alias.table(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), linkfixtures::textFields(3));
+        testsupport::ScriptedPrompter prompter;
+        prompter.answers << true;
+        runEditor([&](TLinkFrm& form) {
+            form.setWindowState(Qt::WindowNoState);
+            form.resize(420, 260);
+            QCoreApplication::processEvents();
+            QScrollBar* bar = form.scrollBox()->verticalScrollBar();
+            QVERIFY(bar->maximum() >= 100);
+            clickRow(form, QStringLiteral("T00"), 1);
+            const diagram::TPoint before = form.placementRecord().StartPt;
+            bar->setValue(100);
+            QCoreApplication::processEvents();
+            clickRow(form, QStringLiteral("T09"), 1);
+            QCOMPARE(form.lines().size(), 1);
+            const diagram::TLineRec& rec = form.lines().first()->LineRec();
+            // The start is where the first row shows after the scroll.
+            QCOMPARE(rec.StartPt.toQPoint(), before.toQPoint() - QPoint(0, 100));
+            QCOMPARE(rec.StartScroll.toQPoint(), QPoint(0, 100));
+            TScrollEngListBox* second = listOf(form, QStringLiteral("T09"));
+            const int secondRowY = clientRect(second).top() + second->viewport()->y() +
+                                   second->visualItemRect(second->item(1)).top() + second->ItemHeight() / 2;
+            QCOMPARE(int(rec.EndPt.y), secondRowY);
+            pressCancel(form);
+        });
+    }
+
+    void fieldListNamesStayDistinctAndLinesFindThem()
+    {
+        Alias alias;
+        const QString pe = QString(QChar(0x05E4));
+        const QString finalPe = QString(QChar(0x05E3)); // both transliterate to "t"
+        alias.table(pe + QStringLiteral("X"), linkfixtures::textFields(8));
+        alias.table(finalPe + QStringLiteral("X"), linkfixtures::textFields(8));
+        alias.table(QStringLiteral("1994"), linkfixtures::textFields(2));
+        testsupport::ScriptedPrompter prompter;
+        prompter.answers << true;
+        runEditor([&](TLinkFrm& form) {
+            QStringList names;
+            static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+            for (TScrollEngListBox* list : form.fieldLists()) {
+                QVERIFY2(identifier.match(list->objectName()).hasMatch(), qPrintable(list->objectName()));
+                QVERIFY2(!names.contains(list->objectName()), qPrintable(list->objectName()));
+                names << list->objectName();
+            }
+            QCOMPARE(names.size(), 3);
+            clickRow(form, pe + QStringLiteral("X"), 3);
+            clickRow(form, finalPe + QStringLiteral("X"), 3);
+            QCOMPARE(form.lines().size(), 1);
+            TFLine* line = form.lines().first();
+            TScrollEngListBox* second = listOf(form, line->EndBoxName() == listOf(form, pe + "X")->objectName()
+                                                         ? pe + QStringLiteral("X")
+                                                         : finalPe + QStringLiteral("X"));
+            QVERIFY(line->StartBoxName() != line->EndBoxName());
+            // Scrolling one list moves only the end that belongs to it.
+            const diagram::TPoint startBefore = line->LineRec().StartPt;
+            const diagram::TPoint endBefore = line->LineRec().EndPt;
+            second->verticalScrollBar()->setValue(1);
+            QCoreApplication::processEvents();
+            QCOMPARE(int(line->LineRec().EndPt.y), endBefore.y - second->ItemHeight());
+            QCOMPARE(line->LineRec().StartPt.y, startBefore.y);
+            pressCancel(form);
+        });
+    }
+
+    void staleLinksAreLeftOutAndReportedOnce_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("ok drops them") << true;
+        QTest::newRow("cancel keeps the file") << false;
+    }
+    void staleLinksAreLeftOutAndReportedOnce()
+    {
+        QFETCH(bool, ok);
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(2));
+        alias.table(QStringLiteral("B"), linkfixtures::textFields(2));
+        // A path through a table that has left the folder, and a field that is gone.
+        alias.writeLinkFile(QStringLiteral("[A]\n"
+                                           "B.1=A.\"F0\"@GONE.\"K\"#B.\"F1\"@GONE.\"K\"\n"
+                                           "B.2=A.\"OLD\"@B.\"F0\"\n"
+                                           "B.3=A.\"F1\"@B.\"F1\"\n"));
+        const QByteArray before = linkfixtures::readAll(alias.linkFile());
+        testsupport::ScriptedPrompter prompter;
+        runEditor([&](TLinkFrm& form) {
+            QCOMPARE(form.linkList(), QStringList{R"(A."F1"@B."F1")"});
+            QCOMPARE(lineNames(form), QStringList{R"(A."F1"=B."F1")"});
+            if (ok)
+                pressOk(form);
+            else
+                pressCancel(form);
+        });
+        QCOMPARE(prompter.records.size(), 1);
+        const QString message = prompter.records.first().text;
+        for (const char* stale : {R"(A."F0"@GONE."K")", R"(B."F1"@GONE."K")", R"(A."OLD"@B."F0")"})
+            QVERIFY2(message.contains(QLatin1String(stale)), qPrintable(message));
+        QVERIFY(!message.contains(QStringLiteral(R"(A."F1"@B."F1")")));
+        QVERIFY(message.contains(QStringLiteral("\"&Ok\"")));
+        if (ok)
+            QCOMPARE(alias.storedJoins({"A", "B"}), QStringList{R"(A."F1"=B."F1")"});
+        else
+            QCOMPARE(linkfixtures::readAll(alias.linkFile()), before);
+    }
+};
+
+QTEST_MAIN(TestLinkEditor)
+#include "test_linkeditor.moc"
