@@ -170,7 +170,7 @@ private:
                 item.expr = expression();
                 if (acceptKeyword("AS"))
                     item.alias = name("a column name after AS");
-                else if (atName() && current().kind == TokenKind::Word)
+                else if (atName())
                     item.alias = name("a column name");
             }
             result.items.push_back(std::move(item));

@@ -1,0 +1,224 @@
+// How the local SQL runs: table copies kept while unchanged and loaded
+// afresh when changed, progress and cancellation, result headings and value
+// types, and the lazily fetching result model.
+#include "engine/engineerror.h"
+#include "engine/sql/localsql.h"
+#include "engine/sql/resultmodel.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QtTest>
+
+using namespace engine;
+using namespace engine::sql;
+
+namespace {
+
+FieldInfo field(const char* name, FieldType type)
+{
+    FieldInfo info;
+    info.name = QString::fromLatin1(name);
+    info.type = type;
+    return info;
+}
+
+// A table NUMBERS of `count` rows: N = 1..count and its parity as text.
+void setNumbers(MemoryTableSource& source, int count)
+{
+    QList<Record> records;
+    for (int n = 1; n <= count; ++n)
+        records.append(Record{qint64(n), n % 2 ? QStringLiteral("odd") : QStringLiteral("even")});
+    source.setTable(QStringLiteral("NUMBERS"), {field("N", FieldType::Integer), field("KIND", FieldType::String)},
+                    records);
+}
+
+} // namespace
+
+class TestQueryRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unchangedTablesAreNotLoadedAgain();
+    void changedTableIsLoadedAfresh();
+    void cancelWhileLoading();
+    void cancelWhileRunning();
+    void progressReportsLoading();
+    void headings_data();
+    void headings();
+    void resultValueTypes();
+    void modelFetchesLazily();
+    void resultOutlivesLaterRuns();
+};
+
+void TestQueryRun::unchangedTablesAreNotLoadedAgain()
+{
+    MemoryTableSource source;
+    setNumbers(source, 10);
+    LocalSql sql;
+    QCOMPARE(sql.run(QStringLiteral("SELECT COUNT(*) FROM NUMBERS"), source)->readRows(0, 1).at(0).at(0), QVariant(qint64(10)));
+    sql.run(QStringLiteral("SELECT N FROM NUMBERS WHERE N > 5"), source);
+    QCOMPARE(sql.tableLoads(), 1);
+}
+
+void TestQueryRun::changedTableIsLoadedAfresh()
+{
+    MemoryTableSource source;
+    setNumbers(source, 10);
+    LocalSql sql;
+    sql.run(QStringLiteral("SELECT N FROM NUMBERS"), source);
+    setNumbers(source, 3);
+    const auto result = sql.run(QStringLiteral("SELECT N FROM NUMBERS"), source);
+    QCOMPARE(result->rowCount(), qint64(3));
+    QCOMPARE(sql.tableLoads(), 2);
+}
+
+void TestQueryRun::cancelWhileLoading()
+{
+    MemoryTableSource source;
+    setNumbers(source, 20000);
+    LocalSql sql;
+    int calls = 0;
+    try {
+        sql.run(QStringLiteral("SELECT N FROM NUMBERS"), source, [&calls](const QueryProgress& progress) {
+            return progress.stage != QueryProgress::Stage::Loading || ++calls < 3;
+        });
+        QFAIL("the run was not cancelled");
+    } catch (const CancelledError& e) {
+        QCOMPARE(e.message(), QStringLiteral("cancelled"));
+    }
+    // Nothing half loaded is kept: the next run loads the whole table.
+    QCOMPARE(sql.tableLoads(), 0);
+    QCOMPARE(sql.run(QStringLiteral("SELECT N FROM NUMBERS"), source)->rowCount(), qint64(20000));
+}
+
+void TestQueryRun::cancelWhileRunning()
+{
+    MemoryTableSource source;
+    setNumbers(source, 2000);
+    LocalSql sql;
+    bool sawRunning = false;
+    // Four million combinations: long enough for the running stage to report.
+    const QString statement = QStringLiteral("SELECT COUNT(*) FROM NUMBERS A, NUMBERS B WHERE A.N <> B.N");
+    try {
+        sql.run(statement, source, [&sawRunning](const QueryProgress& progress) {
+            if (progress.stage == QueryProgress::Stage::Running)
+                sawRunning = true;
+            return progress.stage == QueryProgress::Stage::Loading;
+        });
+        QFAIL("the run was not cancelled");
+    } catch (const CancelledError& e) {
+        QCOMPARE(e.message(), QStringLiteral("cancelled"));
+    }
+    QVERIFY(sawRunning);
+    // The engine goes on: the same statement runs to its end without a stop.
+    QCOMPARE(sql.run(statement, source)->readRows(0, 1).at(0).at(0), QVariant(qint64(2000 * 1999)));
+}
+
+void TestQueryRun::progressReportsLoading()
+{
+    MemoryTableSource source;
+    setNumbers(source, 10000);
+    LocalSql sql;
+    QList<qint64> done;
+    sql.run(QStringLiteral("SELECT N FROM NUMBERS"), source, [&done](const QueryProgress& progress) {
+        if (progress.stage == QueryProgress::Stage::Loading) {
+            if (progress.table != QLatin1String("NUMBERS") || progress.total != 10000)
+                return false;
+            done << progress.done;
+        }
+        return true;
+    });
+    QVERIFY(done.size() >= 3);
+    QCOMPARE(done.first(), qint64(0));
+    QCOMPARE(done.last(), qint64(10000));
+    QVERIFY(std::is_sorted(done.begin(), done.end()));
+}
+
+void TestQueryRun::headings_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QStringList>("headings");
+    QTest::newRow("field names") << "SELECT NUMBERS.\"N\", NUMBERS.\"KIND\" FROM NUMBERS" << QStringList{"N", "KIND"};
+    QTest::newRow("AS names") << "SELECT N AS NUMBER, KIND \"K\" FROM NUMBERS" << QStringList{"NUMBER", "K"};
+    QTest::newRow("repeated names") << "SELECT A.N, B.N, A.N FROM NUMBERS A, NUMBERS B" << QStringList{"N", "N_1", "N_2"};
+    QTest::newRow("totals") << "SELECT COUNT(*), SUM(N), MAX(KIND) FROM NUMBERS"
+                            << QStringList{"COUNT", "SUM OF N", "MAX OF KIND"};
+    QTest::newRow("star") << "SELECT * FROM NUMBERS A, NUMBERS B" << QStringList{"N", "KIND", "N_1", "KIND_1"};
+    QTest::newRow("star of one table") << "SELECT B.*, A.N FROM NUMBERS A, NUMBERS B" << QStringList{"N", "KIND", "N_1"};
+}
+
+void TestQueryRun::headings()
+{
+    QFETCH(QString, statement);
+    QFETCH(QStringList, headings);
+    MemoryTableSource source;
+    setNumbers(source, 2);
+    LocalSql sql;
+    const auto result = sql.run(statement, source);
+    QStringList names;
+    for (const ResultColumn& column : result->columns())
+        names << column.name;
+    QCOMPARE(names, headings);
+}
+
+void TestQueryRun::resultValueTypes()
+{
+    MemoryTableSource source;
+    const QDateTime stamp(QDate(2001, 2, 3), QTime(4, 5, 6, 7), Qt::UTC);
+    source.setTable(QStringLiteral("T"),
+                    {field("I", FieldType::SmallInt), field("F", FieldType::Currency), field("B", FieldType::BCD),
+                     field("L", FieldType::Logical), field("D", FieldType::Date), field("TI", FieldType::Time),
+                     field("TS", FieldType::DateTime), field("BY", FieldType::Blob), field("S", FieldType::String)},
+                    {Record{qint64(3), 1.25, QStringLiteral("-12.50"), true, QDate(1999, 12, 31), QTime(13, 14, 15, 16),
+                            stamp, QByteArray("\x00\xff", 2), QStringLiteral("s")},
+                     Record{QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                            QVariant(), QVariant()}});
+    LocalSql sql;
+    const QList<Record> rows = sql.run(QStringLiteral("SELECT * FROM T ORDER BY I DESC"), source)->readRows(0, 2);
+    QCOMPARE(rows.size(), 2);
+    const Record expected{qint64(3), 1.25, -12.5, true, QDate(1999, 12, 31), QTime(13, 14, 15, 16),
+                          stamp, QByteArray("\x00\xff", 2), QStringLiteral("s")};
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QCOMPARE(rows[0][i].typeId(), expected[i].typeId());
+        QCOMPARE(rows[0][i], expected[i]);
+        QVERIFY2(!rows[1][i].isValid(), qPrintable(QStringLiteral("column %1 of a blank row").arg(i)));
+    }
+}
+
+void TestQueryRun::modelFetchesLazily()
+{
+    MemoryTableSource source;
+    setNumbers(source, 1000);
+    LocalSql sql;
+    ResultModel model(sql.run(QStringLiteral("SELECT N, KIND FROM NUMBERS ORDER BY N DESC"), source));
+    QCOMPARE(model.recordCount(), qint64(1000));
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("KIND"));
+    QVERIFY(model.canFetchMore(QModelIndex()));
+    model.fetchMore(QModelIndex());
+    QCOMPARE(model.rowCount(), ResultModel::fetchSize);
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("1000"));
+    QCOMPARE(model.data(model.index(ResultModel::fetchSize - 1, 1)).toString(),
+             (1000 - ResultModel::fetchSize + 1) % 2 ? QStringLiteral("odd") : QStringLiteral("even"));
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
+    QCOMPARE(model.rowCount(), 1000);
+    QCOMPARE(model.data(model.index(999, 0), Qt::EditRole), QVariant(qint64(1)));
+}
+
+void TestQueryRun::resultOutlivesLaterRuns()
+{
+    MemoryTableSource source;
+    setNumbers(source, 5);
+    LocalSql sql;
+    const auto first = sql.run(QStringLiteral("SELECT N FROM NUMBERS WHERE N <= 2 ORDER BY N"), source);
+    setNumbers(source, 1);
+    const auto second = sql.run(QStringLiteral("SELECT N FROM NUMBERS"), source);
+    QCOMPARE(first->readRows(0, 10), (QList<Record>{Record{qint64(1)}, Record{qint64(2)}}));
+    QCOMPARE(second->rowCount(), qint64(1));
+}
+
+QTEST_GUILESS_MAIN(TestQueryRun)
+#include "test_queryrun.moc"
