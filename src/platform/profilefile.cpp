@@ -291,13 +291,23 @@ QByteArray ProfileFile::toBytes(Encoding encoding) const
     if (encoding == Encoding::Utf8 && utf8Bom_)
         out.append("\xEF\xBB\xBF");
     const char* lineEnd = lineEnd_ == LineEnd::CrLf ? "\r\n" : "\n";
-    bool openLine = false; // the last line written had no line end
+    bool openLine = false;   // the last line written had no line end
+    bool afterBlank = true;  // nothing written yet, or a blank line last
     for (const Section& section : sections_) {
         if (section.erased)
             continue;
+        // The blank line between sections is decided here, on what comes
+        // before, so the order of erasing and writing does not change it.
+        if (section.separated && !afterBlank) {
+            if (openLine)
+                out.append(lineEnd);
+            out.append(lineEnd);
+            openLine = false;
+        }
         for (const Line& line : section.lines) {
             if (openLine)
                 out.append(lineEnd);
+            afterBlank = trimBlanks(line.text).isEmpty();
             if (!line.changed && encoding == readEncoding_)
                 out.append(line.raw);
             else
@@ -427,21 +437,12 @@ QString ProfileFile::readString(const QString& section, const QString& key, cons
 
 ProfileFile::Section& ProfileFile::newSection(const QString& name)
 {
-    // A blank line between sections, unless the file is empty or ends with one.
-    const Line* last = nullptr;
-    for (auto it = sections_.rbegin(); it != sections_.rend() && !last; ++it)
-        if (!it->erased && !it->lines.empty())
-            last = &it->lines.back();
+    const Terminator terminator = lineEnd_ == LineEnd::CrLf ? Terminator::CrLf : Terminator::Lf;
     Section section;
     section.name = name;
-    if (last && !trimBlanks(last->text).isEmpty())
-        section.lines.push_back(Line{QString(), QByteArray(), true, Kind::Other, Terminator::None});
-    Line header{QLatin1Char('[') + name + QLatin1Char(']'), QByteArray(), true, Kind::Header, Terminator::None};
-    section.lastEntry = qsizetype(section.lines.size());
-    section.lines.push_back(std::move(header));
-    const Terminator terminator = lineEnd_ == LineEnd::CrLf ? Terminator::CrLf : Terminator::Lf;
-    for (Line& line : section.lines)
-        line.terminator = terminator;
+    section.separated = true;
+    section.lastEntry = 0;
+    section.lines.push_back(Line{QLatin1Char('[') + name + QLatin1Char(']'), QByteArray(), true, Kind::Header, terminator});
     byName_[fold(name)].push_back(qsizetype(sections_.size()));
     sections_.push_back(std::move(section));
     return sections_.back();

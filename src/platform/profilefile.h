@@ -86,7 +86,7 @@ private:
     struct Section {
         QString name;        // empty for the lines before the first header
         bool erased = false;
-        bool blankBefore = false;  // a separating blank line written before a new section
+        bool separated = false;    // a new section: a blank line before it unless one is there
         std::vector<Line> lines;   // the header line first, except in the preamble
         QHash<QString, qsizetype> keys; // folded key -> line of its first entry
         qsizetype lastEntry = -1;       // where a new key goes after
