@@ -1,12 +1,17 @@
 #include "dbdlg_u.h"
 
 #include "chooserlistbox.h"
+#include "rowheightdelegate.h"
+#include "tablecolumnlistmodel.h"
 #include "ui_dbdlg_u.h"
 
+#include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
+#include "engine/tables/workingtables.h"
 #include "platform/modalrun.h"
 #include "platform/prompter.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -16,6 +21,8 @@ namespace chooser {
 namespace {
 
 constexpr int listItemHeight = 16;
+// SAVLOD.DB's fields are reached by position; the query's name is the first.
+constexpr int sqlNameField = 0;
 
 void sortIgnoringCase(QStringList& names)
 {
@@ -39,7 +46,31 @@ bool ChooseTables(const QString& alias, QStringList& tables)
     return true;
 }
 
-TDBDlg::TDBDlg(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TDBDlg>())
+bool ChooseQueryName(QueryNameMode mode, QString& name)
+{
+    name.clear();
+    TDBDlg dialog;
+    dialog.setQueryNameMode(mode);
+    const bool confirmed = platform::runModal(dialog) == QDialog::Accepted;
+    switch (mode) {
+    case QueryNameMode::Naming:
+        if (!confirmed || dialog.typedName().isEmpty())
+            return false;
+        name = dialog.typedName();
+        return true;
+    case QueryNameMode::Loading:
+        if (confirmed)
+            name = dialog.currentQueryName();
+        dialog.closeSavedQueries();
+        return confirmed;
+    case QueryNameMode::Deleting:
+        return true;
+    }
+    return false;
+}
+
+TDBDlg::TDBDlg(QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TDBDlg>()), SvTbl_(std::make_unique<engine::Table>())
 {
     ui_->setupUi(this);
     setFixedSize(416, 231);
@@ -54,10 +85,125 @@ TDBDlg::TDBDlg(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TDBD
     ui_->HelpBt->setIcon(look->standardIcon(QStyle::SP_DialogHelpButton));
     ui_->OKBtn->setDefault(true);
 
+    // Bound to the working directory as it is now; a later change of
+    // directory does not move an existing dialog's table.
+    SvTbl_->setDatabaseName(QDir::currentPath());
+    SvTbl_->setTableName(engine::workingTableLayout(engine::WorkingTable::SavLod).fileName);
+
     wireTableChooser();
+    wireSavedQueries();
 }
 
 TDBDlg::~TDBDlg() = default;
+
+void TDBDlg::wireSavedQueries()
+{
+    queryNames_ = new TableColumnListModel(*SvTbl_, sqlNameField, this);
+    ui_->SqlList->setModel(queryNames_);
+    ui_->SqlList->setItemDelegate(new RowHeightDelegate(listItemHeight, true, ui_->SqlList));
+    ui_->SqlList->setUniformItemSizes(true);
+    // A name is picked by selecting it, with the mouse or the arrow keys;
+    // only the focus arriving on the list picks nothing.
+    connect(ui_->SqlList->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TDBDlg::SqlListClick);
+    connect(ui_->SqlName, &QLineEdit::textChanged, this, &TDBDlg::SqlNameChange);
+    connect(ui_->DelSqlBt, &QPushButton::clicked, this, &TDBDlg::DelSqlBtClick);
+    connect(ui_->OkBt, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->CancelBt, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->HelpBt, &QPushButton::clicked, this, [] {
+        platform::prompter().inform(
+            QStringLiteral("Type a name for the query, or click a saved query in the list."),
+            platform::MessageKind::Information);
+    });
+}
+
+void TDBDlg::setQueryNameMode(QueryNameMode mode)
+{
+    // The panel covers the table chooser; its controls are hidden too, so
+    // that neither Tab nor their shortcuts reach them behind it.
+    for (QWidget* chooserControl : std::initializer_list<QWidget*>{
+             ui_->SrcLabel, ui_->DstLabel, ui_->SrcList, ui_->DstList, ui_->IncludeBtn, ui_->IncAllBtn,
+             ui_->ExcludeBtn, ui_->ExAllBtn, ui_->Bevel1, ui_->Label1, ui_->OKBtn, ui_->CancelBtn, ui_->BtHlp})
+        chooserControl->hide();
+    ui_->OKBtn->setDefault(false);
+    ui_->SavPnl->show();
+    ui_->SavPnl->raise();
+
+    const bool naming = mode == QueryNameMode::Naming;
+    switch (mode) {
+    case QueryNameMode::Naming:
+        setWindowTitle(QStringLiteral("Naming the query"));
+        break;
+    case QueryNameMode::Loading:
+        setWindowTitle(QStringLiteral("Choosing query to load"));
+        ui_->Rz1->setText(QStringLiteral("Choose query to load"));
+        break;
+    case QueryNameMode::Deleting:
+        setWindowTitle(QStringLiteral("Choosing query to delete"));
+        ui_->Rz1->setText(QStringLiteral("Choose query to delete"));
+        break;
+    }
+    // The list covers the name edit; the edit is hidden as well, so that
+    // nothing can be typed behind the list.
+    ui_->SqlList->setVisible(!naming);
+    ui_->SqlName->setVisible(naming);
+    ui_->SqlList->setAccessibleName(ui_->Rz1->text());
+    ui_->Rz1->setBuddy(naming ? static_cast<QWidget*>(ui_->SqlName) : ui_->SqlList);
+    // "&Ok" and "&Del Query" share one place: the mode shows one of them.
+    const bool deleting = mode == QueryNameMode::Deleting;
+    ui_->OkBt->setVisible(!deleting);
+    ui_->DelSqlBt->setVisible(deleting);
+    (deleting ? ui_->DelSqlBt : ui_->OkBt)->raise();
+    ui_->OkBt->setDefault(!deleting);
+    (naming ? static_cast<QWidget*>(ui_->SqlName) : ui_->SqlList)->setFocus();
+
+    if (!naming) {
+        engine::ensureWorkingTable(engine::WorkingTable::SavLod, SvTbl_->databaseName());
+        SvTbl_->open();
+    }
+}
+
+QString TDBDlg::typedName() const { return ui_->SqlName->text(); }
+
+QString TDBDlg::currentQueryName() const { return SvTbl_->fieldAsString(sqlNameField); }
+
+void TDBDlg::closeSavedQueries() { SvTbl_->close(); }
+
+void TDBDlg::enableRecordButtons(bool enabled)
+{
+    ui_->DelSqlBt->setEnabled(enabled);
+    ui_->OkBt->setEnabled(enabled);
+}
+
+int TDBDlg::selectedQueryRow() const
+{
+    const QModelIndexList rows = ui_->SqlList->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TDBDlg::SqlNameChange() { ui_->OkBt->setEnabled(!ui_->SqlName->text().isEmpty()); }
+
+void TDBDlg::SqlListClick()
+{
+    const int row = selectedQueryRow();
+    if (row < 0) {
+        enableRecordButtons(false);
+        return;
+    }
+    queryNames_->makeCurrent(row);
+    enableRecordButtons(!queryNames_->index(row).data().toString().isEmpty());
+}
+
+void TDBDlg::DelSqlBtClick()
+{
+    const int row = selectedQueryRow();
+    if (row < 0)
+        return;
+    // The record deleted is the one the list shows selected.
+    queryNames_->makeCurrent(row);
+    SvTbl_->deleteRecord();
+    queryNames_->reload();
+    enableRecordButtons(false);
+}
 
 void TDBDlg::wireTableChooser()
 {

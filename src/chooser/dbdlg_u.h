@@ -10,7 +10,13 @@
 #include <QStringList>
 #include <memory>
 
+class QItemSelection;
 class QListWidget;
+class QModelIndex;
+
+namespace engine {
+class Table;
+}
 
 namespace Ui {
 class TDBDlg;
@@ -19,11 +25,24 @@ class TDBDlg;
 namespace chooser {
 
 class ChooserListBox;
+class TableColumnListModel;
+
+enum class QueryNameMode {
+    Naming,   // asks for the name to save a query under
+    Loading,  // picks a saved query to load
+    Deleting, // deletes saved queries, as many as the user likes
+};
 
 // Lets the user choose tables of the alias; fills the list with the chosen
 // names in alphabetical order and answers false (and an empty list) when the
 // user cancelled.
 bool ChooseTables(const QString& alias, QStringList& tables);
+
+// The saved-query dialog in one of its modes. Naming: true and the typed
+// name, when the user confirmed one. Loading: true and the picked query's
+// name. Deleting: always true, no name; deleting happens in the dialog.
+// On false the name is emptied.
+bool ChooseQueryName(QueryNameMode mode, QString& name);
 
 class TDBDlg : public QDialog {
     Q_OBJECT
@@ -57,14 +76,32 @@ public:
     // Enter in either list moves its selected names to the other one.
     bool SrcListKeyDown(ChooserListBox& list, int key);
 
+    // Saved-query modes. setQueryNameMode shows the panel of the mode and,
+    // for loading and deleting, opens SvTbl on SAVLOD.DB.
+    void setQueryNameMode(QueryNameMode mode);
+    // The name typed in SqlName, and the SqlName of SvTbl's current record.
+    QString typedName() const;
+    QString currentQueryName() const;
+    void closeSavedQueries();
+    engine::Table& savedQueries() { return *SvTbl_; }
+
+    void SqlNameChange();
+    void SqlListClick();
+    void DelSqlBtClick();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void wireTableChooser();
+    void wireSavedQueries();
+    void enableRecordButtons(bool enabled);
+    int selectedQueryRow() const;
     bool isOneOfTheLists(const QObject* object) const;
 
     std::unique_ptr<Ui::TDBDlg> ui_;
+    std::unique_ptr<engine::Table> SvTbl_;
+    TableColumnListModel* queryNames_ = nullptr; // owned by the dialog
     bool centred_ = false;
 };
 
