@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -129,6 +130,13 @@ void applyJournal(const QString& directory, const Journal& journal)
     syncPath(directory, true);
 }
 
+bool hasStageFiles(const QString& directory, const QString& tableFileName)
+{
+    const QString prefix = stagePrefix(tableFileName);
+    const QStringList names = QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return std::any_of(names.begin(), names.end(), [&](const QString& name) { return name.startsWith(prefix); });
+}
+
 void removeStageFiles(const QString& directory, const QString& tableFileName)
 {
     const QDir dir(directory);
@@ -233,9 +241,15 @@ void FileSetCommit::recover(const QString& tablePath)
     const QFileInfo info(tablePath);
     const QString directory = info.absolutePath();
     const QString journalFile = journalPath(tablePath);
-    removeIfPresent(journalFile + QStringLiteral(".tmp"));
-    QFile file(journalFile);
-    if (file.exists()) {
+    const QString journalTemporary = journalFile + QStringLiteral(".tmp");
+    const bool hasJournal = exists(journalFile);
+    // The common case, a table nobody left half changed, costs no writes, so
+    // tables in folders that cannot be written open as well.
+    if (!hasJournal && !exists(journalTemporary) && !hasStageFiles(directory, info.fileName()))
+        return;
+    removeIfPresent(journalTemporary);
+    if (hasJournal) {
+        QFile file(journalFile);
         if (!file.open(QIODevice::ReadOnly))
             throw EngineError(QStringLiteral("Cannot read the change journal %1 of table %2: %3")
                                   .arg(journalFile, tablePath, file.errorString()));

@@ -33,9 +33,21 @@ QByteArray fileSignature(const QString& path)
     return signature;
 }
 
-bool isDirectoryName(const QString& database)
+// A database is a directory when it is written as a path; otherwise it is
+// an alias, and only a name that no alias has may name a folder.
+QString databaseDirectory(const QString& database)
 {
-    return database.contains(QLatin1Char('/')) || QFileInfo(database).isDir();
+    if (database.isEmpty())
+        return QDir::currentPath();
+    if (database.contains(QLatin1Char('/')))
+        return database;
+    try {
+        return aliasDirectory(database);
+    } catch (const EngineError&) {
+        if (QFileInfo(database).isDir())
+            return QFileInfo(database).absoluteFilePath();
+        throw;
+    }
 }
 
 // Identifies a record across a reload: its key, or all its values.
@@ -88,9 +100,7 @@ void Table::resolvePath()
 {
     if (tableName_.isEmpty())
         throw EngineError(QStringLiteral("The table component has no table name"));
-    const QString directory = isDirectoryName(database_) ? database_
-                              : database_.isEmpty()      ? QDir::currentPath()
-                                                         : aliasDirectory(database_);
+    const QString directory = databaseDirectory(database_);
     QString found = findFileIgnoringCase(directory, tableName_);
     if (found.isEmpty()) {
         const QString resolved = resolveTableFile(directory, tableName_);

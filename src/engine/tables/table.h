@@ -48,7 +48,8 @@ public:
     explicit Table(QObject* parent = nullptr);
     ~Table() override;
 
-    // An alias, or a directory (a name with a '/', or an existing directory).
+    // An alias, or a directory (written as a path with a '/'; a bare name
+    // that no alias has may also name a folder). Empty: the working directory.
     void setDatabaseName(const QString& database);
     QString databaseName() const { return database_; }
     // The table's file name, with ".db", ".dbf" or bare (bare names are
