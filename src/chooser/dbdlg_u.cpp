@@ -12,6 +12,7 @@
 #include "platform/prompter.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -23,6 +24,15 @@ namespace {
 constexpr int listItemHeight = 16;
 // SAVLOD.DB's fields are reached by position; the query's name is the first.
 constexpr int sqlNameField = 0;
+
+// The stand-in fonts are wider than the designed ones; a label as wide as
+// it was designed would cut its text, so it grows to the right, within
+// `limit` pixels.
+void widenToText(QLabel& label, int limit)
+{
+    const int wanted = std::min(std::max(label.width(), label.sizeHint().width()), limit);
+    label.resize(wanted, label.height());
+}
 
 void sortIgnoringCase(QStringList& names)
 {
@@ -142,6 +152,7 @@ void TDBDlg::setQueryNameMode(QueryNameMode mode)
         ui_->Rz1->setText(QStringLiteral("Choose query to delete"));
         break;
     }
+    widenToText(*ui_->Rz1, ui_->Bevel2->geometry().right() - ui_->Rz1->x());
     // The list covers the name edit; the edit is hidden as well, so that
     // nothing can be typed behind the list.
     ui_->SqlList->setVisible(!naming);
