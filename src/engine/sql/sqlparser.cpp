@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace engine::sql {
 namespace {
 
@@ -32,8 +34,11 @@ const QSet<QString>& aggregateNames()
     return names;
 }
 
-// Deep nesting of parentheses or NOTs is refused before it exhausts the stack.
+// Deep nesting of parentheses or NOTs is refused before it exhausts the
+// stack, and so is a tree higher than the passes (and SQLite, which allows
+// 1000 levels) take: a chain of a few hundred ANDs is still fine.
 constexpr int maximumDepth = 200;
+constexpr int maximumHeight = 800;
 
 class Parser {
 public:
@@ -246,6 +251,15 @@ private:
         return expr;
     }
 
+    void adopt(Expr& node, ExprPtr child)
+    {
+        node.height = std::max(node.height, child->height + 1);
+        node.args.push_back(std::move(child));
+        if (node.height > maximumHeight)
+            throw EngineError(QStringLiteral("Syntax error: the statement is nested too deeply%1")
+                                  .arg(atPosition(node.position)));
+    }
+
     struct DepthGuard {
         explicit DepthGuard(Parser& parser) : parser_(parser)
         {
@@ -269,8 +283,8 @@ private:
         while (isKeyword(current(), "OR")) {
             auto node = make(ExprKind::Or, current().position);
             ++index_;
-            node->args.push_back(std::move(left));
-            node->args.push_back(andExpression());
+            adopt(*node, std::move(left));
+            adopt(*node, andExpression());
             left = std::move(node);
         }
         return left;
@@ -282,8 +296,8 @@ private:
         while (isKeyword(current(), "AND")) {
             auto node = make(ExprKind::And, current().position);
             ++index_;
-            node->args.push_back(std::move(left));
-            node->args.push_back(notExpression());
+            adopt(*node, std::move(left));
+            adopt(*node, notExpression());
             left = std::move(node);
         }
         return left;
@@ -295,7 +309,7 @@ private:
             DepthGuard guard(*this);
             auto node = make(ExprKind::Not, current().position);
             ++index_;
-            node->args.push_back(notExpression());
+            adopt(*node, notExpression());
             return node;
         }
         return predicate();
@@ -310,8 +324,8 @@ private:
             if (isSymbol(token, op)) {
                 auto node = make(ExprKind::Compare, token.position, token.text == QLatin1String("!=") ? QStringLiteral("<>") : token.text);
                 ++index_;
-                node->args.push_back(std::move(left));
-                node->args.push_back(operand());
+                adopt(*node, std::move(left));
+                adopt(*node, operand());
                 return node;
             }
         }
@@ -320,7 +334,7 @@ private:
             ++index_;
             node->negated = acceptKeyword("NOT");
             expectKeyword("NULL");
-            node->args.push_back(std::move(left));
+            adopt(*node, std::move(left));
             return node;
         }
         const SourcePosition position = token.position;
@@ -331,26 +345,26 @@ private:
         if (acceptKeyword("LIKE")) {
             auto node = make(ExprKind::Like, position);
             node->negated = negated;
-            node->args.push_back(std::move(left));
-            node->args.push_back(operand());
+            adopt(*node, std::move(left));
+            adopt(*node, operand());
             return node;
         }
         if (acceptKeyword("BETWEEN")) {
             auto node = make(ExprKind::Between, position);
             node->negated = negated;
-            node->args.push_back(std::move(left));
-            node->args.push_back(operand());
+            adopt(*node, std::move(left));
+            adopt(*node, operand());
             expectKeyword("AND");
-            node->args.push_back(operand());
+            adopt(*node, operand());
             return node;
         }
         if (acceptKeyword("IN")) {
             auto node = make(ExprKind::In, position);
             node->negated = negated;
-            node->args.push_back(std::move(left));
+            adopt(*node, std::move(left));
             expectSymbol("(");
             do {
-                node->args.push_back(operand());
+                adopt(*node, operand());
             } while (acceptSymbol(","));
             expectSymbol(")");
             return node;
@@ -407,7 +421,7 @@ private:
             node->distinct = true;
         else
             acceptKeyword("ALL");
-        node->args.push_back(expression());
+        adopt(*node, expression());
         expectSymbol(")");
         return node;
     }

@@ -48,6 +48,7 @@ struct Expr {
     bool negated = false;  // NOT LIKE, NOT BETWEEN, NOT IN, IS NOT NULL
     bool distinct = false; // COUNT(DISTINCT x)
     std::vector<std::unique_ptr<Expr>> args;
+    int height = 1;        // levels of this subtree; kept small so every pass may recurse
 
     // Filled by the passes.
     int tableIndex = -1;   // index into the statement's tables

@@ -1,5 +1,8 @@
 #include "sqlfixtures.h"
 
+#include "engine/dbase/dbasewriter.h"
+#include "engine/paradox/paradoxtable.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -91,6 +94,31 @@ void fillMemorySource(engine::sql::MemoryTableSource& source)
 {
     for (const FixtureTable& table : sampleTables())
         source.setTable(table.name, table.fields, table.records);
+}
+
+} // namespace sqlfixtures
+
+namespace sqlfixtures {
+
+void writeTableFile(const QString& directory, const FixtureTable& table)
+{
+    if (table.dbase) {
+        engine::dbase::writeDbaseTable(directory + QLatin1Char('/') + table.name + QStringLiteral(".DBF"), table.fields,
+                                       table.records);
+        return;
+    }
+    engine::paradox::ParadoxOutputPaths paths;
+    paths.db = directory + QLatin1Char('/') + table.name + QStringLiteral(".DB");
+    paths.mb = directory + QLatin1Char('/') + table.name + QStringLiteral(".MB");
+    engine::paradox::ParadoxLayout layout;
+    layout.fields = table.fields;
+    engine::paradox::writeParadoxTable(paths, layout, table.records);
+}
+
+void writeFixtureFiles(const QString& directory)
+{
+    for (const FixtureTable& table : sampleTables())
+        writeTableFile(directory, table);
 }
 
 } // namespace sqlfixtures

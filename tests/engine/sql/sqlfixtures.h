@@ -23,4 +23,11 @@ QList<FixtureTable> sampleTables();
 // The sample tables in memory.
 void fillMemorySource(engine::sql::MemoryTableSource& source);
 
+// The sample tables as files in the directory: CUSTOMER.DB and ORDERS.DB by
+// the Paradox writer, PARTS.DBF by the dBASE writer.
+void writeFixtureFiles(const QString& directory);
+
+// One table written as a file of its format.
+void writeTableFile(const QString& directory, const FixtureTable& table);
+
 } // namespace sqlfixtures

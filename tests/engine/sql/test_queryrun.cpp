@@ -1,6 +1,9 @@
 // How the local SQL runs: table copies kept while unchanged and loaded
 // afresh when changed, progress and cancellation, result headings and value
 // types, and the lazily fetching result model.
+#include "support/testenvironment.h"
+
+#include "engine/dbase/dbasewriter.h"
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
 #include "engine/sql/resultmodel.h"
@@ -41,6 +44,9 @@ class TestQueryRun : public QObject {
 private slots:
     void unchangedTablesAreNotLoadedAgain();
     void changedTableIsLoadedAfresh();
+    void changedFileIsLoadedAfresh();
+    void tableFilesByAnyCaseAndExtension_data();
+    void tableFilesByAnyCaseAndExtension();
     void cancelWhileLoading();
     void cancelWhileRunning();
     void progressReportsLoading();
@@ -71,6 +77,59 @@ void TestQueryRun::changedTableIsLoadedAfresh()
     const auto result = sql.run(QStringLiteral("SELECT N FROM NUMBERS"), source);
     QCOMPARE(result->rowCount(), qint64(3));
     QCOMPARE(sql.tableLoads(), 2);
+}
+
+// A dBASE table NUMBERS.DBF of N = 1..count.
+void writeNumbersFile(const QString& directory, int count)
+{
+    QList<Record> records;
+    for (int n = 1; n <= count; ++n)
+        records.append(Record{qint64(n)});
+    FieldInfo number = field("N", FieldType::Integer);
+    number.size = 8;
+    engine::dbase::writeDbaseTable(directory + QStringLiteral("/NUMBERS.DBF"), {number}, records);
+}
+
+void TestQueryRun::changedFileIsLoadedAfresh()
+{
+    const testsupport::TestEnvironment environment;
+    const QString directory = environment.makeDirectory(QStringLiteral("alias"));
+    writeNumbersFile(directory, 3);
+    const DirectoryTableSource source(directory);
+    LocalSql sql;
+    const QString statement = QStringLiteral("SELECT SUM(N) FROM NUMBERS");
+    QCOMPARE(sql.run(statement, source)->readRows(0, 1).at(0).at(0).toLongLong(), qint64(6));
+    QCOMPARE(sql.run(statement, source)->readRows(0, 1).at(0).at(0).toLongLong(), qint64(6));
+    QCOMPARE(sql.tableLoads(), 1);
+    writeNumbersFile(directory, 4); // a new size and time: another table
+    QCOMPARE(sql.run(statement, source)->readRows(0, 1).at(0).at(0).toLongLong(), qint64(10));
+    QCOMPARE(sql.tableLoads(), 2);
+}
+
+void TestQueryRun::tableFilesByAnyCaseAndExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("as written") << "NUMBERS" << true;
+    QTest::newRow("other case") << "numbers" << true;
+    QTest::newRow("with its extension") << "numbers.dbf" << true;
+    QTest::newRow("with the other extension") << "NUMBERS.DB" << false;
+    QTest::newRow("a path is no table") << "../alias/NUMBERS" << false;
+    QTest::newRow("no such table") << "NUMBER" << false;
+}
+
+void TestQueryRun::tableFilesByAnyCaseAndExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, found);
+    const testsupport::TestEnvironment environment;
+    const QString directory = environment.makeDirectory(QStringLiteral("alias"));
+    writeNumbersFile(directory, 2);
+    const DirectoryTableSource source(directory);
+    const std::optional<SourceTable> table = source.findTable(name);
+    QCOMPARE(table.has_value(), found);
+    if (found)
+        QCOMPARE(table->name, QStringLiteral("NUMBERS"));
 }
 
 void TestQueryRun::cancelWhileLoading()
