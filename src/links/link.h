@@ -1,11 +1,131 @@
-// The link editor: every table of an alias as a box, the stored links as lines.
+// The link editor (unit Link): the modal window TLinkFrm shows every table of
+// an alias as a table box with its field list and every stored link as a line
+// between two rows. The user picks a field in one box and a field of the same
+// type in another to add a link, or picks the two fields of a link to remove
+// it. Changes reach the alias's link file only through "&Ok".
 #pragma once
 
+#include "diagram/dfline.h"
+#include "diagram/linetrack.h"
+#include "engine/fieldtype.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class QScrollArea;
+
+namespace diagram {
+class TPanelListBox;
+class TScrollEngListBox;
+} // namespace diagram
+
+namespace Ui {
+class TLinkFrm;
+}
 
 namespace links {
 
 // Opens the link editor for the alias; returns when it is closed.
 void OpenLinkEditor(const QString& alias);
+
+class TLinkFrm : public QDialog {
+    Q_OBJECT
+
+public:
+    // FormCreate: the window with its empty box map.
+    explicit TLinkFrm(const QString& alias, QWidget* parent = nullptr);
+    // FormDestroy: the boxes and lines go with the window.
+    ~TLinkFrm() override;
+
+    const QString& alias() const { return alias_; }
+
+    // One table box per table, in rows of four.
+    void CreatObj(const QStringList& tables);
+    // One line per join text of the list. A join text whose table has no box
+    // or whose field its box does not list is taken out of the list and
+    // answered, so the editor opens without it.
+    QStringList BuildLinkScreen(QStringList& joinTexts);
+    // The line from a row of one field list to a row of another; the lists
+    // by their position among the window's run-time components.
+    void PassPoints(int firstList, int secondList, int firstRow, int secondRow, const QString& joinText);
+
+    // The links while the window is shown (link texts).
+    QStringList& linkList() { return linkList_; }
+
+    // The handlers of every field list.
+    void BoxMouseDown(diagram::TScrollEngListBox* list, Qt::MouseButton button, const QPoint& pos);
+    void BoxKeyPress(diagram::TScrollEngListBox* list, QChar key);
+    void BoxExit(diagram::TScrollEngListBox* list);
+
+    // The two picks; each answers whether the field was taken.
+    bool PreperTbl1(diagram::TScrollEngListBox* list, int x, int y);
+    bool PreperTbl2(diagram::TScrollEngListBox* list, int x, int y);
+    // Whether the field of the table file may take part in a link.
+    bool IsJoinableField(const QString& fileName, const QString& fieldName);
+    // The link text of the two fields, or nothing when their types differ.
+    std::optional<QString> MakeLinkText(const QString& firstFileName, const QString& secondFileName,
+                                        const QString& firstField, const QString& secondField);
+
+    // What the editor holds, for its callers and tests.
+    const QStringList& boxMap() const { return boxMap_; }
+    QList<diagram::TFLine*> lines() const { return lines_; }
+    QList<diagram::TScrollEngListBox*> fieldLists() const;
+    QList<diagram::TPanelListBox*> panels() const;
+    QScrollArea* scrollBox() const;
+    const diagram::TLineRec& placementRecord() const { return lineRec_; }
+    bool firstPicked() const { return firstPick_; }
+    bool secondPicked() const { return secondPick_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // One run-time component: a panel, a field list or a line.
+    struct Component {
+        QWidget* widget = nullptr;
+        QString fileName; // field lists: the table's file name
+    };
+
+    diagram::TScrollEngListBox* listAt(int position) const;
+    int positionOf(const diagram::TScrollEngListBox* list) const;
+    QString tableFileName(const QString& tableName) const;
+    QString tablePath(const QString& fileName) const;
+    engine::FieldType fieldType(const QString& fileName, const QString& fieldName) const;
+    // The picked row's point of the list in the diagram's client coordinates.
+    diagram::TPoint rowPoint(diagram::TScrollEngListBox* list, int row, int x) const;
+    void runPick(diagram::TScrollEngListBox* list, int x, int y);
+    void decideLink();
+    void removeLinesNamed(const QString& joinText);
+    void fitClientArea();
+
+    std::unique_ptr<Ui::TLinkFrm> ui_;
+    QString alias_;
+    QString directory_;                  // the alias directory, ending in a separator
+    QHash<QString, QString> filesOnDisk_; // lower-case file name -> name on disk
+    QStringList linkList_;
+    QStringList boxMap_;                 // TABLE=position
+    QHash<QString, int> boxIndex_;       // upper-case table name -> position, first entry
+    QList<Component> components_;        // panels, field lists, then lines, in creation order
+    QList<diagram::TFLine*> lines_;
+    QHash<const diagram::TScrollEngListBox*, int> listPositions_;
+    QHash<const QObject*, diagram::TScrollEngListBox*> filteredLists_; // a list and its viewport
+    diagram::TLineRec lineRec_;
+    diagram::LineTracker tracker_; // ListScroll with its own working record
+
+    // The state of the pick.
+    bool firstPick_ = false;
+    bool secondPick_ = false;
+    int firstListPosition_ = -1;
+    int secondListPosition_ = -1;
+    QString firstFieldName_;
+    QString secondFieldName_;
+    QString firstFileName_;
+    QString secondFileName_;
+};
 
 } // namespace links

@@ -80,6 +80,28 @@ inline QList<FixtureField> textFields(int count)
     return fields;
 }
 
+// Link texts joining tables T000, T001 ... in groups of ten: two links a
+// table, each to another table of its group, over fields F0 .. F<fields-1>.
+inline QString groupTableName(int i) { return QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')); }
+inline QStringList groupLinks(int tableCount, int fieldCount)
+{
+    QStringList links;
+    for (int i = 0; i < tableCount; ++i) {
+        const int group = i / 10 * 10;
+        const int size = qMin(10, tableCount - group);
+        for (int k = 1; k <= 2 && size > 1; ++k) {
+            const int j = group + (i - group + k) % size;
+            const int field = (i + k) % fieldCount;
+            links << QStringLiteral("%1.\"F%2\"@%3.\"F%2\"")
+                         .arg(groupTableName(qMin(i, j)))
+                         .arg(field)
+                         .arg(groupTableName(qMax(i, j)));
+        }
+    }
+    links.removeDuplicates();
+    return links;
+}
+
 // An alias ALIAS over a new folder of the environment; answers the folder.
 inline QString makeAlias(const testsupport::TestEnvironment& environment, const QString& alias = QStringLiteral("ALIAS"))
 {

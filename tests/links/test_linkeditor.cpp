@@ -626,6 +626,37 @@ b.1=a."F5"@b."F8"
         else
             QCOMPARE(linkfixtures::readAll(alias.linkFile()), before);
     }
+
+    void largeAliasOpensWithEveryLine()
+    {
+        Alias alias;
+        QStringList tables;
+        for (int i = 0; i < 300; ++i) {
+            tables << linkfixtures::groupTableName(i);
+            alias.table(tables.last(), linkfixtures::textFields(8));
+        }
+        QStringList stored = linkfixtures::groupLinks(300, 8);
+        QCOMPARE(stored.size(), 600);
+        links::SaveLinks(kAlias, tables, stored);
+        testsupport::ScriptedPrompter prompter;
+        runEditor([&](TLinkFrm& form) {
+            QCOMPARE(form.fieldLists().size(), 300);
+            QCOMPARE(form.lines().size(), 600);
+            QStringList shown = form.linkList();
+            shown.sort();
+            QStringList expected = stored;
+            expected.sort();
+            QCOMPARE(shown, expected);
+            // The scroll box reaches the last row of boxes.
+            TScrollEngListBox* last = form.fieldLists().last();
+            QScrollBar* bar = form.scrollBox()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+            QVERIFY(clientRect(last).bottom() < form.scrollBox()->viewport()->height());
+            pressCancel(form);
+        });
+        QVERIFY(prompter.records.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestLinkEditor)

@@ -1,0 +1,102 @@
+// Opening the link editor: the time from OpenLinkEditor until its window is
+// shown, for aliases of 30, 100 and 300 tables with two links a table,
+// divided by the time of building and showing the same number of plain list
+// widgets holding the same field names, both measured in this run (best of
+// several rounds).
+#include "links/link.h"
+#include "links/linkfile.h"
+#include "links/linkeditorfixtures.h"
+#include "platform/modalrun.h"
+#include "support/scriptedprompter.h"
+#include "support/testenvironment.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QScrollArea>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int fieldsPerTable = 8;
+constexpr int rounds = 5;
+
+double editorSeconds(int tableCount)
+{
+    testsupport::TestEnvironment environment;
+    const QString directory = linkfixtures::makeAlias(environment);
+    QStringList tables;
+    for (int i = 0; i < tableCount; ++i) {
+        tables << linkfixtures::groupTableName(i);
+        linkfixtures::writeDbfTable(directory + QLatin1Char('/') + tables.last() + QStringLiteral(".dbf"),
+                                    linkfixtures::textFields(fieldsPerTable));
+    }
+    QStringList links = linkfixtures::groupLinks(tableCount, fieldsPerTable);
+    links::SaveLinks(QStringLiteral("ALIAS"), tables, links);
+    testsupport::ScriptedPrompter prompter;
+
+    double best = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        double seconds = 0;
+        platform::ScopedModalRunner runner([&](QDialog& dialog) {
+            dialog.show();
+            QCoreApplication::processEvents();
+            seconds = double(timer.nsecsElapsed()) / 1e9;
+            return 0;
+        });
+        timer.start();
+        links::OpenLinkEditor(QStringLiteral("ALIAS"));
+        if (!prompter.records.isEmpty()) {
+            std::fprintf(stderr, "bench_link_editor: unexpected message %s\n", qPrintable(prompter.records.first().text));
+            std::exit(1);
+        }
+        best = std::min(best, seconds);
+    }
+    return best;
+}
+
+double plainListsSeconds(int tableCount)
+{
+    double best = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        auto area = std::make_unique<QScrollArea>();
+        auto* client = new QWidget;
+        for (int i = 0; i < tableCount; ++i) {
+            auto* list = new QListWidget(client);
+            list->setGeometry(55 + 140 * (i % 4), 30 + 127 * (i / 4), 100, 97);
+            QStringList names;
+            for (int f = 0; f < fieldsPerTable; ++f)
+                names << QStringLiteral("F%1").arg(f);
+            list->addItems(names);
+        }
+        client->resize(660, 127 * (tableCount / 4 + 1));
+        area->setWidget(client);
+        area->setWindowState(Qt::WindowMaximized);
+        area->show();
+        QCoreApplication::processEvents();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (int tables : {30, 100, 300}) {
+        const double editor = editorSeconds(tables);
+        const double anchor = plainListsSeconds(tables);
+        std::printf("open_%d_tables_vs_plain_lists: %.2f\n", tables, editor / anchor);
+        std::printf("open_%d_tables_ms: %.1f\n", tables, editor * 1000);
+    }
+    return 0;
+}
