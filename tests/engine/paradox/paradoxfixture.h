@@ -1,0 +1,71 @@
+// Small helpers shared by the Paradox tests: writing a table into a
+// temporary folder, reading all of it back, and patching its bytes.
+#pragma once
+
+#include "engine/paradox/paradoxtable.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+namespace paradoxfixture {
+
+inline engine::FieldInfo field(const QString& name, const QString& nativeType, int size = 0, int decimals = 0)
+{
+    engine::FieldInfo info;
+    info.name = name;
+    info.nativeType = nativeType;
+    info.size = size;
+    info.decimals = decimals;
+    return info;
+}
+
+inline engine::paradox::ParadoxOutputPaths pathsIn(const QString& dir, const QString& base)
+{
+    return {QDir(dir).filePath(base + ".DB"), QDir(dir).filePath(base + ".MB"), QDir(dir).filePath(base + ".PX")};
+}
+
+inline QList<engine::Record> readAll(const QString& dbPath)
+{
+    auto reader = engine::paradox::openParadoxReader(dbPath);
+    QList<engine::Record> records;
+    engine::Record record;
+    while (reader->next(record))
+        records.append(record);
+    return records;
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+inline bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+inline void putLe16(QByteArray& bytes, int offset, int value)
+{
+    bytes[offset] = static_cast<char>(value & 0xFF);
+    bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+inline void putLe32(QByteArray& bytes, int offset, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+inline int le16(const QByteArray& bytes, int offset)
+{
+    return static_cast<uchar>(bytes[offset]) | (static_cast<uchar>(bytes[offset + 1]) << 8);
+}
+
+} // namespace paradoxfixture
