@@ -1,0 +1,130 @@
+// Writes the seed inputs of fuzz_dbase: tables of each layout the reader
+// knows, made by our writer or built byte by byte, packed as fuzz inputs.
+#include "fuzzinput.h"
+
+#include "engine/dbase/dbasewriter.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeSeed(const QString& directory, const QString& name, const QByteArray& bytes)
+{
+    QFile file(QDir(directory).filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write seed %s\n", qPrintable(name));
+        std::exit(1);
+    }
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+// A Visual FoxPro table with binary fields, a nullable varchar and a memo.
+QByteArray visualFoxProTable(QByteArray& memo)
+{
+    struct Field { const char* name; char letter; int length; quint8 flags; };
+    const Field fields[] = {{"ID", 'I', 4, 0}, {"PRICE", 'Y', 8, 0}, {"STAMP", 'T', 8, 0}, {"RATIO", 'B', 8, 0},
+                            {"TEXT", 'V', 6, 0x02}, {"NOTE", 'M', 4, 0}, {"_NullFlags", '0', 1, 0x05}};
+    const int count = int(sizeof fields / sizeof fields[0]);
+    const int headerSize = 32 + 32 * count + 1 + 263;
+    int recordSize = 1;
+    for (const Field& f : fields)
+        recordSize += f.length;
+    QByteArray out(headerSize, '\0');
+    out[0] = char(0x32);
+    qToLittleEndian<quint32>(2, out.data() + 4);
+    qToLittleEndian<quint16>(quint16(headerSize), out.data() + 8);
+    qToLittleEndian<quint16>(quint16(recordSize), out.data() + 10);
+    out[29] = char(0x03);
+    int at = 32;
+    for (const Field& f : fields) {
+        const QByteArray name(f.name);
+        std::copy(name.begin(), name.end(), out.begin() + at);
+        out[at + 11] = f.letter;
+        out[at + 16] = char(f.length);
+        out[at + 18] = char(f.flags);
+        at += 32;
+    }
+    out[at] = '\r';
+    const double ratio = 0.25;
+    QByteArray ratioBytes(8, '\0');
+    std::memcpy(ratioBytes.data(), &ratio, 8);
+    out += " " + le32(7) + QByteArray(8, '\x10') + le32(2451545) + le32(3600000) + ratioBytes + QByteArray("ab\0\0\0\x02", 6) + le32(8) + QByteArray(1, '\x01');
+    out += "*" + le32(8) + QByteArray(8, '\0') + QByteArray(8, '\0') + ratioBytes + QByteArray("abcdef") + le32(0) + QByteArray(1, '\x04');
+    out += '\x1A';
+    memo = QByteArray(512, '\0');
+    qToBigEndian<quint16>(64, memo.data() + 6);
+    QByteArray block(8, '\0');
+    qToBigEndian<quint32>(1, block.data());
+    qToBigEndian<quint32>(11, block.data() + 4);
+    memo += (block + "a FoxPro memo").leftJustified(64, '\0');
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_dbase_seeds DIRECTORY\n");
+        return 2;
+    }
+    const QString directory = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(directory);
+    QTemporaryDir work;
+    using engine::FieldInfo;
+    using engine::FieldType;
+    const QList<FieldInfo> fields{
+        {QStringLiteral("NAME"), FieldType::String, 12, 0, {}},
+        {QStringLiteral("AMOUNT"), FieldType::Float, 10, 2, {}},
+        {QStringLiteral("BORN"), FieldType::Date, 0, 0, {}},
+        {QStringLiteral("OK"), FieldType::Logical, 0, 0, {}},
+        {QStringLiteral("NOTE"), FieldType::Memo, 0, 0, {}},
+    };
+    const QList<engine::Record> records{
+        {QStringLiteral("Ann"), -12.5, QDate(1899, 12, 31), true, QStringLiteral("a memo\r\nof two lines")},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {QStringLiteral("Zoë"), 1e6, QDate(2024, 2, 29), false, QString(700, QLatin1Char('m'))},
+    };
+    const struct {
+        const char* name;
+        engine::dbase::DbaseFormat format;
+        int blockSize;
+    } layouts[] = {{"dbase3", engine::dbase::DbaseFormat::DBase3, 512},
+                   {"dbase4", engine::dbase::DbaseFormat::DBase4, 512},
+                   {"dbase4_block64", engine::dbase::DbaseFormat::DBase4, 64}};
+    for (const auto& layout : layouts) {
+        engine::dbase::DbaseWriteOptions options;
+        options.format = layout.format;
+        options.memoBlockSize = layout.blockSize;
+        const QString path = work.filePath(QStringLiteral("seed.dbf"));
+        engine::dbase::writeDbaseTable(path, fields, records, options);
+        writeSeed(directory, QString::fromLatin1(layout.name),
+                  dbasefuzz::pack(readFile(path), readFile(work.filePath(QStringLiteral("seed.dbt"))), 1));
+    }
+    const QString plain = work.filePath(QStringLiteral("plain.dbf"));
+    engine::dbase::writeDbaseTable(plain, fields.first(4), {records[0].first(4), records[2].first(4)});
+    writeSeed(directory, QStringLiteral("no_memo"), dbasefuzz::pack(readFile(plain), {}, 0));
+    QByteArray memo;
+    const QByteArray vfp = visualFoxProTable(memo);
+    writeSeed(directory, QStringLiteral("visual_foxpro"), dbasefuzz::pack(vfp, memo, 2));
+    return 0;
+}
