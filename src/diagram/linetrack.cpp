@@ -70,14 +70,25 @@ private:
     int& hidden_;
 };
 
-// Brings both points to the diagram's present scroll position.
+TPoint shifted(TPoint p, const QPoint& by)
+{
+    return TPoint::fromQPoint(p.toQPoint() + by);
+}
+
+// Brings the record to the diagram's present scroll position: each half (its
+// point and its list's corners) was taken at its own scroll position.
 void correctForScroll(TLineRec& rec, const QPoint& scroll)
 {
-    const TPoint now = TPoint::fromQPoint(scroll);
-    rec.StartPt = TPoint::fromQPoint(rec.StartPt.toQPoint() + rec.StartScroll.toQPoint() - scroll);
-    rec.EndPt = TPoint::fromQPoint(rec.EndPt.toQPoint() + rec.EndScroll.toQPoint() - scroll);
-    rec.StartScroll = now;
-    rec.EndScroll = now;
+    const QPoint startBy = rec.StartScroll.toQPoint() - scroll;
+    const QPoint endBy = rec.EndScroll.toQPoint() - scroll;
+    rec.StartPt = shifted(rec.StartPt, startBy);
+    rec.StartTL = shifted(rec.StartTL, startBy);
+    rec.StartBR = shifted(rec.StartBR, startBy);
+    rec.EndPt = shifted(rec.EndPt, endBy);
+    rec.EndTL = shifted(rec.EndTL, endBy);
+    rec.EndBR = shifted(rec.EndBR, endBy);
+    rec.StartScroll = TPoint::fromQPoint(scroll);
+    rec.EndScroll = TPoint::fromQPoint(scroll);
 }
 
 bool endInside(int y, const QRect& list)
@@ -103,8 +114,10 @@ void LineTracker::ListScroll(TScrollEngListBox* Sender, TScrollCode ScrollCode, 
 
         int hidden = (line->LinkColorLeft() == clRed ? 1 : 0) + (line->LinkColorRight() == clRed ? 1 : 0);
         R = line->LineRec();
-        // The record may have been computed at another scroll position of the
-        // diagram; compare and park in the present one.
+        // The record may have been taken at another scroll position of the
+        // diagram: bring it to the present one before comparing with the list
+        // and parking, so that ends park at the list's present edges and the
+        // line stays between the lists as they now stand.
         if (correct)
             correctForScroll(R, scrollPosition(box));
 
