@@ -173,6 +173,7 @@ void TLinkFrm::CreatObj(const QStringList& tables)
         list->setFocusPolicy(Qt::StrongFocus);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setObjectName(namer.nameFor(panel->Caption()));
+        list->setAccessibleName(table); // what a screen reader says for the box's list
         list->setOnScroll(tracker_.handler());
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
