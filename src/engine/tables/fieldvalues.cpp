@@ -44,14 +44,18 @@ void checkRange(const FieldInfo& field, qint64 value)
 {
     qint64 low = std::numeric_limits<qint64>::min();
     qint64 high = std::numeric_limits<qint64>::max();
+    // Paradox keeps the all-zero pattern of its whole numbers for a blank,
+    // so the smallest value of the type is one above the machine's.
+    const bool paradox = field.nativeType == QLatin1String("Short") || field.nativeType == QLatin1String("Long")
+        || field.nativeType == QLatin1String("Autoincrement");
     if (field.type == FieldType::SmallInt) {
-        low = -32768;
+        low = paradox ? -32767 : -32768;
         high = 32767;
     } else if (field.type == FieldType::Word) {
         low = 0;
         high = 65535;
     } else if (field.type == FieldType::Integer && field.size == 4) {
-        low = std::numeric_limits<qint32>::min();
+        low = std::numeric_limits<qint32>::min() + (paradox ? 1 : 0);
         high = std::numeric_limits<qint32>::max();
     }
     if (value < low || value > high)

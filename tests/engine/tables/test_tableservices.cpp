@@ -2,6 +2,7 @@
 // an alias's tables in a fixed order, and refusing unknown aliases.
 #include "engine/engineerror.h"
 #include "engine/tables/tableservices.h"
+#include "tablefixtures.h"
 
 #include "support/testenvironment.h"
 
@@ -82,6 +83,38 @@ private slots:
         testsupport::TestEnvironment environment;
         aliasWithFiles(environment, files);
         QCOMPARE(engine::listTableNames(QStringLiteral("sales"), withExtensions), expected);
+    }
+
+    void fieldsFromTheHeader_data()
+    {
+        QTest::addColumn<QString>("fileOnDisk");
+        QTest::addColumn<QString>("askedAs");
+        QTest::newRow("paradox with extension") << "Cust.DB" << "cust.db";
+        QTest::newRow("paradox bare") << "Cust.DB" << "CUST";
+        QTest::newRow("dbase with extension") << "cust.dbf" << "CUST.DBF";
+        QTest::newRow("dbase bare") << "cust.dbf" << "Cust";
+    }
+    void fieldsFromTheHeader()
+    {
+        QFETCH(QString, fileOnDisk);
+        QFETCH(QString, askedAs);
+        testsupport::TestEnvironment environment;
+        const QString directory = aliasWithFiles(environment, {});
+        using engine::FieldType;
+        tablefixtures::makeTable(directory, fileOnDisk,
+                                 {tablefixtures::field("NAME", FieldType::String, 20), tablefixtures::field("BORN", FieldType::Date),
+                                  tablefixtures::field("NOTES", FieldType::Memo, 10), tablefixtures::field("PAID", FieldType::Logical)},
+                                 0, {{"x"}});
+        QCOMPARE(engine::tableFieldNames(QStringLiteral("SALES"), askedAs), (QStringList{"NAME", "BORN", "NOTES", "PAID"}));
+        QCOMPARE(engine::fieldTypeByName(QStringLiteral("SALES"), askedAs, QStringLiteral("born")), FieldType::Date);
+        QCOMPARE(engine::fieldTypeByName(QStringLiteral("SALES"), askedAs, QStringLiteral("NOTES")), FieldType::Memo);
+        QCOMPARE(engine::fieldTypeByName(QStringLiteral("SALES"), askedAs, QStringLiteral("PAID")), FieldType::Logical);
+        try {
+            engine::fieldTypeByName(QStringLiteral("SALES"), askedAs, QStringLiteral("MISSING"));
+            QFAIL("a missing field has a type");
+        } catch (const engine::EngineError& error) {
+            QVERIFY2(error.message().contains(QLatin1String("MISSING")), qPrintable(error.message()));
+        }
     }
 
     void unknownAliasIsAnError()

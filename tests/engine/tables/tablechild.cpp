@@ -1,0 +1,90 @@
+// A second process for the table tests: it holds a table open while the test
+// tries it from its own process, or changes a table in a loop until the test
+// kills it.
+//
+//   tablechild hold PATH shared|exclusive   then commands on standard input:
+//                                           "append NAME", "count", "quit"
+//   tablechild changes DIRECTORY FIRSTSTEP  the steps of savlodsteps.h, for ever
+#include "savlodsteps.h"
+
+#include "engine/engineerror.h"
+#include "engine/tables/table.h"
+#include "engine/tables/workingtables.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::cout << line.toStdString() << std::endl;
+}
+
+int hold(const QString& path, bool exclusive)
+{
+    engine::Table table;
+    const QFileInfo info(path);
+    table.setDatabaseName(info.absolutePath());
+    table.setTableName(info.fileName());
+    table.setExclusive(exclusive);
+    try {
+        table.open();
+    } catch (const engine::EngineError& error) {
+        say(QStringLiteral("error: ") + error.message());
+        return 1;
+    }
+    say(QStringLiteral("opened"));
+    std::string command;
+    while (std::getline(std::cin, command)) {
+        const QString line = QString::fromStdString(command);
+        try {
+            if (line.startsWith(QLatin1String("append "))) {
+                table.appendRecord({line.mid(7)});
+                say(QStringLiteral("appended"));
+            } else if (line == QLatin1String("count")) {
+                say(QString::number(table.recordCount()));
+            } else if (line == QLatin1String("quit")) {
+                return 0;
+            }
+        } catch (const engine::EngineError& error) {
+            say(QStringLiteral("error: ") + error.message());
+        }
+    }
+    return 0;
+}
+
+int changeForEver(const QString& directory, int firstStep)
+{
+    engine::Table table;
+    table.setDatabaseName(directory);
+    table.setTableName(QStringLiteral("SAVLOD.DB"));
+    table.open();
+    say(QStringLiteral("opened"));
+    for (int step = firstStep;; ++step)
+        savlodsteps::apply(table, step);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    try {
+        if (arguments.size() == 4 && arguments[1] == QLatin1String("hold"))
+            return hold(arguments[2], arguments[3] == QLatin1String("exclusive"));
+        if (arguments.size() == 4 && arguments[1] == QLatin1String("changes"))
+            return changeForEver(arguments[2], arguments[3].toInt());
+    } catch (const engine::EngineError& error) {
+        say(QStringLiteral("error: ") + error.message());
+        return 2;
+    }
+    std::fprintf(stderr, "usage: tablechild hold PATH shared|exclusive | changes DIRECTORY FIRSTSTEP\n");
+    return 2;
+}

@@ -1,0 +1,144 @@
+// Locks between processes: a second process (tablechild) holds a table
+// while this one tries it; shared users see each other's posted changes.
+#include "engine/engineerror.h"
+#include "engine/tables/table.h"
+#include "engine/tables/workingtables.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using engine::Table;
+
+namespace {
+
+// The other process, holding the table until it is told to quit.
+class Holder {
+public:
+    Holder(const QString& path, bool exclusive)
+    {
+        process_.start(QStringLiteral(BRINDOR_TABLE_CHILD),
+                       {QStringLiteral("hold"), path, exclusive ? QStringLiteral("exclusive") : QStringLiteral("shared")});
+        firstLine_ = readLine();
+    }
+    ~Holder()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.write("quit\n");
+            process_.closeWriteChannel();
+            if (!process_.waitForFinished(-1))
+                process_.kill();
+        }
+    }
+    QString firstLine() const { return firstLine_; }
+    QString ask(const QByteArray& command)
+    {
+        process_.write(command + '\n');
+        return readLine();
+    }
+
+private:
+    QString readLine()
+    {
+        while (!process_.canReadLine()) {
+            if (!process_.waitForReadyRead(-1))
+                return QStringLiteral("(the other process ended: %1)").arg(QString::fromLocal8Bit(process_.readAllStandardError()));
+        }
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
+
+    QProcess process_;
+    QString firstLine_;
+};
+
+} // namespace
+
+class TestTableLocks : public QObject {
+    Q_OBJECT
+
+private slots:
+    void useLocks_data()
+    {
+        QTest::addColumn<bool>("otherExclusive");
+        QTest::addColumn<bool>("ownExclusive");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("complaint");
+        QTest::newRow("shared beside shared") << false << false << true << "";
+        QTest::newRow("exclusive beside shared") << false << true << false << "cannot be opened for exclusive use";
+        QTest::newRow("shared beside exclusive") << true << false << false << "is open for exclusive use by another user";
+        QTest::newRow("exclusive beside exclusive") << true << true << false << "cannot be opened for exclusive use";
+    }
+    void useLocks()
+    {
+        QFETCH(bool, otherExclusive);
+        QFETCH(bool, ownExclusive);
+        QFETCH(bool, opens);
+        QFETCH(QString, complaint);
+        QTemporaryDir directory;
+        const QString path = engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory.path());
+        Table table;
+        table.setDatabaseName(directory.path());
+        table.setTableName(QStringLiteral("SAVLOD.DB"));
+        table.setExclusive(ownExclusive);
+        {
+            Holder other(path, otherExclusive);
+            QCOMPARE(other.firstLine(), QStringLiteral("opened"));
+            try {
+                table.open();
+                QVERIFY2(opens, "the table opened");
+            } catch (const engine::EngineError& error) {
+                QVERIFY2(!opens, qPrintable(error.message()));
+                QVERIFY2(error.message().contains(complaint), qPrintable(error.message()));
+                QVERIFY2(error.message().contains(QLatin1String("SAVLOD.DB")), qPrintable(error.message()));
+            }
+        }
+        // Once the other process is gone, every way of opening works.
+        table.close();
+        table.open();
+        QVERIFY(table.isOpen());
+    }
+
+    void ownExclusiveKeepsTheOtherOut()
+    {
+        QTemporaryDir directory;
+        const QString path = engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory.path());
+        Table table;
+        table.setDatabaseName(directory.path());
+        table.setTableName(QStringLiteral("savlod.db"));
+        table.setExclusive(true);
+        table.open();
+        Holder other(path, false);
+        QVERIFY2(other.firstLine().startsWith(QLatin1String("error: ")), qPrintable(other.firstLine()));
+        table.close();
+        Holder later(path, false);
+        QCOMPARE(later.firstLine(), QStringLiteral("opened"));
+    }
+
+    void sharedUsersSeeEachOthersChanges()
+    {
+        QTemporaryDir directory;
+        const QString path = engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory.path());
+        Table table;
+        table.setDatabaseName(directory.path());
+        table.setTableName(QStringLiteral("SAVLOD.DB"));
+        table.open();
+        table.appendRecord({"mine first"});
+        Holder other(path, false);
+        QCOMPARE(other.firstLine(), QStringLiteral("opened"));
+        QCOMPARE(other.ask("count"), QStringLiteral("1"));
+        QCOMPARE(other.ask("append theirs"), QStringLiteral("appended"));
+        QCOMPARE(table.recordCount(), 2);
+        table.first();
+        QCOMPARE(table.fieldAsString(0), QStringLiteral("mine first"));
+        table.next();
+        QCOMPARE(table.fieldAsString(0), QStringLiteral("theirs"));
+        // A write starts from the other user's latest records.
+        table.appendRecord({"mine again"});
+        QCOMPARE(other.ask("count"), QStringLiteral("3"));
+        QCOMPARE(other.ask("append theirs"), QStringLiteral("error: Key violation: table SAVLOD.DB already has a record with this key"));
+        QCOMPARE(table.recordCount(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTableLocks)
+#include "test_tablelocks.moc"
