@@ -1,13 +1,15 @@
 // The single-byte code page of a Paradox table, as two lookup tables made
-// once from Qt's codec: bytes to UTF-16 for reading, UTF-16 to bytes for
+// from Qt's codec: bytes to UTF-16 for reading, UTF-16 to bytes for
 // writing. Scanning large tables decodes every alpha field, so the byte
-// loop must not go through a codec object per value.
+// loop must not go through a codec object per value. The tables of each
+// code page are made once a process and shared (they never change).
 #pragma once
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace engine::paradox {
@@ -27,9 +29,15 @@ public:
     static bool isKnown(int number);
 
 private:
+    struct Tables {
+        std::array<char16_t, 256> toUnicode{};
+        QHash<char16_t, uchar> fromUnicode;
+    };
+    // nullptr for a code page the platform lacks.
+    static std::shared_ptr<const Tables> tablesOf(int number);
+
     int number_;
-    std::array<char16_t, 256> toUnicode_{};
-    QHash<char16_t, uchar> fromUnicode_;
+    std::shared_ptr<const Tables> tables_;
 };
 
 } // namespace engine::paradox

@@ -1,0 +1,99 @@
+// Makes the seed inputs of fuzz_paradox with our own writer: small tables
+// of every field type, keyed and unkeyed, with blobs in each of the .MB
+// file's kinds of block, in several versions and block sizes.
+#include "paradoxfuzzinput.h"
+
+#include "engine/engineerror.h"
+#include "engine/paradox/paradoxtable.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace engine;
+using namespace engine::paradox;
+
+namespace {
+
+FieldInfo field(const QString& name, const QString& nativeType, int size = 0)
+{
+    FieldInfo info;
+    info.name = name;
+    info.nativeType = nativeType;
+    info.size = size;
+    info.decimals = nativeType == QLatin1String("BCD") ? size : 0;
+    return info;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool makeSeed(const QString& seedDir, const QString& name, const ParadoxLayout& layout, const QList<Record>& records)
+{
+    QTemporaryDir work;
+    const ParadoxOutputPaths out{work.filePath("T.DB"), work.filePath("T.MB"), work.filePath("T.PX")};
+    writeParadoxTable(out, layout, records);
+    QFile seed(QDir(seedDir).filePath(name));
+    const QByteArray bytes = paradoxfuzz::join(readFile(out.db), readFile(out.mb));
+    return seed.open(QIODevice::WriteOnly | QIODevice::Truncate) && seed.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_paradox_seeds DIR\n");
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(dir);
+    try {
+        ParadoxLayout types;
+        types.blockSizeKB = 1;
+        types.fields = {field("A", "Alpha", 8), field("D", "Date"), field("S", "Short"), field("I", "Long"),
+                        field("M", "Money"), field("N", "Number"), field("L", "Logical"), field("T", "Time"),
+                        field("TS", "Timestamp"), field("P", "Autoincrement"), field("B", "BCD", 2), field("Y", "Bytes", 3)};
+        QList<Record> rows;
+        for (int i = 0; i < 30; ++i)
+            rows.append({QString("r%1").arg(i), QDate(1890 + i, 1, 1), i - 15, i * 1000, i * 1.5, -i * 0.25, i % 2 == 0,
+                         QTime(i % 24, 0), QDateTime(QDate(2000, 1, 1), QTime(0, i), Qt::UTC), i + 1,
+                         QString("%1.25").arg(i - 10), QByteArray("x\0y", 3)});
+        rows.append(Record(12));
+        bool ok = makeSeed(dir, "types", types, rows);
+
+        ParadoxLayout keyed = types;
+        keyed.keyFieldCount = 2;
+        keyed.fileVersion = 40;
+        keyed.codePage = 866;
+        ok = ok && makeSeed(dir, "keyed", keyed, rows.mid(0, 30));
+
+        ParadoxLayout blobs;
+        blobs.fileVersion = 50;
+        blobs.blockSizeKB = 2;
+        blobs.fields = {field("Id", "Short"), field("Memo", "Memo", 4), field("Bin", "Binary", 0),
+                        field("Fmt", "Formatted Memo", 1), field("Ole", "OLE", 0), field("Pic", "Graphic", 2)};
+        QList<Record> blobRows;
+        for (int i = 0; i < 6; ++i) {
+            const int length = i * i * 150;
+            blobRows.append({i, QString(length, QChar('m')), QByteArray(length + 3, char(i)), QString(i, QChar('f')),
+                             QByteArray(i * 500, 'o'), QByteArray(3, 'g')});
+        }
+        ok = ok && makeSeed(dir, "blobs", blobs, blobRows);
+
+        ParadoxLayout old;
+        old.fileVersion = 30;
+        old.codePage = 437;
+        old.fields = {field("Name", "Alpha", 12), field("Amount", "Number")};
+        ok = ok && makeSeed(dir, "version3", old, {{QString("one"), 1.0}, {QString("two"), 2.0}});
+        return ok ? 0 : 1;
+    } catch (const EngineError& error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 1;
+    }
+}
