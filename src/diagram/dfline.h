@@ -11,6 +11,9 @@
 // (TLineRec) in the diagram's client coordinates (diagramarea.h) and hands it to
 // SetPoints, which keeps the record, sets the bounds and picks the shape.
 //
+// As any Qt child widget, a line made under a parent that is shown already
+// appears only once show() is called.
+//
 // Colours are held in the platform's colour encoding, 0x00BBGGRR (clRed is
 // 255, clBlue 16711680); line tracking compares these values, and only
 // painting turns them into real colours.

@@ -9,7 +9,11 @@
 // blue again once the field is back. Lines find their lists by name: every
 // field list of one window must have its own objectName.
 //
-// All positions are in the diagram's client coordinates (diagramarea.h).
+// All positions are in the diagram's client coordinates (diagramarea.h). A
+// line's record may have been taken while the scroll box stood elsewhere (its
+// StartScroll and EndScroll say where); ListScroll first brings the record's
+// points and list corners to the box's present position, then compares them
+// with the list and parks them, so that ends park at the list's present edges.
 #pragma once
 
 #include "diagram/dfline.h"
