@@ -7,6 +7,8 @@
 #include "diagram/dfline.h"
 #include "diagram/panelist.h"
 #include "diagram/s_list_e.h"
+#include "engine/engineerror.h"
+#include "engine/paradox/paradoxtable.h"
 #include "links/link.h"
 #include "links/linkfile.h"
 #include "platform/modalrun.h"
@@ -196,6 +198,70 @@ private slots:
         QCOMPARE(prompter.texts(), QStringList{QStringLiteral("There are`nt any tables in this path!")});
         QCOMPARE(prompter.records.first().kind, platform::MessageKind::Error);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    void paradoxFileBeforeDbaseFile()
+    {
+        Alias alias;
+        engine::paradox::ParadoxLayout layout;
+        layout.fields = {{QStringLiteral("PXONE"), engine::FieldType::String, 10, 0, QString()},
+                         {QStringLiteral("PXTWO"), engine::FieldType::Integer, 4, 0, QString()}};
+        engine::paradox::writeParadoxTable({alias.directory + QStringLiteral("/DUAL.db"), {}, {}}, layout, {});
+        alias.table(QStringLiteral("DUAL"), {{"DBFONLY", 'C', 5}});
+        alias.table(QStringLiteral("PLAIN"), {{"P", 'C', 5}});
+        testsupport::ScriptedPrompter prompter;
+        runEditor([&](TLinkFrm& form) {
+            int dualBoxes = 0;
+            for (TPanelListBox* panel : form.panels()) {
+                auto* list = qobject_cast<TScrollEngListBox*>(panel->ListBox());
+                QStringList fields;
+                for (int row = 0; row < list->count(); ++row)
+                    fields << list->item(row)->text();
+                if (panel->Caption().compare(QStringLiteral("DUAL"), Qt::CaseInsensitive) == 0) {
+                    ++dualBoxes;
+                    QCOMPARE(fields, (QStringList{"PXONE", "PXTWO"}));
+                } else {
+                    QCOMPARE(fields, QStringList{"P"});
+                }
+            }
+            QVERIFY(dualBoxes >= 1);
+            pressCancel(form);
+        });
+    }
+
+    void unreadableTableStopsTheEditor()
+    {
+        Alias alias;
+        alias.table(QStringLiteral("GOOD"), linkfixtures::textFields(2));
+        linkfixtures::writeFile(alias.directory + QStringLiteral("/BROKEN.dbf"), QByteArray("not a table at all"));
+        testsupport::ScriptedPrompter prompter;
+        bool shown = false;
+        QVERIFY_THROWS_EXCEPTION(engine::EngineError, runEditor([](TLinkFrm&) {}, &shown));
+        QVERIFY(!shown);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QVERIFY(prompter.records.isEmpty());
+    }
+
+    void leavingAListClearsItsSelectionButKeepsThePick()
+    {
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(2));
+        alias.table(QStringLiteral("B"), linkfixtures::textFields(2));
+        testsupport::ScriptedPrompter prompter;
+        prompter.answers << true;
+        runEditor([&](TLinkFrm& form) {
+            form.activateWindow();
+            clickRow(form, QStringLiteral("A"), 1);
+            TScrollEngListBox* first = listOf(form, QStringLiteral("A"));
+            QCOMPARE(selectedRow(first), 1);
+            QVERIFY(first->hasFocus());
+            listOf(form, QStringLiteral("B"))->setFocus();
+            QCOMPARE(selectedRow(first), -1);
+            QVERIFY(form.firstPicked());
+            clickRow(form, QStringLiteral("B"), 0);
+            QCOMPARE(form.linkList(), QStringList{R"(A."F1"@B."F0")"});
+            pressCancel(form);
+        });
     }
 
     void cursorIsNormalWhenShownAndAfterwards()
