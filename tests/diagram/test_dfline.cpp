@@ -98,6 +98,20 @@ private slots:
         QCOMPARE(line.StartBoxName(), QString());
     }
 
+    // A click on the line reaches the box under it, even with the line on top.
+    void mouseGoesThrough()
+    {
+        QWidget area;
+        area.resize(300, 300);
+        auto* box = new QWidget(&area);
+        box->setGeometry(10, 10, 100, 100);
+        auto* line = new TFLine(&area);
+        line->setGeometry(0, 0, 200, 200);
+        line->raise();
+        QCOMPARE(area.childAt(50, 50), box);
+        QCOMPARE(area.childAt(150, 150), nullptr);
+    }
+
     void linesStayBelowTheBoxes()
     {
         QWidget area;
