@@ -18,13 +18,15 @@
 
 namespace {
 
+// The answer of --password; without it the tool has nobody to ask, and a
+// protected table is refused saying that no password was given.
 class FixedPassword : public engine::PasswordSource {
 public:
-    explicit FixedPassword(QString password) : password_(std::move(password)) {}
+    explicit FixedPassword(std::optional<QString> password) : password_(std::move(password)) {}
     std::optional<QString> password(const QString&) override { return password_; }
 
 private:
-    QString password_;
+    std::optional<QString> password_;
 };
 
 QByteArray csvField(const QString& text)
@@ -83,9 +85,8 @@ int main(int argc, char** argv)
     if (path.isEmpty())
         return usage();
 
-    FixedPassword answer(password.value_or(QString()));
-    if (password)
-        engine::session().setPasswordSource(&answer);
+    FixedPassword answer(password);
+    engine::session().setPasswordSource(&answer);
     try {
         const QFileInfo file(path);
         if (!file.isFile())

@@ -1,6 +1,7 @@
 // brindor-table, run as a program on tables made by the test: the CSV of
 // every field type in both formats, the schema lines, and its errors.
 #include "engine/fieldtype.h"
+#include "engine/paradox/paradoxtable.h"
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
 
@@ -78,6 +79,48 @@ private slots:
         QTest::addColumn<QByteArray>("csv");
         QTest::addColumn<QByteArray>("schema");
 
+        QTest::newRow("paradox, every type")
+            << "every.db"
+            << QList<FieldInfo>{field("Name", FieldType::String, 12),
+                                field("Short", FieldType::SmallInt),
+                                field("Long", FieldType::Integer),
+                                field("Money", FieldType::Currency),
+                                field("Number", FieldType::Float),
+                                field("Flag", FieldType::Logical),
+                                field("Day", FieldType::Date),
+                                field("Clock", FieldType::Time),
+                                field("Stamp", FieldType::DateTime),
+                                field("Notes", FieldType::Memo, 10),
+                                field("Styled", FieldType::Memo, 10, 0, "Formatted Memo"),
+                                field("Bin", FieldType::Blob, 10),
+                                field("Ole", FieldType::Blob, 10, 0, "OLE"),
+                                field("Pic", FieldType::Graphic, 10),
+                                field("Auto", FieldType::Integer, 0, 0, "Autoincrement"),
+                                field("Exact", FieldType::BCD, 2, 2),
+                                field("Raw", FieldType::Bytes, 4)}
+            << 0
+            << QList<QVariantList>{
+                   {QStringLiteral("Zoë, \"x\""), -32767, -2147483647, 1234.5, 0.1, true, QDate(1899, 12, 31),
+                    QTime(13, 45, 30, 250), QDateTime(QDate(2024, 2, 29), QTime(0, 0, 1), Qt::UTC),
+                    QStringLiteral("line1\r\nline2 is longer than the record keeps\r\n"), QStringLiteral("styled"),
+                    QByteArray("\x00\x01\xff", 3), QByteArray("ole"), QByteArray("\x89PNG"), QVariant(),
+                    QStringLiteral("-12.5"), QByteArray("\x01\x02\x03\x04")},
+                   {},
+                   {QStringLiteral("max"), 32767, 2147483647, -0.01, 1e300, false, QDate(9999, 12, 31), QTime(0, 0),
+                    QDateTime(QDate(1600, 1, 1), QTime(23, 59, 59, 999), Qt::UTC), QVariant(), QVariant(), QVariant(),
+                    QVariant(), QVariant(), QVariant(), QStringLiteral("123456789012.34"), QByteArray("\x00\xff\x00\x7f", 4)}}
+            << QByteArray("Name,Short,Long,Money,Number,Flag,Day,Clock,Stamp,Notes,Styled,Bin,Ole,Pic,Auto,Exact,Raw\r\n")
+                   + QStringLiteral("\"Zoë, \"\"x\"\"\"").toUtf8()
+                   + QByteArray(",-32767,-2147483647,1234.5,0.1,true,1899-12-31,13:45:30.250,2024-02-29T00:00:01,"
+                                "\"line1\r\nline2 is longer than the record keeps\r\n\",styled,0001ff,6f6c65,89504e47,1,-12.50,01020304\r\n"
+                                ",,,,,,,,,,,,,,2,,\r\n"
+                                "max,32767,2147483647,-0.01,1e+300,false,9999-12-31,00:00:00,1600-01-01T23:59:59.999,,,,,,3,"
+                                "123456789012.34,00ff007f\r\n")
+            << QByteArray("Name,string,12\r\nShort,small integer,2\r\nLong,integer,4\r\nMoney,currency,8\r\n"
+                          "Number,floating-point,8\r\nFlag,logical,1\r\nDay,date,4\r\nClock,time,4\r\n"
+                          "Stamp,date-time,8\r\nNotes,memo,10\r\nStyled,memo,10\r\nBin,blob,10\r\nOle,blob,10\r\n"
+                          "Pic,graphic,10\r\nAuto,integer,4\r\nExact,BCD,2\r\nRaw,bytes,4\r\n");
+
         QTest::newRow("dbase")
             << "every.dbf"
             << QList<FieldInfo>{field("NAME", FieldType::String, 12), field("PRICE", FieldType::Float, 10, 2),
@@ -112,6 +155,46 @@ private slots:
         const Run fieldsRun = runTool({QStringLiteral("--schema"), path});
         QCOMPARE(fieldsRun.exitCode, 0);
         QCOMPARE(fieldsRun.out, schema);
+    }
+
+    void hebrewTableOfCodePage1255()
+    {
+        QTemporaryDir directory;
+        engine::paradox::ParadoxLayout layout;
+        layout.fields = {field("Name", FieldType::String, 10), field("Id", FieldType::Integer)};
+        layout.keyFieldCount = 1;
+        layout.codePage = 1255;
+        const QString path = directory.filePath(QStringLiteral("לקוחות.db"));
+        engine::paradox::writeParadoxTable({path, {}, directory.filePath(QStringLiteral("לקוחות.px"))}, layout,
+                                           {{QStringLiteral("שלום"), 2}, {QStringLiteral("אבג, דה"), 1}});
+        const Run run = runTool({path});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("Name,Id\r\n\"אבג, דה\",1\r\nשלום,2\r\n").toUtf8());
+    }
+
+    void passwordOptionAnswersThePrompt()
+    {
+        QTemporaryDir directory;
+        engine::paradox::ParadoxLayout layout;
+        layout.fields = {field("Id", FieldType::Integer)};
+        const QString path = directory.filePath(QStringLiteral("SECRET.DB"));
+        engine::paradox::writeParadoxTable({path, {}, {}}, layout, {{1}});
+        {
+            // The password checksum of a protected table (header offset 0x5C).
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(0x5C));
+            file.write("\x78\x56\x34\x12", 4);
+        }
+        const Run without = runTool({path});
+        QVERIFY(without.exitCode != 0);
+        QVERIFY2(without.err.contains("no password was given"), without.err.constData());
+        const Run with = runTool({QStringLiteral("--password"), QStringLiteral("secret"), path});
+        QVERIFY(with.exitCode != 0);
+        QVERIFY2(with.err.contains("password-protected"), with.err.constData());
+        QVERIFY2(!with.err.contains("no password was given"), with.err.constData());
+        QCOMPARE(with.out, QByteArray());
     }
 
     void errorsGoToStandardError_data()
