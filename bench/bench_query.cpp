@@ -1,0 +1,252 @@
+// bench_query: the local SQL on a three-table join as the statement builder
+// writes it (a range condition, a LIKE condition, ORDER BY), over Paradox
+// tables of 1,000,000 orders, 100,000 customers and 10,000 parts. The anchor
+// is the sqlite3 command-line shell running the equivalent statement on the
+// same rows kept in an SQLite file without indexes, in the same run.
+//
+// Prints: first_run_vs_sqlite3 (loading the tables included), repeat_run_vs_sqlite3
+// (the tables already loaded), and the times behind them in milliseconds.
+// Every run reads all result rows, as the shell prints all of them.
+#include "engine/engineerror.h"
+#include "engine/paradox/paradoxtable.h"
+#include "engine/sql/localsql.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr int customerCount = 100000;
+constexpr int partCount = 10000;
+constexpr int orderCount = 1000000;
+
+const char* const cities[] = {"Haifa", "Tel Aviv", "Jerusalem", "Acre", "Eilat",
+                              "Safed", "Hadera", "Ashdod", "Netanya", "Afula"};
+
+FieldInfo field(const char* name, FieldType type, int size = 0)
+{
+    FieldInfo info;
+    info.name = QString::fromLatin1(name);
+    info.type = type;
+    info.size = size;
+    return info;
+}
+
+struct Tables {
+    QList<FieldInfo> customerFields{field("CUSTNO", FieldType::Integer), field("NAME", FieldType::String, 30),
+                                    field("CITY", FieldType::String, 20)};
+    QList<FieldInfo> partFields{field("PARTNO", FieldType::Integer), field("DESCR", FieldType::String, 30),
+                                field("PRICE", FieldType::Float)};
+    QList<FieldInfo> orderFields{field("ORDERNO", FieldType::Integer), field("CUSTNO", FieldType::Integer),
+                                 field("PARTNO", FieldType::Integer), field("QTY", FieldType::SmallInt),
+                                 field("AMOUNT", FieldType::Float), field("SOLD", FieldType::Date)};
+    QList<Record> customers, parts, orders;
+};
+
+Tables makeTables()
+{
+    Tables tables;
+    std::mt19937 random(20261222);
+    for (int n = 1; n <= customerCount; ++n)
+        tables.customers.append(Record{qint64(n), QStringLiteral("Customer %1").arg(random() % 1000000, 6, 10, QLatin1Char('0')),
+                                       QString::fromLatin1(cities[random() % 10])});
+    for (int n = 1; n <= partCount; ++n)
+        tables.parts.append(Record{qint64(n), QStringLiteral("Part %1").arg(n), (random() % 100000) / 100.0});
+    const QDate first(1995, 1, 1);
+    for (int n = 1; n <= orderCount; ++n)
+        tables.orders.append(Record{qint64(n), qint64(random() % customerCount + 1), qint64(random() % partCount + 1),
+                                    qint64(random() % 100 + 1), (random() % 100000) / 100.0,
+                                    first.addDays(random() % 3650)});
+    return tables;
+}
+
+void writeParadox(const QString& directory, const QString& name, const QList<FieldInfo>& fields,
+                  const QList<Record>& records)
+{
+    paradox::ParadoxOutputPaths paths;
+    paths.db = directory + QLatin1Char('/') + name + QStringLiteral(".DB");
+    paradox::ParadoxLayout layout;
+    layout.fields = fields;
+    paradox::writeParadoxTable(paths, layout, records);
+}
+
+// The same rows in an SQLite file: dates as ISO text, no index.
+void writeSqlite(const QString& path, const Tables& tables)
+{
+    sqlite3* database = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &database) != SQLITE_OK)
+        throw EngineError(QStringLiteral("cannot create %1").arg(path));
+    auto exec = [database](const char* sql) {
+        if (sqlite3_exec(database, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw EngineError(QString::fromUtf8(sqlite3_errmsg(database)));
+    };
+    exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"
+         "CREATE TABLE CUSTOMER (CUSTNO INTEGER, NAME TEXT, CITY TEXT);"
+         "CREATE TABLE PARTS (PARTNO INTEGER, DESCR TEXT, PRICE REAL);"
+         "CREATE TABLE ORDERS (ORDERNO INTEGER, CUSTNO INTEGER, PARTNO INTEGER, QTY INTEGER, AMOUNT REAL, SOLD TEXT);");
+    auto fill = [database](const char* sql, const QList<Record>& records) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
+        for (const Record& record : records) {
+            for (qsizetype i = 0; i < record.size(); ++i) {
+                const QVariant& value = record[i];
+                const int index = static_cast<int>(i + 1);
+                if (value.typeId() == QMetaType::LongLong)
+                    sqlite3_bind_int64(statement, index, value.toLongLong());
+                else if (value.typeId() == QMetaType::Double)
+                    sqlite3_bind_double(statement, index, value.toDouble());
+                else {
+                    const QByteArray text = (value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
+                                                                                 : value.toString()).toUtf8();
+                    sqlite3_bind_text(statement, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                }
+            }
+            sqlite3_step(statement);
+            sqlite3_reset(statement);
+        }
+        sqlite3_finalize(statement);
+    };
+    fill("INSERT INTO CUSTOMER VALUES (?1, ?2, ?3)", tables.customers);
+    fill("INSERT INTO PARTS VALUES (?1, ?2, ?3)", tables.parts);
+    fill("INSERT INTO ORDERS VALUES (?1, ?2, ?3, ?4, ?5, ?6)", tables.orders);
+    exec("COMMIT;");
+    sqlite3_close(database);
+}
+
+const char* const builderStatement =
+    "SELECT DISTINCT   \r\n"
+    "CUSTOMER.\"NAME\" ,\r\n"
+    "ORDERS.\"ORDERNO\" ,\r\n"
+    "PARTS.\"DESCR\" ,\r\n"
+    "ORDERS.\"AMOUNT\"\r\n"
+    "FROM\r\n"
+    "CUSTOMER A\r\n"
+    ",\r\n"
+    "ORDERS B\r\n"
+    ",\r\n"
+    "PARTS C\r\n"
+    "WHERE\r\n"
+    "CUSTOMER.\"CUSTNO\"=ORDERS.\"CUSTNO\"\r\n"
+    "AND ORDERS.\"PARTNO\"=PARTS.\"PARTNO\"\r\n"
+    "And (\r\n"
+    "((ORDERS.\"AMOUNT\" >= 100) And (ORDERS.\"AMOUNT\" <= 200))\r\n"
+    " AND \r\n"
+    "(CUSTOMER.\"CITY\" LIKE \"%fa%\")\r\n"
+    ")\r\n"
+    "ORDER BY\r\n"
+    "A.\"NAME\"\r\n"
+    "ASC ;\r\n";
+
+// GLOB, as LIKE is case-sensitive in the local SQL and not in SQLite.
+const char* const sqliteStatement =
+    "SELECT DISTINCT CUSTOMER.NAME, ORDERS.ORDERNO, PARTS.DESCR, ORDERS.AMOUNT "
+    "FROM CUSTOMER, ORDERS, PARTS "
+    "WHERE CUSTOMER.CUSTNO = ORDERS.CUSTNO AND ORDERS.PARTNO = PARTS.PARTNO "
+    "AND ORDERS.AMOUNT >= 100 AND ORDERS.AMOUNT <= 200 AND CUSTOMER.CITY GLOB '*fa*' "
+    "ORDER BY CUSTOMER.NAME ASC;\n";
+
+qint64 readAll(const sql::QueryResult& result)
+{
+    qint64 values = 0;
+    for (qint64 first = 0; first < result.rowCount(); first += 4096)
+        for (const Record& record : result.readRows(first, 4096))
+            values += record.size();
+    return values;
+}
+
+double shellMilliseconds(const QString& databasePath, qint64& rows)
+{
+    QProcess shell;
+    shell.setStandardOutputFile(QStringLiteral("/dev/null"));
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), databasePath});
+    if (!shell.waitForStarted())
+        throw EngineError(QStringLiteral("cannot start sqlite3 (Debian package sqlite3)"));
+    shell.write(sqliteStatement);
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (shell.exitCode() != 0)
+        throw EngineError(QStringLiteral("sqlite3 failed: %1").arg(QString::fromUtf8(shell.readAllStandardError())));
+    // The row count comes from a second, untimed run.
+    QProcess count;
+    count.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), databasePath,
+                                             QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(QString::fromLatin1(sqliteStatement).chopped(2))});
+    count.waitForFinished(-1);
+    rows = count.readAllStandardOutput().trimmed().toLongLong();
+    return elapsed;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    try {
+        QTemporaryDir directory;
+        const Tables tables = makeTables();
+        writeParadox(directory.path(), QStringLiteral("CUSTOMER"), tables.customerFields, tables.customers);
+        writeParadox(directory.path(), QStringLiteral("PARTS"), tables.partFields, tables.parts);
+        writeParadox(directory.path(), QStringLiteral("ORDERS"), tables.orderFields, tables.orders);
+        const QString databasePath = directory.filePath(QStringLiteral("anchor.sqlite"));
+        writeSqlite(databasePath, tables);
+
+        const sql::DirectoryTableSource source(directory.path());
+        sql::LocalSql localSql;
+        const QString statement = QString::fromLatin1(builderStatement);
+
+        QElapsedTimer timer;
+        timer.start();
+        const auto firstResult = localSql.run(statement, source);
+        readAll(*firstResult);
+        const double first = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        const qint64 ourRows = firstResult->rowCount();
+
+        std::vector<double> repeats;
+        for (int i = 0; i < 3; ++i) {
+            timer.restart();
+            const auto result = localSql.run(statement, source);
+            readAll(*result);
+            repeats.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+        qint64 shellRows = 0;
+        std::vector<double> anchors;
+        for (int i = 0; i < 3; ++i)
+            anchors.push_back(shellMilliseconds(databasePath, shellRows));
+        if (shellRows != ourRows)
+            throw EngineError(QStringLiteral("the local SQL gave %1 rows, sqlite3 %2").arg(ourRows).arg(shellRows));
+
+        const double anchor = median(anchors);
+        const double repeat = median(repeats);
+        std::printf("result_rows: %lld\n", static_cast<long long>(ourRows));
+        std::printf("first_run_ms: %.1f\n", first);
+        std::printf("repeat_run_ms: %.1f\n", repeat);
+        std::printf("sqlite3_shell_ms: %.1f\n", anchor);
+        std::printf("first_run_vs_sqlite3: %.2f\n", first / anchor);
+        std::printf("repeat_run_vs_sqlite3: %.2f\n", repeat / anchor);
+        return 0;
+    } catch (const EngineError& e) {
+        std::fprintf(stderr, "bench_query: %s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    }
+}
