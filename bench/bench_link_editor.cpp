@@ -2,7 +2,8 @@
 // shown, for aliases of 30, 100 and 300 tables with two links a table,
 // divided by the time of building and showing the same number of plain list
 // widgets holding the same field names, both measured in this run (best of
-// several rounds).
+// several rounds). Then the time of paging the diagram's scroll box from
+// top to bottom against paging the plain lists, for 300 tables.
 #include "links/link.h"
 #include "links/linkfile.h"
 #include "links/linkeditorfixtures.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -24,7 +26,28 @@ namespace {
 constexpr int fieldsPerTable = 8;
 constexpr int rounds = 5;
 
-double editorSeconds(int tableCount)
+// Pages the area from its top to its bottom, painting after every step.
+double pageThrough(QScrollArea& area)
+{
+    QScrollBar* bar = area.verticalScrollBar();
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + bar->pageStep());
+        area.viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+struct Timing {
+    double open = 1e9;
+    double scroll = 1e9;
+};
+
+Timing editorSeconds(int tableCount)
 {
     testsupport::TestEnvironment environment;
     const QString directory = linkfixtures::makeAlias(environment);
@@ -38,7 +61,7 @@ double editorSeconds(int tableCount)
     links::SaveLinks(QStringLiteral("ALIAS"), tables, links);
     testsupport::ScriptedPrompter prompter;
 
-    double best = 1e9;
+    Timing best;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         double seconds = 0;
@@ -46,6 +69,7 @@ double editorSeconds(int tableCount)
             dialog.show();
             QCoreApplication::processEvents();
             seconds = double(timer.nsecsElapsed()) / 1e9;
+            best.scroll = std::min(best.scroll, pageThrough(*dialog.findChild<QScrollArea*>(QStringLiteral("Sb"))));
             return 0;
         });
         timer.start();
@@ -54,14 +78,14 @@ double editorSeconds(int tableCount)
             std::fprintf(stderr, "bench_link_editor: unexpected message %s\n", qPrintable(prompter.records.first().text));
             std::exit(1);
         }
-        best = std::min(best, seconds);
+        best.open = std::min(best.open, seconds);
     }
     return best;
 }
 
-double plainListsSeconds(int tableCount)
+Timing plainListsSeconds(int tableCount)
 {
-    double best = 1e9;
+    Timing best;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
@@ -80,7 +104,8 @@ double plainListsSeconds(int tableCount)
         area->setWindowState(Qt::WindowMaximized);
         area->show();
         QCoreApplication::processEvents();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
+        best.open = std::min(best.open, double(timer.nsecsElapsed()) / 1e9);
+        best.scroll = std::min(best.scroll, pageThrough(*area));
     }
     return best;
 }
@@ -93,10 +118,14 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     for (int tables : {30, 100, 300}) {
-        const double editor = editorSeconds(tables);
-        const double anchor = plainListsSeconds(tables);
-        std::printf("open_%d_tables_vs_plain_lists: %.2f\n", tables, editor / anchor);
-        std::printf("open_%d_tables_ms: %.1f\n", tables, editor * 1000);
+        const Timing editor = editorSeconds(tables);
+        const Timing anchor = plainListsSeconds(tables);
+        std::printf("open_%d_tables_vs_plain_lists: %.2f\n", tables, editor.open / anchor.open);
+        std::printf("open_%d_tables_ms: %.1f\n", tables, editor.open * 1000);
+        if (tables == 300) {
+            std::printf("page_through_300_tables_vs_plain_lists: %.2f\n", editor.scroll / anchor.scroll);
+            std::printf("page_through_300_tables_ms: %.1f\n", editor.scroll * 1000);
+        }
     }
     return 0;
 }
