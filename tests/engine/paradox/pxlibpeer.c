@@ -1,0 +1,246 @@
+/* The test's peer: writes and reads Paradox tables with pxlib, so that
+ * tables we write are checked by another reader and tables another writer
+ * made are checked by ours.
+ *
+ *   pxlibpeer read TABLE.DB          prints the table
+ *   pxlibpeer write TABLE.DB < TEXT  makes the table from the text
+ *
+ * The text: a first line of fields "name:type:size" (type as pxlib's
+ * type code in decimal), separated by tabs; then one line a record, values
+ * separated by tabs, \N for a blank. Values: text as it is; whole numbers,
+ * dates (days from 1 January 0001) and times (ms after midnight) in
+ * decimal; numbers and money as %.17g; timestamps as whole ms; logical 0
+ * or 1; bytes in hex. */
+#include <paradox.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static void fail(const char* what)
+{
+    fprintf(stderr, "pxlibpeer: %s\n", what);
+    exit(1);
+}
+
+static void on_error(pxdoc_t* doc, int level, const char* msg, void* data)
+{
+    (void)doc;
+    (void)data;
+    fprintf(stderr, "pxlib (%d): %s\n", level, msg);
+    if (level != PX_Warning)
+        exit(1);
+}
+
+static int read_table(const char* path)
+{
+    pxdoc_t* doc = PX_new2(on_error, NULL, NULL, NULL);
+    if (!doc || PX_open_file(doc, path) < 0)
+        fail("cannot open the table");
+    const int count = PX_get_num_fields(doc);
+    const int records = PX_get_num_records(doc);
+    pxfield_t* fields = PX_get_fields(doc);
+    int record_size = 0;
+    for (int i = 0; i < count; ++i) {
+        printf("%s%s:%d:%d", i ? "\t" : "", fields[i].px_fname, fields[i].px_ftype, fields[i].px_flen);
+        record_size += fields[i].px_flen;
+    }
+    printf("\n");
+    char* data = malloc((size_t)record_size + 1);
+    for (int r = 0; r < records; ++r) {
+        if (!PX_get_record(doc, r, data))
+            fail("cannot read a record");
+        int offset = 0;
+        for (int i = 0; i < count; ++i) {
+            char* at = data + offset;
+            const int len = fields[i].px_flen;
+            if (i)
+                printf("\t");
+            switch (fields[i].px_ftype) {
+            case pxfAlpha: {
+                char* text = NULL;
+                if (PX_get_data_alpha(doc, at, len, &text) > 0 && text) {
+                    printf("%s", text);
+                    doc->free(doc, text);
+                } else {
+                    printf("\\N");
+                }
+                break;
+            }
+            case pxfShort: {
+                short value;
+                if (PX_get_data_short(doc, at, len, &value) > 0)
+                    printf("%d", value);
+                else
+                    printf("\\N");
+                break;
+            }
+            case pxfLong:
+            case pxfAutoInc:
+            case pxfDate:
+            case pxfTime: {
+                long value;
+                if (PX_get_data_long(doc, at, len, &value) > 0)
+                    printf("%ld", value);
+                else
+                    printf("\\N");
+                break;
+            }
+            case pxfNumber:
+            case pxfCurrency: {
+                double value;
+                if (PX_get_data_double(doc, at, len, &value) > 0)
+                    printf("%.17g", value);
+                else
+                    printf("\\N");
+                break;
+            }
+            case pxfTimestamp: {
+                double value;
+                if (PX_get_data_double(doc, at, len, &value) > 0)
+                    printf("%.0f", value);
+                else
+                    printf("\\N");
+                break;
+            }
+            case pxfLogical: {
+                char value;
+                if (PX_get_data_byte(doc, at, len, &value) > 0)
+                    printf("%d", value ? 1 : 0);
+                else
+                    printf("\\N");
+                break;
+            }
+            case pxfBytes:
+                for (int b = 0; b < len; ++b)
+                    printf("%02x", (unsigned char)at[b]);
+                break;
+            default:
+                fail("a field type the peer does not read");
+            }
+            offset += len;
+        }
+        printf("\n");
+    }
+    free(data);
+    PX_close(doc);
+    PX_delete(doc);
+    return 0;
+}
+
+/* Splits `line` at tabs in place; returns the number of parts. */
+static int split(char* line, char** parts, int most)
+{
+    int n = 0;
+    char* at = line;
+    while (n < most) {
+        parts[n++] = at;
+        char* tab = strchr(at, '\t');
+        if (!tab)
+            break;
+        *tab = '\0';
+        at = tab + 1;
+    }
+    return n;
+}
+
+static int write_table(const char* path)
+{
+    static char line[65536];
+    char* parts[256];
+    pxdoc_t* doc = PX_new2(on_error, NULL, NULL, NULL);
+    if (!doc)
+        fail("no pxlib document");
+    if (!fgets(line, sizeof line, stdin))
+        fail("no field line");
+    line[strcspn(line, "\r\n")] = '\0';
+    const int count = split(line, parts, 256);
+    pxfield_t* fields = doc->malloc(doc, (size_t)count * sizeof(pxfield_t), "fields");
+    int record_size = 0;
+    for (int i = 0; i < count; ++i) {
+        char* type = strchr(parts[i], ':');
+        if (!type)
+            fail("a field without a type");
+        *type++ = '\0';
+        char* size = strchr(type, ':');
+        if (!size)
+            fail("a field without a size");
+        *size++ = '\0';
+        fields[i].px_fname = PX_strdup(doc, parts[i]);
+        fields[i].px_ftype = (char)atoi(type);
+        fields[i].px_flen = atoi(size);
+        fields[i].px_fdc = 0;
+        record_size += fields[i].px_flen;
+    }
+    if (PX_create_file(doc, fields, count, path, pxfFileTypNonIndexDB) < 0)
+        fail("cannot create the table");
+    char* data = malloc((size_t)record_size);
+    while (fgets(line, sizeof line, stdin)) {
+        line[strcspn(line, "\r\n")] = '\0';
+        if (split(line, parts, 256) != count)
+            fail("a record with the wrong number of values");
+        memset(data, 0, (size_t)record_size);
+        int offset = 0;
+        for (int i = 0; i < count; ++i) {
+            char* at = data + offset;
+            const int len = fields[i].px_flen;
+            const char* text = parts[i];
+            offset += len;
+            if (strcmp(text, "\\N") == 0)
+                continue; /* a blank is all zero bytes */
+            switch (fields[i].px_ftype) {
+            case pxfAlpha:
+                PX_put_data_alpha(doc, at, len, (char*)text);
+                break;
+            case pxfShort:
+                PX_put_data_short(doc, at, len, (short)atoi(text));
+                break;
+            case pxfLong:
+            case pxfAutoInc:
+            case pxfDate:
+            case pxfTime:
+                PX_put_data_long(doc, at, len, (int)strtol(text, NULL, 10));
+                break;
+            case pxfNumber:
+            case pxfCurrency:
+            case pxfTimestamp:
+                PX_put_data_double(doc, at, len, strtod(text, NULL));
+                break;
+            case pxfLogical:
+                PX_put_data_byte(doc, at, len, (char)atoi(text));
+                break;
+            case pxfBytes:
+                for (int b = 0; b < len && text[2 * b] && text[2 * b + 1]; ++b) {
+                    unsigned int byte;
+                    sscanf(text + 2 * b, "%2x", &byte);
+                    at[b] = (char)byte;
+                }
+                break;
+            default:
+                fail("a field type the peer does not write");
+            }
+        }
+        if (PX_put_record(doc, data) < 0)
+            fail("cannot write a record");
+    }
+    free(data);
+    PX_close(doc);
+    PX_delete(doc);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        fail("usage: pxlibpeer read|write TABLE.DB");
+    PX_boot();
+    int status;
+    if (strcmp(argv[1], "read") == 0)
+        status = read_table(argv[2]);
+    else if (strcmp(argv[1], "write") == 0)
+        status = write_table(argv[2]);
+    else
+        fail("usage: pxlibpeer read|write TABLE.DB");
+    PX_shutdown();
+    return status;
+}

@@ -1,0 +1,197 @@
+// Our tables against pxlib's: tables we write are read by pxlib, tables
+// pxlib writes are read by us, and every value is compared. Only the types
+// and values pxlib 0.6.8 handles correctly take part (no blobs, BCD, or
+// blank long, date and time values).
+#include "paradoxfixture.h"
+
+#include "engine/engineerror.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace engine;
+using namespace engine::paradox;
+using namespace paradoxfixture;
+
+namespace {
+
+struct Column {
+    QString name;
+    QString nativeType;
+    int pxlibType;
+    int size;
+};
+
+const QList<Column> columns{
+    {"Name", "Alpha", 0x01, 24},     {"Small", "Short", 0x03, 2},    {"Whole", "Long", 0x04, 4},
+    {"Price", "Money", 0x05, 8},     {"Ratio", "Number", 0x06, 8},   {"Born", "Date", 0x02, 4},
+    {"At", "Time", 0x14, 4},         {"Stamp", "Timestamp", 0x15, 8}, {"Flag", "Logical", 0x09, 1},
+    {"Serial", "Autoincrement", 0x16, 4}, {"Raw", "Bytes", 0x18, 4},
+};
+
+// Rows covering negative numbers, the largest and smallest values, dates
+// before 1900 and blanks of the types pxlib reads blanks of.
+QList<Record> sampleRows()
+{
+    const auto stamp = [](int y, int m, int d, int h, int min, int s, int ms) {
+        return QDateTime(QDate(y, m, d), QTime(h, min, s, ms), Qt::UTC);
+    };
+    return {
+        {QString("Alpha"), 1, 1, 12.5, 0.1, QDate(2001, 9, 9), QTime(12, 0), stamp(2001, 9, 9, 1, 46, 40, 0), true, 1,
+         QByteArray("\x01\x02\x03\x04", 4)},
+        {QString("negative"), -1, -1, -0.01, -1e-300, QDate(1899, 12, 31), QTime(0, 0, 0, 1), stamp(1850, 6, 1, 23, 59, 59, 999),
+         false, 2, QByteArray("\xff\xff\xff\xff", 4)},
+        {QString("largest"), 32767, 2147483647, 1.7976931348623157e308, 4.9406564584124654e-324, QDate(9999, 12, 31),
+         QTime(23, 59, 59, 999), stamp(9999, 12, 31, 23, 59, 59, 0), true, 2147483647, QByteArray("\x7f\x00\x00\x01", 4)},
+        {QString("smallest"), -32767, -2147483647, -1.7976931348623157e308, -4.9406564584124654e-324, QDate(100, 1, 1),
+         QTime(0, 0), stamp(100, 1, 1, 0, 0, 0, 0), false, 3, QByteArray("\x80\x00\x00\x00", 4)},
+        {QVariant(), QVariant(), 0, QVariant(), QVariant(), QDate(1, 1, 1), QTime(6, 30), stamp(1, 1, 1, 0, 0, 1, 0), QVariant(), 4,
+         QByteArray("abcd", 4)},
+        {QString("zero"), 0, 0, 0.0, 0.0, QDate(1970, 1, 1), QTime(1, 0), stamp(1970, 1, 1, 0, 0, 0, 0), true, 5,
+         QByteArray("\x00\x00\x00\x01", 4)},
+    };
+}
+
+// The value as the peer writes it in its text.
+QString peerText(const QVariant& value, const QString& nativeType)
+{
+    if (!value.isValid())
+        return "\\N";
+    if (nativeType == "Alpha")
+        return value.toString();
+    if (nativeType == "Short" || nativeType == "Long" || nativeType == "Autoincrement")
+        return QString::number(value.toLongLong());
+    if (nativeType == "Money" || nativeType == "Number")
+        return QString::asprintf("%.17g", value.toDouble());
+    if (nativeType == "Date")
+        return QString::number(value.toDate().toJulianDay() - 1721425);
+    if (nativeType == "Time")
+        return QString::number(value.toTime().msecsSinceStartOfDay());
+    if (nativeType == "Timestamp") {
+        const QDateTime stamp = value.toDateTime().toUTC();
+        const qint64 ms = (stamp.date().toJulianDay() - 1721425) * qint64(86400000) + stamp.time().msecsSinceStartOfDay();
+        return QString::number(ms);
+    }
+    if (nativeType == "Logical")
+        return value.toBool() ? "1" : "0";
+    if (nativeType == "Bytes")
+        return QString::fromLatin1(value.toByteArray().toHex());
+    return "?";
+}
+
+QStringList peerLines(const QList<Record>& rows)
+{
+    QStringList lines;
+    QStringList head;
+    for (const Column& c : columns)
+        head.append(QString("%1:%2:%3").arg(c.name).arg(c.pxlibType).arg(c.size));
+    lines.append(head.join('\t'));
+    for (const Record& row : rows) {
+        QStringList values;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            values.append(peerText(row[i], columns[i].nativeType));
+        lines.append(values.join('\t'));
+    }
+    return lines;
+}
+
+QStringList runPeer(const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess peer;
+    peer.start(QStringLiteral(PXLIB_PEER), arguments);
+    if (!peer.waitForStarted())
+        return {"peer did not start"};
+    peer.write(input);
+    peer.closeWriteChannel();
+    peer.waitForFinished(60000);
+    if (peer.exitStatus() != QProcess::NormalExit || peer.exitCode() != 0)
+        return {"peer failed: " + QString::fromLocal8Bit(peer.readAllStandardError())};
+    return QString::fromUtf8(peer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestParadoxPxlib : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pxlibReadsOurTables_data();
+    void pxlibReadsOurTables();
+    void weReadPxlibTables();
+};
+
+void TestParadoxPxlib::pxlibReadsOurTables_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("blockSizeKB");
+    QTest::addColumn<int>("keyFields");
+    QTest::addColumn<int>("repeat"); // copies of the sample rows, for tables of several blocks
+    QTest::newRow("version 7, 4 KB") << 70 << 4 << 0 << 1;
+    QTest::newRow("version 7, 32 KB, many rows") << 70 << 32 << 0 << 800;
+    QTest::newRow("version 5, 2 KB, keyed") << 50 << 2 << 1 << 300;
+    QTest::newRow("version 4, 1 KB") << 40 << 1 << 0 << 50;
+    QTest::newRow("version 3.5, 3 KB") << 35 << 3 << 0 << 50;
+    QTest::newRow("version 3, 1 KB") << 30 << 1 << 0 << 50;
+}
+
+void TestParadoxPxlib::pxlibReadsOurTables()
+{
+    QFETCH(int, version);
+    QFETCH(int, blockSizeKB);
+    QFETCH(int, keyFields);
+    QFETCH(int, repeat);
+    QTemporaryDir dir;
+    const ParadoxOutputPaths out = pathsIn(dir.path(), "OURS");
+    ParadoxLayout layout;
+    layout.fileVersion = version;
+    layout.blockSizeKB = blockSizeKB;
+    layout.keyFieldCount = keyFields;
+    for (const Column& c : columns)
+        layout.fields.append(field(c.name, c.nativeType, c.size));
+    QList<Record> rows;
+    const QList<Record> sample = sampleRows();
+    for (int r = 0; r < repeat; ++r)
+        for (Record row : sample) {
+            if (repeat > 1)
+                row[0] = QString("%1 %2").arg(r, 5, 10, QChar('0')).arg(row[0].toString()); // unique, sorted keys
+            rows.append(row);
+        }
+    writeParadoxTable(out, layout, rows);
+    if (keyFields > 0)
+        std::sort(rows.begin(), rows.end(), [](const Record& a, const Record& b) {
+            return a[0].toString().toLatin1() < b[0].toString().toLatin1();
+        });
+    const QStringList expected = peerLines(rows);
+    const QStringList seen = runPeer({"read", out.db});
+    QCOMPARE(seen.size(), expected.size());
+    for (qsizetype i = 0; i < seen.size(); ++i)
+        QCOMPARE(seen[i], expected[i]);
+}
+
+void TestParadoxPxlib::weReadPxlibTables()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath("PEER.DB");
+    // pxlib writes no blank long values that it reads back, so the blank
+    // row keeps a number there.
+    const QList<Record> rows = sampleRows();
+    const QStringList lines = peerLines(rows);
+    const QStringList done = runPeer({"write", db}, lines.join('\n').toUtf8() + '\n');
+    QVERIFY2(done.isEmpty(), qPrintable(done.join('\n')));
+
+    const ParadoxHeader header = readParadoxHeader(db);
+    QCOMPARE(header.layout.fields.size(), columns.size());
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        QCOMPARE(header.layout.fields[i].name, columns[i].name);
+        QCOMPARE(header.layout.fields[i].nativeType, columns[i].nativeType);
+    }
+    const QList<Record> read = readAll(db);
+    QCOMPARE(read.size(), rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            QCOMPARE(peerText(read[r][i], columns[i].nativeType), peerText(rows[r][i], columns[i].nativeType));
+}
+
+QTEST_GUILESS_MAIN(TestParadoxPxlib)
+#include "test_paradoxpxlib.moc"
