@@ -88,6 +88,9 @@ TLinkFrm::TLinkFrm(const QString& alias, QWidget* parent)
 
 TLinkFrm::~TLinkFrm()
 {
+    // A list that loses the focus while it is being destroyed must not reach
+    // BoxExit any more.
+    filteredLists_.clear();
     // The lines first, then the boxes, the last made first.
     for (qsizetype i = components_.size() - 1; i >= 0; --i)
         delete components_.at(i).widget;
