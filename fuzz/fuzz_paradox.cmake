@@ -11,8 +11,14 @@ add_custom_command(OUTPUT ${paradox_seed_dir}/types
   COMMENT "Making the seed inputs of fuzz_paradox")
 add_custom_target(fuzz_paradox_seeds ALL DEPENDS ${paradox_seed_dir}/types)
 
+# The reader's own sources are compiled into the fuzzer as well, so that
+# libFuzzer sees their coverage (the engine library is built without it);
+# the linker then takes them instead of the library's copies.
+set(paradox_src ${PROJECT_SOURCE_DIR}/src/engine/paradox)
 brindor_add_fuzzer(fuzz_paradox
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/paradox/fuzz_paradox.cpp ${CMAKE_CURRENT_SOURCE_DIR}/paradox/paradoxfuzzinput.h
+          ${paradox_src}/paradoxreader.cpp ${paradox_src}/paradoxformat.cpp
+          ${paradox_src}/paradoxcodepage.cpp ${paradox_src}/bytesource.cpp
   LIBS engine
   SEEDS ${paradox_seed_dir}
   SECONDS 20)
