@@ -97,6 +97,7 @@ TDBDlg::TDBDlg(QWidget* parent)
 
     // Bound to the working directory as it is now; a later change of
     // directory does not move an existing dialog's table.
+    SvTbl_->setObjectName(QStringLiteral("SvTbl"));
     SvTbl_->setDatabaseName(QDir::currentPath());
     SvTbl_->setTableName(engine::workingTableLayout(engine::WorkingTable::SavLod).fileName);
 
@@ -108,7 +109,9 @@ TDBDlg::~TDBDlg() = default;
 
 void TDBDlg::wireSavedQueries()
 {
+    // The model is what connects the table to the list.
     queryNames_ = new TableColumnListModel(*SvTbl_, sqlNameField, this);
+    queryNames_->setObjectName(QStringLiteral("DataSource1"));
     ui_->SqlList->setModel(queryNames_);
     ui_->SqlList->setItemDelegate(new RowHeightDelegate(listItemHeight, true, ui_->SqlList));
     ui_->SqlList->setUniformItemSizes(true);
