@@ -45,7 +45,7 @@ bool parseFieldReference(QStringView text, QString& table, QString& field)
     const QStringView name = quoted.sliced(1, quoted.size() - 2);
     table = text.left(point).toString();
     field = name.toString();
-    return isLinkableFieldName(field);
+    return isLinkableTableName(table) && isLinkableFieldName(field);
 }
 
 // The table part of each field reference of a link text, as SaveLinks
@@ -82,6 +82,14 @@ bool isLinkableFieldName(const QString& name)
         if (c == u'@' || c == u'#' || c == u'=' || c == u'"' || c == u'\r' || c == u'\n')
             return false;
     return true;
+}
+
+bool isLinkableTableName(const QString& name)
+{
+    if (!isLinkableFieldName(name) || name.contains(u'.') || name.startsWith(u'[') || name.startsWith(u';'))
+        return false;
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; };
+    return !blank(name.front()) && !blank(name.back());
 }
 
 bool parseLinkText(QStringView text, QChar separator, LinkEnds& ends)
@@ -233,7 +241,11 @@ std::vector<SectionEntry> LinkGraph::sectionEntries(const QString& table) const
 
 void LoadLinksFromFile(const QString& path, const QStringList& tables, QStringList& links)
 {
-    const LinkFileReader reader(path);
+    LoadLinksFromReader(LinkFileReader(path), tables, links);
+}
+
+void LoadLinksFromReader(const LinkFileReader& reader, const QStringList& tables, QStringList& links)
+{
     QSet<QString> seen;
     for (const QString& link : links)
         seen.insert(asciiUpper(link));

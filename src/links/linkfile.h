@@ -31,10 +31,13 @@ QString linkFilePath(const QString& alias);
 // field reference and come back whole: not empty, and none of "@", "#", "=",
 // a double quote or a line break.
 bool isLinkableFieldName(const QString& name);
+// Likewise for a table: its name is also the start of keys and a section
+// name, so besides those characters it may hold no point, may not begin
+// with "[" or ";" and has no blanks at its ends.
+bool isLinkableTableName(const QString& name);
 
 // The two field references of a link (or join) text. False unless the text is
-// exactly TABLE."FIELD"<separator>TABLE."FIELD" with linkable field names and
-// table names without a point.
+// exactly TABLE."FIELD"<separator>TABLE."FIELD" with linkable names.
 struct LinkEnds {
     QString firstTable, firstField, secondTable, secondField;
 };
@@ -92,6 +95,7 @@ private:
 // (compared without regard to the case of a..z). The caller clears links.
 void LoadLinks(const QString& alias, const QStringList& tables, QStringList& links);
 void LoadLinksFromFile(const QString& path, const QStringList& tables, QStringList& links);
+void LoadLinksFromReader(const LinkFileReader& reader, const QStringList& tables, QStringList& links);
 
 // Sorts the link texts in place, then rewrites the section of every listed
 // table from them; other sections and lines stay as they were. The new file

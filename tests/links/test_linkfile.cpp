@@ -305,9 +305,8 @@ private slots:
             << QStringList{"A", "B", "C", "D"}
             << QStringList{link("A", longName, "B", "x"), link("B", "y", "C", longName), link("C", "z", "D", longName)}
             << QByteArray("D.1=A.\"" + longName.toLatin1() + "\"@B.\"x\"#B.\"y\"@C.\"" + longName.toLatin1());
-        // A value that starts and ends with a quote is written quoted.
-        QTest::newRow("quote-like names") << QStringList{"\"Q", "R"} << QStringList{link("\"Q", "x", "R", "y")}
-                                          << QByteArray("[R]\r\n\"Q.1=\"\"Q.\"x\"@R.\"y\"\"\r\n");
+        QTest::newRow("quote-like names") << QStringList{"'Q", "R'"} << QStringList{link("'Q", "'", "R'", "'")}
+                                          << QByteArray("[R']\r\n'Q.1='Q.\"'\"@R'.\"'\"\r\n");
     }
     void roundTrip()
     {
@@ -358,6 +357,43 @@ private slots:
         QStringList loaded;
         LoadLinksFromFile(path, {"A", "B"}, loaded);
         QCOMPARE(loaded, QStringList{joinOf(saved.front())});
+    }
+
+    void isLinkableTableName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("linkable");
+        QTest::newRow("plain") << "CUSTOMER" << true;
+        QTest::newRow("inner blank and brackets") << "MY ORDERS[2]" << true;
+        QTest::newRow("hebrew") << QString::fromUtf8("\xD7\x90\xD7\x91") << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("point") << "A.B" << false;
+        QTest::newRow("equals") << "X=Y" << false;
+        QTest::newRow("at") << "A@B" << false;
+        QTest::newRow("hash") << "A#" << false;
+        QTest::newRow("double quote") << "\"Q" << false;
+        QTest::newRow("like a header") << "[A" << false;
+        QTest::newRow("like a comment") << ";A" << false;
+        QTest::newRow("outer blank") << "A " << false;
+    }
+    void isLinkableTableName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, linkable);
+        QCOMPARE(links::isLinkableTableName(name), linkable);
+        // A linkable table's links come back from a file; no other's do.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("A.INI"));
+        QStringList saved{link("B", "x", name, "y")};
+        const QStringList tables{"B", name};
+        QStringList loaded;
+        try {
+            SaveLinksToFile(path, tables, saved);
+            LoadLinksFromFile(path, tables, loaded);
+        } catch (const engine::EngineError&) {
+            QVERIFY(!linkable);
+        }
+        QCOMPARE(loaded == QStringList{joinOf(saved.front())}, linkable);
     }
 
     // A failed save leaves the old file whole and names the link file.

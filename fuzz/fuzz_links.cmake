@@ -1,0 +1,6 @@
+# The profile parser and LoadLinks on any bytes.
+brindor_add_fuzzer(fuzz_links
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/links/fuzz_links.cpp
+  LIBS links
+  SEEDS ${CMAKE_CURRENT_LIST_DIR}/links/seeds
+  SECONDS 20)
