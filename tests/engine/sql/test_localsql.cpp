@@ -1,7 +1,8 @@
 // The local SQL over the sample tables: one table of statements with the
 // rows they must give or the error they must raise, run over the tables in
-// memory and over the same tables as Paradox and dBASE files.
+// memory and over the same tables as Paradox and dBASE files of an alias.
 #include "sqlfixtures.h"
+#include "support/testenvironment.h"
 
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
@@ -49,25 +50,37 @@ private slots:
 
 private:
     MemoryTableSource memory_;
+    std::unique_ptr<testsupport::TestEnvironment> environment_;
+    static constexpr const char* aliasName = "FIXTURES";
 };
 
 void TestLocalSql::initTestCase()
 {
     sqlfixtures::fillMemorySource(memory_);
+    environment_ = std::make_unique<testsupport::TestEnvironment>();
+    const QString directory = environment_->makeDirectory(QStringLiteral("fixtures"));
+    sqlfixtures::writeFixtureFiles(directory);
+    environment_->writeAliasFile(QStringLiteral("[%1]\nPATH=%2\n").arg(QLatin1String(aliasName), directory));
 }
 
 void TestLocalSql::statements_data()
 {
+    QTest::addColumn<QString>("source");       // "memory" or "files"
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QStringList>("expected"); // rows, values joined by |
     QTest::addColumn<bool>("ordered");         // false: compared without regard to order
     QTest::addColumn<QString>("error");        // the message, when the statement must fail
 
+    // Every case runs over both sources.
     auto rows = [](const char* name, const QString& statement, QStringList expected, bool ordered = true) {
-        QTest::newRow(name) << statement << expected << ordered << QString();
+        for (const char* source : {"memory", "files"})
+            QTest::addRow("%s: %s", source, name) << QString::fromLatin1(source) << statement << expected << ordered
+                                                  << QString();
     };
     auto fails = [](const char* name, const QString& statement, const char* error) {
-        QTest::newRow(name) << statement << QStringList() << false << QString::fromUtf8(error);
+        for (const char* source : {"memory", "files"})
+            QTest::addRow("%s: %s", source, name) << QString::fromLatin1(source) << statement << QStringList() << false
+                                                  << QString::fromUtf8(error);
     };
 
     // The builder's own lines.
@@ -280,22 +293,27 @@ void TestLocalSql::statements_data()
 
 void TestLocalSql::statements()
 {
+    QFETCH(QString, source);
     QFETCH(QString, statement);
     QFETCH(QStringList, expected);
     QFETCH(bool, ordered);
     QFETCH(QString, error);
 
     LocalSql sql;
+    const auto run = [&] {
+        return source == QLatin1String("memory") ? sql.run(statement, memory_)
+                                                 : sql.runOnAlias(statement, QLatin1String(aliasName));
+    };
     if (!error.isEmpty()) {
         try {
-            sql.run(statement, memory_);
+            run();
             QFAIL("the statement ran");
         } catch (const engine::EngineError& e) {
             QCOMPARE(e.message(), error);
         }
         return;
     }
-    const std::shared_ptr<QueryResult> result = sql.run(statement, memory_);
+    const std::shared_ptr<QueryResult> result = run();
     QStringList actual = rowsOf(*result);
     QCOMPARE(result->rowCount(), qint64(actual.size()));
     if (!ordered) {
