@@ -80,6 +80,20 @@ struct Diagram {
     }
 };
 
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 using Actions = QList<int>;
 
 void act(TScrollEngListBox* list, const Actions& actions)
@@ -329,6 +343,27 @@ private slots:
         QCOMPARE(line->LineRec().StartScroll.toQPoint(), scroll);
         QCOMPARE(line->LineRec().EndScroll.toQPoint(), scroll);
         QCOMPARE(d.tracker.WorkingRecord(), line->LineRec());
+    }
+
+    // The end of a scroll still places and repaints every line of the list,
+    // and only those.
+    void endOfScrollRepaintsTheListsLines()
+    {
+        Diagram d;
+        TFLine* attached = d.join(d.a, 54, d.b, 86);
+        TFLine* other = d.join(d.c, 38, d.c, 70);
+        QCoreApplication::processEvents();
+        PaintCounter attachedPaints;
+        PaintCounter otherPaints;
+        attached->installEventFilter(&attachedPaints);
+        other->installEventFilter(&otherPaints);
+        const TLineRec before = attached->LineRec();
+        qint16 pos = 0;
+        d.tracker.ListScroll(d.a, TScrollCode::EndScroll, pos);
+        QCoreApplication::processEvents();
+        QVERIFY(attachedPaints.paints > 0);
+        QCOMPARE(otherPaints.paints, 0);
+        QCOMPARE(attached->LineRec(), before);
     }
 
     // After the scroll box has scrolled, the list's rows and edges are compared
