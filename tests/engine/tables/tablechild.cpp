@@ -4,7 +4,8 @@
 //
 //   tablechild hold PATH shared|exclusive   then commands on standard input:
 //                                           "append NAME", "count", "quit"
-//   tablechild changes DIRECTORY FIRSTSTEP  the steps of savlodsteps.h, for ever
+//   tablechild changes DIRECTORY FIRSTSTEP  the steps of savlodsteps.h, for ever,
+//                                           saying "done N" after each
 #include "savlodsteps.h"
 
 #include "engine/engineerror.h"
@@ -66,8 +67,10 @@ int changeForEver(const QString& directory, int firstStep)
     table.setTableName(QStringLiteral("SAVLOD.DB"));
     table.open();
     say(QStringLiteral("opened"));
-    for (int step = firstStep;; ++step)
+    for (int step = firstStep;; ++step) {
         savlodsteps::apply(table, step);
+        say(QStringLiteral("done %1").arg(step));
+    }
 }
 
 } // namespace
