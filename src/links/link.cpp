@@ -480,9 +480,10 @@ bool TLinkFrm::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (onViewport) {
+            // The second press of a double click is a press as well, as the
+            // list box reported it.
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (event->type() == QEvent::MouseButtonPress)
-                BoxMouseDown(list, mouse->button(), mouse->position().toPoint());
+            BoxMouseDown(list, mouse->button(), mouse->position().toPoint());
             // The pick owns the selection: the list's own handling would
             // select the row again after a pick cleared it.
             return true;

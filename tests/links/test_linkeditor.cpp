@@ -430,6 +430,11 @@ b.1=a."F5"@b."F8"
             clickRow(form, QStringLiteral("A"), 2);
             QCOMPARE(selectedRow(listOf(form, QStringLiteral("A"))), -1);
             QVERIFY(form.firstPicked());
+            // A double click is two presses in the same list: the pick stays.
+            TScrollEngListBox* first = listOf(form, QStringLiteral("A"));
+            QTest::mouseDClick(first->viewport(), Qt::LeftButton, {}, rowCenter(first, 1));
+            QCOMPARE(selectedRow(first), -1);
+            QVERIFY(form.firstPicked());
             QVERIFY(prompter.records.isEmpty());
             clickRow(form, QStringLiteral("B"), 1);
             QCOMPARE(form.linkList(), QStringList{R"(A."F0"@B."F1")"});
