@@ -338,10 +338,11 @@ private:
         const size_t count = shape_.fieldSlots.size();
         if (record.size() != static_cast<qsizetype>(count))
             record.resize(static_cast<qsizetype>(count));
+        QVariant* values = record.data(); // detaches once, not once a field
         for (size_t i = 0; i < count; ++i) {
             const FieldSlot& slot = shape_.fieldSlots[i];
             const uchar* p = rec + slot.offset;
-            QVariant& value = record[static_cast<qsizetype>(i)];
+            QVariant& value = values[i];
             switch (slot.code) {
             case Alpha: {
                 int length = 0;
