@@ -450,8 +450,10 @@ b.1=a."F5"@b."F8"
         QTest::addColumn<int>("secondRow");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("firstTaken");
-        // A: NAME text, NOTES memo, QTY number; B: NAME text, NOTES memo.
+        // A: NAME text, NOTES memo, QTY number, a text field whose name holds
+        // the link separator; B: NAME text, NOTES memo.
         QTest::newRow("memo first") << 1 << -1 << refusedMessage << false;
+        QTest::newRow("separator in the name") << 3 << -1 << refusedMessage << false;
         QTest::newRow("memo second") << 0 << 1 << refusedMessage << true;
         QTest::newRow("text and number") << 2 << 0 << typesMessage << true;
     }
@@ -462,7 +464,7 @@ b.1=a."F5"@b."F8"
         QFETCH(QString, message);
         QFETCH(bool, firstTaken);
         Alias alias;
-        alias.table(QStringLiteral("A"), {{"NAME", 'C', 10}, {"NOTES", 'M', 10}, {"QTY", 'N', 5}});
+        alias.table(QStringLiteral("A"), {{"NAME", 'C', 10}, {"NOTES", 'M', 10}, {"QTY", 'N', 5}, {"AT@HOME", 'C', 10}});
         alias.table(QStringLiteral("B"), {{"NAME", 'C', 10}, {"NOTES", 'M', 10}});
         testsupport::ScriptedPrompter prompter;
         runEditor([&](TLinkFrm& form) {
