@@ -3,7 +3,10 @@
 // its notifications.
 #include "tablefixtures.h"
 
+#include "engine/dbase/dbasereader.h"
+#include "engine/dbase/dbasewriter.h"
 #include "engine/engineerror.h"
+#include "engine/paradox/paradoxtable.h"
 #include "engine/tables/table.h"
 #include "engine/tables/workingtables.h"
 
@@ -399,6 +402,75 @@ private slots:
         table.open();
         QCOMPARE(table.fieldAsString(0), QStringLiteral("Ann"));
         QCOMPARE(QFileInfo(table.filePath()).fileName(), QStringLiteral("CUSTOMER.DBF"));
+    }
+
+    void rewriteKeepsTheParadoxLayout()
+    {
+        QTemporaryDir directory;
+        engine::paradox::ParadoxLayout layout;
+        layout.fields = {field("Id", FieldType::Integer), field("Name", FieldType::String, 12), field("Notes", FieldType::Memo, 20)};
+        layout.keyFieldCount = 1;
+        layout.codePage = 1255;
+        layout.blockSizeKB = 2;
+        layout.fileVersion = 50;
+        const QString path = directory.filePath(QStringLiteral("HEB.DB"));
+        engine::paradox::writeParadoxTable({path, directory.filePath(QStringLiteral("HEB.MB")), directory.filePath(QStringLiteral("HEB.PX"))},
+                                           layout, {{1, QStringLiteral("שלום"), QStringLiteral("הערה\r\n")}});
+        // Secondary indexes of the old records; a validity file stays valid.
+        for (const QString& name : {QStringLiteral("HEB.X02"), QStringLiteral("heb.y02"), QStringLiteral("HEB.VAL")}) {
+            QFile file(directory.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        Table table;
+        table.setDatabaseName(directory.path());
+        table.setTableName(QStringLiteral("heb"));
+        table.open();
+        table.appendRecord({2, QStringLiteral("עולם")});
+        const engine::paradox::ParadoxLayout after = engine::paradox::readParadoxLayout(path);
+        QCOMPARE(after.codePage, 1255);
+        QCOMPARE(after.blockSizeKB, 2);
+        QCOMPARE(after.fileVersion, 50);
+        QCOMPARE(after.keyFieldCount, 1);
+        QCOMPARE(after.fields.size(), 3);
+        QCOMPARE(after.fields[2].size, 20);
+        QCOMPARE(tablefixtures::columnTexts(table, 1), (QStringList{"שלום", "עולם"}));
+        QCOMPARE(table.memoLines(2), QStringList());
+        table.first();
+        QCOMPARE(table.memoLines(2), QStringList{"הערה"});
+        QVERIFY(!QFile::exists(directory.filePath(QStringLiteral("HEB.X02"))));
+        QVERIFY(!QFile::exists(directory.filePath(QStringLiteral("heb.y02"))));
+        QVERIFY(QFile::exists(directory.filePath(QStringLiteral("HEB.VAL"))));
+    }
+
+    void rewriteKeepsTheDbaseVersion_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("versionByte");
+        QTest::newRow("dBASE III with memos") << int(engine::dbase::DbaseFormat::DBase3) << 0x83;
+        QTest::newRow("dBASE IV with memos") << int(engine::dbase::DbaseFormat::DBase4) << 0x8B;
+    }
+    void rewriteKeepsTheDbaseVersion()
+    {
+        QFETCH(int, format);
+        QFETCH(int, versionByte);
+        QTemporaryDir directory;
+        const QString path = directory.filePath(QStringLiteral("OLD.DBF"));
+        engine::dbase::DbaseWriteOptions options;
+        options.format = engine::dbase::DbaseFormat(format);
+        options.codePage = 866;
+        engine::dbase::writeDbaseTable(path, {field("NAME", FieldType::String, 10), field("NOTES", FieldType::Memo)},
+                                       {{QStringLiteral("Иван"), QStringLiteral("первый")}}, options);
+        Table table;
+        table.setDatabaseName(directory.path());
+        table.setTableName(QStringLiteral("old.dbf"));
+        table.open();
+        table.appendRecord({QStringLiteral("Пётр"), QStringLiteral("второй")});
+        const engine::dbase::DbaseHeader header = engine::dbase::readDbaseHeader(path);
+        QCOMPARE(int(header.versionByte), versionByte);
+        QCOMPARE(header.codePage, 866);
+        table.close();
+        table.open();
+        QCOMPARE(tablefixtures::columnTexts(table, 1), (QStringList{"первый", "второй"}));
     }
 
     void openErrorsNameTheTable_data()
