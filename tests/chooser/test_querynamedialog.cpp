@@ -267,8 +267,23 @@ private slots:
         QCOMPARE(savedNames(environment.workingDirectory()), listed);
     }
 
+    void loadingWithTheKeyboardPicksTheNameSelected_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("name");
+        // Reaching the list puts its cursor on the first name without
+        // picking it: Space picks it, the arrows pick the name they reach.
+        QTest::newRow("space") << QList<int>{Qt::Key_Space} << "a";
+        QTest::newRow("down") << QList<int>{Qt::Key_Down} << "b";
+        QTest::newRow("down, down, up") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << "b";
+        QTest::newRow("end") << QList<int>{Qt::Key_End} << "c";
+    }
+
     void loadingWithTheKeyboardPicksTheNameSelected()
     {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, name);
+
         testsupport::TestEnvironment environment;
         writeSavedQueries(environment.workingDirectory(), {"b", "a", "c"});
         QString answered;
@@ -276,14 +291,15 @@ private slots:
         QVERIFY(chooseQueryName(QueryNameMode::Loading, answered, [&](TDBDlg& dialog) {
             auto* list = child<QListView>(dialog, "SqlList");
             list->setFocus();
-            // Reaching the list picks nothing; arrows do.
+            QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+            QApplication::sendEvent(list, &focusIn);
             okWhenFocused = enabled(dialog, "OkBt");
-            QTest::keyClick(list, Qt::Key_Home);
-            QTest::keyClick(list, Qt::Key_Down);
+            for (const int key : keys)
+                QTest::keyClick(list, Qt::Key(key));
             return QStringLiteral("OkBt");
         }));
         QVERIFY(!okWhenFocused);
-        QCOMPARE(answered, QStringLiteral("b"));
+        QCOMPARE(answered, name);
     }
 
     void deletingTwoNamesRemovesBothRecords()
