@@ -86,6 +86,8 @@ public:
         languageDriver_ = languageDriverOfCodePage(options.codePage);
         if (languageDriver_ == 0)
             fail(QStringLiteral("no dBASE language driver is known for code page %1").arg(options.codePage));
+        if (options.lastUpdate.isValid() && (options.lastUpdate.year() < 1900 || options.lastUpdate.year() > 2155))
+            fail(QStringLiteral("the date of last update %1 is not within 1900 to 2155").arg(options.lastUpdate.toString(Qt::ISODate)));
         if (options.format == DbaseFormat::DBase4) {
             blockSize_ = options.memoBlockSize;
             if (blockSize_ < 64 || blockSize_ > 32768 || blockSize_ % 64 != 0)
@@ -244,7 +246,7 @@ private:
         if (hasMemo_)
             version = options_.format == DbaseFormat::DBase3 ? 0x83 : 0x8B;
         bytes[0] = char(version);
-        const QDate today = QDate::currentDate();
+        const QDate today = options_.lastUpdate.isValid() ? options_.lastUpdate : QDate::currentDate();
         bytes[1] = char(today.year() - 1900);
         bytes[2] = char(today.month());
         bytes[3] = char(today.day());

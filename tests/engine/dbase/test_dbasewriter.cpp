@@ -52,6 +52,7 @@ private slots:
     void refusals_data();
     void refusals();
     void unfinishedTableRemoved();
+    void lastUpdateDate();
 
 private:
     QTemporaryDir dir_;
@@ -277,6 +278,20 @@ void TestDbaseWriter::unfinishedTableRemoved()
     const QString duplicate = dir.filePath(QStringLiteral("twice.dbf"));
     QVERIFY_THROWS_EXCEPTION(EngineError, engine::dbase::writeDbaseTable(
         duplicate, {field(QStringLiteral("A"), FieldType::String, 1), field(QStringLiteral("a"), FieldType::String, 1)}, {}));
+}
+
+void TestDbaseWriter::lastUpdateDate()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dated.dbf"));
+    DbaseWriteOptions options;
+    options.lastUpdate = QDate(2031, 11, 30);
+    engine::dbase::writeDbaseTable(path, {field(QStringLiteral("N"), FieldType::Integer)}, {}, options);
+    QCOMPARE(engine::dbase::readDbaseHeader(path).lastUpdate, QDate(2031, 11, 30));
+    QCOMPARE(engine::dbase::readDbaseHeader(path).storedRecordCount, 0);
+
+    options.lastUpdate = QDate(1899, 12, 31); // a byte holds the years from 1900 only
+    QVERIFY_THROWS_EXCEPTION(EngineError, engine::dbase::writeDbaseTable(path, {field(QStringLiteral("N"), FieldType::Integer)}, {}, options));
 }
 
 QTEST_GUILESS_MAIN(TestDbaseWriter)

@@ -1,0 +1,252 @@
+// The sample tables: made from the sources in data/samples into a scratch
+// folder, then read back in both formats and checked for what the DEMO
+// alias promises: every table twice, the same values in both, links that
+// hold, the Hebrew table, the large table, and the same bytes every run.
+#include "sampletables.h"
+
+#include "engine/dbase/dbasereader.h"
+#include "engine/engineerror.h"
+#include "engine/paradox/paradoxtable.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using engine::FieldType;
+using engine::Record;
+
+namespace {
+
+struct ReadTable {
+    QList<engine::FieldInfo> fields;
+    QList<Record> records;
+
+    int column(const QString& name) const
+    {
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields[i].name == name)
+                return i;
+        }
+        qFatal("no field %s", qPrintable(name));
+    }
+    QSet<qint64> values(const QString& name) const
+    {
+        QSet<qint64> set;
+        const int c = column(name);
+        for (const Record& r : records)
+            set.insert(r[c].toLongLong());
+        return set;
+    }
+};
+
+ReadTable readWith(std::unique_ptr<engine::TableReader> reader)
+{
+    ReadTable table;
+    table.fields = reader->fields();
+    Record record;
+    while (reader->next(record))
+        table.records.append(record);
+    return table;
+}
+
+QByteArray digest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Values compared across the formats: whole numbers, money and floats as doubles.
+QVariant comparable(const QVariant& v)
+{
+    if (!v.isValid())
+        return {};
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Double)
+        return v.toDouble();
+    return v;
+}
+
+} // namespace
+
+class TestSampleTables : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void bothFormatsHoldTheSources_data();
+    void bothFormatsHoldTheSources();
+    void linkFieldsHold_data();
+    void linkFieldsHold();
+    void hebrewTable();
+    void salesHistory();
+    void sameBytesEveryRun();
+    void badSources_data();
+    void badSources();
+
+private:
+    ReadTable dbase(const QString& name) const
+    {
+        return readWith(engine::dbase::openDbaseReader(QDir(out_.path()).filePath(name + QStringLiteral(".DBF"))));
+    }
+    ReadTable paradox(const QString& name) const
+    {
+        return readWith(engine::paradox::openParadoxReader(QDir(out_.path()).filePath(name + QStringLiteral(".DB"))));
+    }
+
+    QTemporaryDir out_;
+    QStringList names_;
+};
+
+void TestSampleTables::initTestCase()
+{
+    names_ = samples::makeSampleTables(QStringLiteral(SAMPLE_SOURCE_DIR), out_.path());
+    QVERIFY(names_.contains(QStringLiteral("SALESHIS")));
+}
+
+void TestSampleTables::bothFormatsHoldTheSources_data()
+{
+    QTest::addColumn<QString>("name");
+    const QStringList sources = QDir(QStringLiteral(SAMPLE_SOURCE_DIR)).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    QVERIFY(sources.size() >= 7);
+    for (const QString& source : sources)
+        QTest::newRow(qPrintable(source)) << source.chopped(4);
+}
+
+void TestSampleTables::bothFormatsHoldTheSources()
+{
+    QFETCH(QString, name);
+    const samples::SampleTable source = samples::readCsvTable(QDir(QStringLiteral(SAMPLE_SOURCE_DIR)).filePath(name + QStringLiteral(".csv")));
+    QVERIFY(!source.records.isEmpty());
+    const ReadTable fromDbase = dbase(name);
+    const ReadTable fromParadox = paradox(name);
+    QCOMPARE(fromDbase.records.size(), source.records.size());
+    QCOMPARE(fromParadox.records.size(), source.records.size());
+    QCOMPARE(fromDbase.fields.size(), source.fields.size());
+    QCOMPARE(fromParadox.fields.size(), source.fields.size());
+    for (int f = 0; f < source.fields.size(); ++f) {
+        QCOMPARE(fromDbase.fields[f].name, source.fields[f].name);
+        QCOMPARE(fromParadox.fields[f].name, source.fields[f].name);
+        if (source.fields[f].type != FieldType::Integer && source.fields[f].type != FieldType::Currency)
+            QCOMPARE(fromParadox.fields[f].type, source.fields[f].type);
+    }
+    // A keyed Paradox table is in key order; the sources are written in it.
+    for (int r = 0; r < source.records.size(); ++r) {
+        for (int f = 0; f < source.fields.size(); ++f) {
+            const QByteArray where = QStringLiteral("%1 record %2 field %3").arg(name).arg(r + 1).arg(source.fields[f].name).toUtf8();
+            QVERIFY2(comparable(fromDbase.records[r][f]) == comparable(source.records[r][f]), where + " (dBASE)");
+            QVERIFY2(comparable(fromParadox.records[r][f]) == comparable(source.records[r][f]), where + " (Paradox)");
+        }
+    }
+}
+
+void TestSampleTables::linkFieldsHold_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("orders to customers") << "ORDERS" << "CustNo" << "CUSTOMER";
+    QTest::newRow("orders to employees") << "ORDERS" << "EmpNo" << "EMPLOYEE";
+    QTest::newRow("items to orders") << "ITEMS" << "OrderNo" << "ORDERS";
+    QTest::newRow("items to parts") << "ITEMS" << "PartNo" << "PARTS";
+    QTest::newRow("parts to vendors") << "PARTS" << "VendorNo" << "VENDORS";
+    QTest::newRow("branches to employees") << "סניפים" << "EmpNo" << "EMPLOYEE";
+    QTest::newRow("sales to customers") << "SALESHIS" << "CustNo" << "CUSTOMER";
+    QTest::newRow("sales to parts") << "SALESHIS" << "PartNo" << "PARTS";
+}
+
+void TestSampleTables::linkFieldsHold()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, target);
+    for (bool useDbase : {true, false}) {
+        const ReadTable from = useDbase ? dbase(table) : paradox(table);
+        const ReadTable to = useDbase ? dbase(target) : paradox(target);
+        const QSet<qint64> keys = to.values(field);
+        const QSet<qint64> links = from.values(field);
+        QVERIFY(!links.isEmpty());
+        QVERIFY2(keys.contains(links), qPrintable(table + QStringLiteral(".") + field));
+        QCOMPARE(to.fields[to.column(field)].type, from.fields[from.column(field)].type); // linkable: the same type
+    }
+}
+
+void TestSampleTables::hebrewTable()
+{
+    const QString name = QStringLiteral("סניפים");
+    QVERIFY(QFile::exists(QDir(out_.path()).filePath(name + QStringLiteral(".DB"))));
+    QVERIFY(QFile::exists(QDir(out_.path()).filePath(name + QStringLiteral(".DBF"))));
+    QCOMPARE(engine::dbase::readDbaseHeader(QDir(out_.path()).filePath(name + QStringLiteral(".DBF"))).codePage, 1255);
+    QCOMPARE(engine::paradox::readParadoxHeader(QDir(out_.path()).filePath(name + QStringLiteral(".DB"))).layout.codePage, 1255);
+    const ReadTable table = dbase(name);
+    const QString city = table.records.value(0).value(table.column(QStringLiteral("City"))).toString();
+    QCOMPARE(city, QStringLiteral("חיפה"));
+}
+
+void TestSampleTables::salesHistory()
+{
+    const ReadTable fromDbase = dbase(QStringLiteral("SALESHIS"));
+    const ReadTable fromParadox = paradox(QStringLiteral("SALESHIS"));
+    QCOMPARE(fromDbase.records.size(), samples::salesHistoryRows);
+    QVERIFY(samples::salesHistoryRows >= 100000);
+    QCOMPARE(fromParadox.records.size(), fromDbase.records.size());
+    for (int r = 0; r < fromDbase.records.size(); r += 997) {
+        for (int f = 0; f < fromDbase.fields.size(); ++f)
+            QCOMPARE(comparable(fromParadox.records[r][f]), comparable(fromDbase.records[r][f]));
+    }
+    QCOMPARE(fromDbase.values(QStringLiteral("SaleNo")).size(), fromDbase.records.size()); // a key: no number twice
+    // dates, money and logical values of the large table
+    QVERIFY(fromParadox.fields[fromParadox.column(QStringLiteral("SaleDate"))].type == FieldType::Date);
+    QVERIFY(fromParadox.fields[fromParadox.column(QStringLiteral("Amount"))].type == FieldType::Currency);
+    QVERIFY(fromParadox.fields[fromParadox.column(QStringLiteral("Returned"))].type == FieldType::Logical);
+}
+
+void TestSampleTables::sameBytesEveryRun()
+{
+    QTemporaryDir again;
+    samples::makeSampleTables(QStringLiteral(SAMPLE_SOURCE_DIR), again.path());
+    const QStringList files = QDir(out_.path()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(QDir(again.path()).entryList(QDir::Files, QDir::Name), files);
+    for (const QString& file : files)
+        QVERIFY2(digest(QDir(out_.path()).filePath(file)) == digest(QDir(again.path()).filePath(file)), qPrintable(file));
+}
+
+void TestSampleTables::badSources_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("quote not closed") << QByteArray("A:string:5\n\"abc\n") << "line 2: a quoted value is not closed";
+    QTest::newRow("too few values") << QByteArray("A:integer,B:integer\n1,2\n3\n") << "line 3: 1 values for 2 fields";
+    QTest::newRow("unknown type") << QByteArray("A:colour\n") << "line 1: field \"A:colour\" has no known type";
+    QTest::newRow("string without size") << QByteArray("A:string\n") << "needs a name and, for a string, a size";
+    QTest::newRow("not an integer") << QByteArray("A:integer\n12x\n") << "line 2: \"12x\" is no value for field A";
+    QTest::newRow("not a date") << QByteArray("A:date\n2023-02-30\n") << "is no value for field A";
+    QTest::newRow("not a logical") << QByteArray("A:logical\nyes\n") << "is no value for field A";
+    QTest::newRow("key after other fields") << QByteArray("A:integer,*B:integer\n") << "the key fields must come first";
+    QTest::newRow("line counted across a quoted break") << QByteArray("A:string:9,B:integer\n\"x\ny\",1\nz,q\n") << "line 4: \"q\"";
+}
+
+void TestSampleTables::badSources()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, fault);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("BAD.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(csv);
+    file.close();
+    try {
+        samples::readCsvTable(path);
+        QFAIL("a bad source was taken");
+    } catch (const engine::EngineError& error) {
+        QVERIFY2(error.message().startsWith(path), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(fault), qPrintable(error.message()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSampleTables)
+#include "test_sampletables.moc"
