@@ -268,8 +268,7 @@ void Table::placeOn(quint64 id)
 void Table::first()
 {
     requireOpen("go to the first record");
-    if (isEditing())
-        post();
+    leaveEditing();
     syncWithDisk();
     moveTo(0);
     bof_ = true;
@@ -280,8 +279,7 @@ void Table::first()
 void Table::last()
 {
     requireOpen("go to the last record");
-    if (isEditing())
-        post();
+    leaveEditing();
     syncWithDisk();
     moveTo(static_cast<int>(order_.size()) - 1);
     eof_ = true;
@@ -292,8 +290,7 @@ void Table::last()
 void Table::next()
 {
     requireOpen("go to the next record");
-    if (isEditing())
-        post();
+    leaveEditing();
     if (position_ < 0 || position_ + 1 >= order_.size()) {
         eof_ = true;
         return;
@@ -306,8 +303,7 @@ void Table::next()
 void Table::prior()
 {
     requireOpen("go to the prior record");
-    if (isEditing())
-        post();
+    leaveEditing();
     if (position_ <= 0) {
         bof_ = true;
         return;
@@ -347,8 +343,7 @@ void Table::addIndex(const QString& name, const QList<int>& fields)
 void Table::setIndexName(const QString& name)
 {
     requireOpen("change the index");
-    if (isEditing())
-        post();
+    leaveEditing();
     ensureIndex(name);
     syncWithDisk();
     const quint64 current = position_ >= 0 && position_ < order_.size() ? rows_[order_[position_]].id : 0;
@@ -401,8 +396,7 @@ void Table::rebuildOrder()
 bool Table::findKey(const QVariantList& values)
 {
     requireOpen("find a key");
-    if (isEditing())
-        post();
+    leaveEditing();
     syncWithDisk();
     QList<int> keyFields;
     if (indexName_.isEmpty()) {
@@ -456,12 +450,12 @@ Record Table::blankRecord() const
 void Table::startInsert(bool atEnd)
 {
     requireOpen("insert a record");
-    if (isEditing())
-        post();
+    leaveEditing();
     insertAtEnd_ = atEnd;
     insertBeforeId_ = !atEnd && position_ >= 0 && position_ < order_.size() ? rows_[order_[position_]].id : 0;
     buffer_ = blankRecord();
     editedId_ = 0;
+    modified_ = false;
     state_ = State::Insert;
     emit dataChanged(-1);
 }
@@ -515,7 +509,20 @@ void Table::edit()
     const Row& row = rows_[order_[position_]];
     editedId_ = row.id;
     buffer_ = row.values;
+    modified_ = false;
     state_ = State::Edit;
+}
+
+void Table::leaveEditing()
+{
+    // As the original component did: a changed record is posted, an
+    // untouched one dropped.
+    if (!isEditing())
+        return;
+    if (modified_)
+        post();
+    else
+        cancel();
 }
 
 void Table::cancel()
@@ -664,8 +671,7 @@ bool Table::bookmarkValid(const Bookmark& mark) const
 void Table::gotoBookmark(const Bookmark& mark)
 {
     requireOpen("go to a bookmark");
-    if (isEditing())
-        post();
+    leaveEditing();
     for (int i = 0; i < order_.size(); ++i) {
         if (rows_[order_[i]].id == mark.id) {
             moveTo(i);
@@ -731,6 +737,7 @@ void Table::setFieldValue(int field, const QVariant& value)
     requireField(field);
     requireEditing("change a field");
     buffer_[field] = fieldvalues::convert(table_.fields[field], value);
+    modified_ = true;
     emit dataChanged(field);
 }
 

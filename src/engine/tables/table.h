@@ -108,6 +108,8 @@ public:
     void edit();
     void post();
     void cancel();
+    // Moving, finding and changing the index first post a record that was
+    // changed and drop one that was not.
     // Deletes the current record; the next one becomes current (the last
     // when the deleted one was last).
     void deleteRecord();
@@ -169,6 +171,7 @@ private:
     // Applies the change to the table's latest records and writes them.
     void writeChange(const std::function<void(QList<Row>&)>& change);
     void ensureIndex(const QString& name);
+    void leaveEditing();
     void checkKeyUnique(const QList<Row>& rows, const Row& row) const;
     void fillAutoIncrement(Record& values) const;
     Record blankRecord() const;
@@ -190,6 +193,7 @@ private:
     State state_ = State::Inactive;
     Record buffer_;
     quint64 editedId_ = 0;
+    bool modified_ = false;
     bool insertAtEnd_ = true;
     quint64 insertBeforeId_ = 0;
     quint64 nextId_ = 1;

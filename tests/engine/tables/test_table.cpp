@@ -220,6 +220,19 @@ private slots:
         QCOMPARE(t.table.fieldAsInteger(1), 10);
     }
 
+    void movingDropsAnUntouchedNewRecord()
+    {
+        OpenTable t(QStringLiteral("a.db"), nameAndNumber, 0, {{"A", 1}});
+        t.table.append();
+        t.table.first();
+        QCOMPARE(t.table.state(), Table::State::Browse);
+        QCOMPARE(t.table.recordCount(), 1);
+        t.table.insert();
+        t.table.setFieldAsString(0, QStringLiteral("B"));
+        t.table.last();
+        QCOMPARE(t.table.recordCount(), 2);
+    }
+
     void fieldText_data()
     {
         QTest::addColumn<int>("type");
