@@ -81,8 +81,7 @@ TableShape parseShape(ByteSource& db, const QString& name)
         fault(name, QStringLiteral("the header counts %1 fields").arg(fieldCount));
     if (keyCount < 0 || keyCount > fieldCount)
         fault(name, QStringLiteral("the header counts %1 key fields of %2 fields").arg(keyCount).arg(fieldCount));
-    if (fileType == 0 && keyCount == 0)
-        fault(name, QStringLiteral("the table is marked keyed but has no key fields"));
+    // A keyed file type without key fields reads as the unkeyed table it is.
     layout.keyFieldCount = fileType == 0 ? keyCount : 0;
 
     QByteArray whole(header.headerSize, Qt::Uninitialized);

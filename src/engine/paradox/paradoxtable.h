@@ -35,7 +35,8 @@ struct ParadoxLayout {
     // Memo → Memo, Graphic → Graphic).
     QList<FieldInfo> fields;
     int keyFieldCount = 0;   // the leading fields that form the primary key
-    int codePage = 1252;     // text is decoded from / encoded in this code page
+    int codePage = 1252;     // text is decoded from / encoded in this code page;
+                             // always 437 before version 4, whose files keep none
     int blockSizeKB = 4;     // data block size: 1, 2, 3, 4, 8, 16 or 32 (the last three only from version 7)
     int fileVersion = 70;    // 30, 35, 40, 50 or 70
     QString tableName;       // the name kept in the header; empty: the .DB file's base name

@@ -290,8 +290,7 @@ QByteArray blockBytes(const std::vector<const char*>& records, size_t from, size
 class ParadoxWriter::Impl {
 public:
     Impl(const ParadoxOutputPaths& out, const ParadoxLayout& layout)
-        : out_(out), layout_(layout), codePage_(checkedCodePage(out.db, layout.codePage))
-          
+        : out_(out), layout_(withTextCodePage(layout)), codePage_(checkedCodePage(out.db, layout_.codePage))
     {
         resolveFields();
         if (needsBlobs_) {
@@ -392,6 +391,15 @@ public:
     }
 
 private:
+    // Tables before version 4 keep no code page; readers take their text
+    // as code page 437, so that is what is written.
+    static ParadoxLayout withTextCodePage(ParadoxLayout layout)
+    {
+        if (layout.fileVersion < 40)
+            layout.codePage = 437;
+        return layout;
+    }
+
     static int checkedCodePage(const QString& name, int codePage)
     {
         if (!CodePage::isKnown(codePage))

@@ -58,6 +58,8 @@ private slots:
     void codePages();
     void blockSizesAndVersions_data();
     void blockSizesAndVersions();
+    void manyBlobsShareAndFillBlocks();
+    void oldVersionsWriteCodePage437();
     void keyedTableIsInKeyOrderWithIndex();
     void duplicateKeyIsRefused();
     void valueThatDoesNotFitNamesField_data();
@@ -335,6 +337,39 @@ void TestParadoxTable::blockSizesAndVersions()
     });
     QCOMPARE(back, sorted);
     QVERIFY(QFile::exists(out.px));
+}
+
+void TestParadoxTable::manyBlobsShareAndFillBlocks()
+{
+    QTemporaryDir dir;
+    const ParadoxOutputPaths out = pathsIn(dir.path(), "MANY");
+    ParadoxLayout layout;
+    layout.fields = {field("Id", "Short"), field("Text", "Memo", 8), field("Data", "Binary", 0)};
+    QList<Record> records;
+    // Lengths that fill shared blocks by their 64 entries and by their space,
+    // mixed with values of blocks of their own.
+    for (int i = 0; i < 400; ++i) {
+        const int length = (i * 37) % 2600 + 1;
+        records.append({i, QString(longText(length)), i % 5 == 0 ? QVariant() : QVariant(longText(length + i % 7).toUpper())});
+    }
+    writeParadoxTable(out, layout, records);
+    QCOMPARE(readAll(out.db), records);
+}
+
+void TestParadoxTable::oldVersionsWriteCodePage437()
+{
+    QTemporaryDir dir;
+    const ParadoxOutputPaths out = pathsIn(dir.path(), "OLD");
+    ParadoxLayout layout;
+    layout.fileVersion = 35;
+    layout.codePage = 1252;
+    layout.fields = {field("Name", "Alpha", 10)};
+    const QString text = QString::fromUtf8("\u00e9t\u00e9");
+    writeParadoxTable(out, layout, {{text}});
+    const QByteArray db = fileBytes(out.db);
+    QCOMPARE(db.mid(firstRecordOffset(db), 3), QByteArray("\x82t\x82"));
+    QCOMPARE(readParadoxHeader(out.db).layout.codePage, 437);
+    QCOMPARE(readAll(out.db).value(0).value(0).toString(), text);
 }
 
 void TestParadoxTable::keyedTableIsInKeyOrderWithIndex()
