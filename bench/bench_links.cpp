@@ -144,11 +144,15 @@ void print(const QString& name, double value)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Optional arguments pick cases by name ("ring_300"); by default all run.
+    const QStringList wanted = app.arguments().mid(1);
     QTemporaryDir dir;
     bool allMatch = true;
     for (const QString& shape : {QStringLiteral("chain"), QStringLiteral("ring"), QStringLiteral("random")}) {
         for (const int n : {100, 300, 1000}) {
             const QString name = QStringLiteral("%1_%2").arg(shape).arg(n);
+            if (!wanted.isEmpty() && !wanted.contains(name))
+                continue;
             const Alias alias = makeAlias(shape, n);
             const double estimate = estimatedFileBytes(alias);
             if (estimate > fileBudgetBytes) {

@@ -249,6 +249,7 @@ void LoadLinksFromReader(const LinkFileReader& reader, const QStringList& tables
     QSet<QString> seen;
     for (const QString& link : links)
         seen.insert(asciiUpper(link));
+    LinkEnds ends;
     for (qsizetype i = 0; i < tables.size(); ++i) {
         const QString& section = tables.at(i);
         if (!reader.hasKeys(section))
@@ -257,9 +258,16 @@ void LoadLinksFromReader(const LinkFileReader& reader, const QStringList& tables
             if (j == i)
                 continue;
             for (const QString& value : reader.paths(section, tables.at(j))) {
-                for (QString& join : LinkFileReader::joinTexts(value)) {
+                // The same links stand in many paths: the duplicate test
+                // comes first, so each link is taken apart only once.
+                for (QStringView piece : QStringView(value).tokenize(u'#')) {
+                    QString join = piece.toString();
+                    const qsizetype at = join.indexOf(u'@');
+                    if (at < 0)
+                        continue;
+                    join[at] = u'=';
                     QString folded = asciiUpper(join);
-                    if (seen.contains(folded))
+                    if (seen.contains(folded) || !parseLinkText(piece, u'@', ends))
                         continue;
                     seen.insert(std::move(folded));
                     links.append(std::move(join));

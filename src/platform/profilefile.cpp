@@ -163,20 +163,22 @@ QString decodeCp1255(QByteArrayView bytes)
 bool encodeCp1255(QStringView text, QByteArray& out)
 {
     const auto& bytes = cp1255Bytes();
-    out.reserve(out.size() + text.size());
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* p = out.data() + start;
     bool complete = true;
     for (QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x80) {
-            out.append(char(u));
+            *p++ = char(u);
             continue;
         }
         const auto it = bytes.constFind(u);
         if (it == bytes.cend()) {
             complete = false;
-            out.append('?');
+            *p++ = '?';
         } else {
-            out.append(*it);
+            *p++ = *it;
         }
     }
     return complete;
@@ -198,19 +200,26 @@ ProfileFile::ProfileFile()
 
 ProfileFile ProfileFile::fromBytes(QByteArrayView bytes)
 {
+    return parse(bytes.toByteArray());
+}
+
+ProfileFile ProfileFile::parse(QByteArray source)
+{
     ProfileFile file;
+    file.source_ = std::move(source);
+    QByteArrayView bytes(file.source_);
+    qsizetype pos = 0;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         file.utf8Bom_ = true;
         file.readEncoding_ = Encoding::Utf8;
-        bytes = bytes.sliced(3);
+        pos = 3;
     } else {
         bool nonAscii = false;
         file.readEncoding_ = (isValidUtf8(bytes, nonAscii) && nonAscii) ? Encoding::Utf8 : Encoding::Cp1255;
     }
-    const qsizetype firstBreak = bytes.indexOf('\n');
-    file.lineEnd_ = (firstBreak > 0 && bytes[firstBreak - 1] == '\r') || firstBreak < 0 ? LineEnd::CrLf : LineEnd::Lf;
+    const qsizetype firstBreak = bytes.indexOf('\n', pos);
+    file.lineEnd_ = (firstBreak > pos && bytes[firstBreak - 1] == '\r') || firstBreak < 0 ? LineEnd::CrLf : LineEnd::Lf;
 
-    qsizetype pos = 0;
     while (pos < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', pos);
         Terminator terminator = Terminator::Lf;
@@ -224,17 +233,17 @@ ProfileFile ProfileFile::fromBytes(QByteArrayView bytes)
             terminator = Terminator::CrLf;
         }
         const QByteArrayView raw = bytes.sliced(pos, end - pos);
-        const QString text = file.readEncoding_ == Encoding::Utf8 ? QString::fromUtf8(raw) : decodeCp1255(raw);
-        file.appendLine(text, raw, terminator);
+        file.appendLine(file.readEncoding_ == Encoding::Utf8 ? QString::fromUtf8(raw) : decodeCp1255(raw), pos, end - pos,
+                        terminator);
         pos = next;
     }
     return file;
 }
 
-void ProfileFile::appendLine(QStringView text, QByteArrayView raw, Terminator terminator)
+void ProfileFile::appendLine(QString decoded, qsizetype rawStart, qsizetype rawSize, Terminator terminator)
 {
-    Line line{text.toString(), raw.toByteArray(), false, Kind::Other, terminator};
-    const QStringView trimmed = trimBlanks(text);
+    Line line{std::move(decoded), rawStart, rawSize, false, Kind::Other, terminator};
+    const QStringView trimmed = trimBlanks(line.text);
     if (trimmed.startsWith(u'[')) {
         line.kind = Kind::Header;
         Section section;
@@ -249,6 +258,7 @@ void ProfileFile::appendLine(QStringView text, QByteArrayView raw, Terminator te
     }
     Section& current = sections_.back();
     const qsizetype equals = trimmed.startsWith(u';') ? -1 : trimmed.indexOf(u'=');
+    const QStringView text = line.text;
     if (equals > 0 && !entryKey(text).isEmpty() && !current.name.isEmpty()) {
         line.kind = Kind::Entry;
         const qsizetype index = qsizetype(current.lines.size());
@@ -269,7 +279,7 @@ ProfileFile ProfileFile::load(const QString& path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw engine::EngineError(QStringLiteral("Cannot read the file %1: %2").arg(path, file.errorString()));
-    return fromBytes(bytes);
+    return parse(bytes);
 }
 
 ProfileFile::Encoding ProfileFile::encoding() const
@@ -309,7 +319,7 @@ QByteArray ProfileFile::toBytes(Encoding encoding) const
                 out.append(lineEnd);
             afterBlank = trimBlanks(line.text).isEmpty();
             if (!line.changed && encoding == readEncoding_)
-                out.append(line.raw);
+                out.append(source_.constData() + line.rawStart, line.rawSize);
             else
                 encodeText(line.text, encoding, out);
             switch (line.terminator) {
@@ -442,7 +452,7 @@ ProfileFile::Section& ProfileFile::newSection(const QString& name)
     section.name = name;
     section.separated = true;
     section.lastEntry = 0;
-    section.lines.push_back(Line{QLatin1Char('[') + name + QLatin1Char(']'), QByteArray(), true, Kind::Header, terminator});
+    section.lines.push_back(Line{QLatin1Char('[') + name + QLatin1Char(']'), 0, 0, true, Kind::Header, terminator});
     byName_[fold(name)].push_back(qsizetype(sections_.size()));
     sections_.push_back(std::move(section));
     return sections_.back();
@@ -472,7 +482,6 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
                 continue;
             Line& line = s.lines[size_t(*k)];
             line.text = line.text.left(line.text.indexOf(u'=') + 1) + stored;
-            line.raw.clear();
             line.changed = true;
             return;
         }
@@ -481,7 +490,7 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
     const Terminator terminator = lineEnd_ == LineEnd::CrLf ? Terminator::CrLf : Terminator::Lf;
     const qsizetype at = target.lastEntry + 1;
     // The line before may be the file's last one, without a line end.
-    target.lines.insert(target.lines.begin() + at, Line{key + QLatin1Char('=') + stored, QByteArray(), true, Kind::Entry, terminator});
+    target.lines.insert(target.lines.begin() + at, Line{key + QLatin1Char('=') + stored, 0, 0, true, Kind::Entry, terminator});
     target.keys.insert(fold(key), at);
     target.lastEntry = at;
 }

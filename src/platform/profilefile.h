@@ -77,8 +77,9 @@ private:
     enum class Kind { Other, Header, Entry };
     enum class Terminator { None, Lf, CrLf };
     struct Line {
-        QString text;        // decoded, without its line end
-        QByteArray raw;      // the bytes read, without line end; empty once changed
+        QString text;             // decoded, without its line end
+        qsizetype rawStart = 0;   // the bytes read (without line end) in source_,
+        qsizetype rawSize = 0;    // unless changed
         bool changed = false;
         Kind kind = Kind::Other;
         Terminator terminator = Terminator::None;
@@ -92,12 +93,14 @@ private:
         qsizetype lastEntry = -1;       // where a new key goes after
     };
 
-    void appendLine(QStringView text, QByteArrayView raw, Terminator terminator);
+    static ProfileFile parse(QByteArray bytes);
+    void appendLine(QString decoded, qsizetype rawStart, qsizetype rawSize, Terminator terminator);
     const Line* findEntry(const QString& section, const QString& key) const;
     Section& newSection(const QString& section);
     void encodeText(QStringView text, Encoding encoding, QByteArray& out) const;
     QByteArray toBytes(Encoding encoding) const;
 
+    QByteArray source_;        // the bytes the file was read from
     std::vector<Section> sections_;
     QHash<QString, std::vector<qsizetype>> byName_; // folded name -> sections, in file order
     Encoding readEncoding_ = Encoding::Cp1255;
