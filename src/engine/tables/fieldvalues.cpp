@@ -1,3 +1,6 @@
+// The text form of field values and the conversion of given values to a
+// field's kind, shared by the table component and brindor-table.
+
 #include "fieldvalues.h"
 
 #include "engine/engineerror.h"

@@ -1,3 +1,6 @@
+// Stage files, the change journal and its recovery (see filesetcommit.h for
+// the order of the steps, which is what makes a change atomic).
+
 #include "filesetcommit.h"
 
 #include "engine/engineerror.h"

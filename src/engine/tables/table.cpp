@@ -1,3 +1,7 @@
+// The table component: records held in memory in the table's own order, an
+// order of positions for the active index, and every change written back
+// through one atomic rewrite of the table's files (writeChange).
+
 #include "table.h"
 
 #include "fieldvalues.h"

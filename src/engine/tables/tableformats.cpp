@@ -1,3 +1,7 @@
+// Paradox and dBASE behind one face: loading a whole table with the layout
+// needed to rewrite it as it was, and staging a rewrite or a new table as
+// files of a FileSetCommit, companions (.MB, .PX, .DBT) included.
+
 #include "tableformats.h"
 
 #include "filesetcommit.h"

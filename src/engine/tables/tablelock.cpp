@@ -1,3 +1,5 @@
+// The sidecar lock file of a table and its two locked bytes (see tablelock.h).
+
 #include "tablelock.h"
 
 #include "engine/engineerror.h"

@@ -1,3 +1,6 @@
+// Listing an alias's tables and finding their files without regard to case;
+// the header-only field services go through tableformats.
+
 #include "tableservices.h"
 
 #include "filesetcommit.h"

@@ -1,3 +1,6 @@
+// The layouts of ASKPRM.DB and SAVLOD.DB, their creation when missing and
+// the check of a table found in the working directory.
+
 #include "workingtables.h"
 
 #include "filesetcommit.h"
