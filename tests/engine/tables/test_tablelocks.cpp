@@ -98,6 +98,38 @@ private slots:
         QVERIFY(table.isOpen());
     }
 
+    // Two components of one process are two users of the table as well.
+    void usersInOneProcess_data() { useLocks_data(); }
+    void usersInOneProcess()
+    {
+        QFETCH(bool, otherExclusive);
+        QFETCH(bool, ownExclusive);
+        QFETCH(bool, opens);
+        QFETCH(QString, complaint);
+        QTemporaryDir directory;
+        engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory.path());
+        Table first;
+        first.setDatabaseName(directory.path());
+        first.setTableName(QStringLiteral("SAVLOD.DB"));
+        first.setExclusive(otherExclusive);
+        first.open();
+        Table second;
+        second.setDatabaseName(directory.path());
+        second.setTableName(QStringLiteral("SAVLOD"));
+        second.setExclusive(ownExclusive);
+        try {
+            second.open();
+            QVERIFY2(opens, "the table opened");
+        } catch (const engine::EngineError& error) {
+            QVERIFY2(!opens, qPrintable(error.message()));
+            QVERIFY2(error.message().contains(complaint), qPrintable(error.message()));
+        }
+        first.close();
+        second.close();
+        second.open();
+        QVERIFY(second.isOpen());
+    }
+
     void ownExclusiveKeepsTheOtherOut()
     {
         QTemporaryDir directory;
