@@ -3,7 +3,9 @@
  * made are checked by ours.
  *
  *   pxlibpeer read TABLE.DB          prints the table
- *   pxlibpeer write TABLE.DB < TEXT  makes the table from the text
+ *   pxlibpeer write TABLE.DB [PASSWORD] < TEXT
+ *                                    makes the table from the text,
+ *                                    protected by the password if given
  *
  * The text: a first line of fields "name:type:size" (type as pxlib's
  * type code in decimal), separated by tabs; then one line a record, values
@@ -144,7 +146,7 @@ static int split(char* line, char** parts, int most)
     return n;
 }
 
-static int write_table(const char* path)
+static int write_table(const char* path, const char* password)
 {
     static char line[65536];
     char* parts[256];
@@ -174,6 +176,8 @@ static int write_table(const char* path)
     }
     if (PX_create_file(doc, fields, count, path, pxfFileTypNonIndexDB) < 0)
         fail("cannot create the table");
+    if (password && PX_set_parameter(doc, "password", password) < 0)
+        fail("cannot set the password");
     char* data = malloc((size_t)record_size);
     while (fgets(line, sizeof line, stdin)) {
         line[strcspn(line, "\r\n")] = '\0';
@@ -231,14 +235,14 @@ static int write_table(const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-        fail("usage: pxlibpeer read|write TABLE.DB");
+    if (argc != 3 && !(argc == 4 && strcmp(argv[1], "write") == 0))
+        fail("usage: pxlibpeer read TABLE.DB | write TABLE.DB [PASSWORD]");
     PX_boot();
     int status;
     if (strcmp(argv[1], "read") == 0)
         status = read_table(argv[2]);
     else if (strcmp(argv[1], "write") == 0)
-        status = write_table(argv[2]);
+        status = write_table(argv[2], argc == 4 ? argv[3] : NULL);
     else
         fail("usage: pxlibpeer read|write TABLE.DB");
     PX_shutdown();

@@ -5,6 +5,7 @@
 #include "paradoxfixture.h"
 
 #include "engine/engineerror.h"
+#include "engine/session.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -119,6 +120,7 @@ private slots:
     void pxlibReadsOurTables_data();
     void pxlibReadsOurTables();
     void weReadPxlibTables();
+    void protectedPxlibTableNamesItself();
 };
 
 void TestParadoxPxlib::pxlibReadsOurTables_data()
@@ -191,6 +193,44 @@ void TestParadoxPxlib::weReadPxlibTables()
     for (qsizetype r = 0; r < rows.size(); ++r)
         for (qsizetype i = 0; i < columns.size(); ++i)
             QCOMPARE(peerText(read[r][i], columns[i].nativeType), peerText(rows[r][i], columns[i].nativeType));
+}
+
+namespace {
+class PasswordAnswer : public PasswordSource {
+public:
+    QStringList asked;
+    std::optional<QString> password(const QString& tablePath) override
+    {
+        asked.append(tablePath);
+        return QString("secret");
+    }
+};
+} // namespace
+
+void TestParadoxPxlib::protectedPxlibTableNamesItself()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath("LOCKED.DB");
+    const QStringList done = runPeer({"write", db, "secret"}, peerLines(sampleRows()).join('\n').toUtf8() + '\n');
+    QVERIFY2(done.isEmpty(), qPrintable(done.join('\n')));
+    // The header is not encrypted: the fields are known without the password.
+    const ParadoxHeader header = readParadoxHeader(db);
+    QVERIFY(header.layout.encrypted);
+    QCOMPARE(header.layout.fields.size(), columns.size());
+    QCOMPARE(header.layout.fields[0].name, columns[0].name);
+
+    PasswordAnswer answer;
+    session().setPasswordSource(&answer);
+    try {
+        readAll(db);
+        session().setPasswordSource(nullptr);
+        QFAIL("the protected table was read");
+    } catch (const EngineError& error) {
+        session().setPasswordSource(nullptr);
+        QVERIFY2(error.message().startsWith(db + ": "), qPrintable(error.message()));
+        QVERIFY2(error.message().contains("password-protected"), qPrintable(error.message()));
+    }
+    QCOMPARE(answer.asked, QStringList{db});
 }
 
 QTEST_GUILESS_MAIN(TestParadoxPxlib)
