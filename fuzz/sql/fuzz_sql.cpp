@@ -54,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static LocalSql sql;
     const QString statement = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     try {
-        const auto result = sql.run(statement, source());
+        // A cross join of many tables is a proper statement of endless work:
+        // it is stopped as the program's Cancel button would stop it.
+        qint64 budget = 200;
+        const auto result = sql.run(statement, source(), [&budget](const QueryProgress&) { return --budget > 0; });
         result->readRows(0, 100);
     } catch (const EngineError& e) {
         // Errors of SQLite's own mean the translation wrote SQL it should not have.

@@ -1,11 +1,23 @@
 #include "sqltranslator.h"
 
 #include "sqlitedatabase.h"
+#include "sqllexer.h"
+
+#include "engine/engineerror.h"
 
 #include <QSet>
 
 namespace engine::sql {
 namespace {
+
+// SQLite's parser stack holds about a hundred entries, and a condition
+// nested to the right costs it three or four a level; every level written
+// here opens one parenthesis.
+constexpr int maximumNesting = 24;
+
+// SQLite's limits on the tables of a join and the columns of a result.
+constexpr int maximumTables = 64;
+constexpr int maximumColumns = 2000;
 
 class Translator {
 public:
@@ -15,6 +27,10 @@ public:
     TranslatedQuery run()
     {
         const SelectStatement& syntax = compiled_.syntax;
+        if (syntax.tables.size() > static_cast<size_t>(maximumTables))
+            throw EngineError(QStringLiteral("A statement can read at most %1 tables%2")
+                                  .arg(maximumTables)
+                                  .arg(atPosition(syntax.tables[maximumTables].position)));
         QString sql = syntax.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
         sql += selectList();
         sql += QStringLiteral(" FROM ") + fromList();
@@ -52,6 +68,8 @@ private:
         const QString base = heading;
         for (int n = 1; headings_.contains(heading.toUpper()); ++n)
             heading = QStringLiteral("%1_%2").arg(base).arg(n);
+        if (result_.columns.size() >= static_cast<size_t>(maximumColumns))
+            throw EngineError(QStringLiteral("A result can have at most %1 columns").arg(maximumColumns));
         headings_.insert(heading.toUpper());
         items << sql + QStringLiteral(" AS ") + resultName(static_cast<int>(result_.columns.size()));
         result_.columns.push_back(ResultColumn{heading, type});
@@ -128,8 +146,41 @@ private:
         return parts.join(QStringLiteral(", "));
     }
 
+    // A run of ANDs (or of ORs) is written as one flat list: SQLite's parser
+    // takes only so many nested parentheses, and the builder writes long runs.
+    QString chain(const Expr& expr)
+    {
+        QStringList terms;
+        std::vector<const Expr*> pending{&expr};
+        while (!pending.empty()) {
+            const Expr* node = pending.back();
+            pending.pop_back();
+            if (node->kind == expr.kind) {
+                for (auto arg = node->args.rbegin(); arg != node->args.rend(); ++arg)
+                    pending.push_back(arg->get());
+            } else {
+                terms << expression(*node);
+            }
+        }
+        return QLatin1Char('(') + terms.join(expr.kind == ExprKind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR "))
+            + QLatin1Char(')');
+    }
+
+    // Counts the parentheses open around an expression while it is written.
+    struct NestingGuard {
+        NestingGuard(Translator& translator, const Expr& expr) : translator_(translator)
+        {
+            if (++translator_.nesting_ > maximumNesting)
+                throw EngineError(QStringLiteral("The statement is nested too deeply for the engine%1")
+                                      .arg(atPosition(expr.position)));
+        }
+        ~NestingGuard() { --translator_.nesting_; }
+        Translator& translator_;
+    };
+
     QString expression(const Expr& expr)
     {
+        const NestingGuard guard(*this, expr);
         const QString negation = expr.negated ? QStringLiteral("NOT ") : QString();
         switch (expr.kind) {
         case ExprKind::Column:
@@ -161,9 +212,8 @@ private:
         case ExprKind::Not:
             return QStringLiteral("(NOT %1)").arg(expression(*expr.args[0]));
         case ExprKind::And:
-            return QStringLiteral("(%1 AND %2)").arg(expression(*expr.args[0]), expression(*expr.args[1]));
         case ExprKind::Or:
-            return QStringLiteral("(%1 OR %2)").arg(expression(*expr.args[0]), expression(*expr.args[1]));
+            return chain(expr);
         case ExprKind::Aggregate: {
             const QString function = expr.text.toLower();
             if (expr.args.empty())
@@ -179,6 +229,7 @@ private:
     const std::vector<QString>& storedTableNames_;
     TranslatedQuery result_;
     QSet<QString> headings_;
+    int nesting_ = 0;
 };
 
 } // namespace

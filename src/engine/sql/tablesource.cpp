@@ -61,7 +61,12 @@ std::optional<SourceTable> DirectoryTableSource::findTable(const QString& name) 
     SourceTable table;
     table.name = file.completeBaseName();
     table.key = file.absoluteFilePath();
-    table.stamp = QStringLiteral("%1:%2").arg(file.size()).arg(file.lastModified().toMSecsSinceEpoch());
+    // The change time too: a table replaced by a rename within the same
+    // millisecond and of the same size still gets a new stamp.
+    table.stamp = QStringLiteral("%1:%2:%3")
+                      .arg(file.size())
+                      .arg(file.lastModified().toMSecsSinceEpoch())
+                      .arg(file.metadataChangeTime().toMSecsSinceEpoch());
     table.fields = readTableFields(file.filePath());
     const QString path = file.filePath();
     table.openReader = [path] { return openTableReader(path); };

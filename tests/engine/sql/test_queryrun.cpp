@@ -55,6 +55,8 @@ private slots:
     void resultValueTypes();
     void modelFetchesLazily();
     void resultOutlivesLaterRuns();
+    void limits_data();
+    void limits();
 };
 
 void TestQueryRun::unchangedTablesAreNotLoadedAgain()
@@ -277,6 +279,58 @@ void TestQueryRun::resultOutlivesLaterRuns()
     const auto second = sql.run(QStringLiteral("SELECT N FROM NUMBERS"), source);
     QCOMPARE(first->readRows(0, 10), (QList<Record>{Record{qint64(1)}, Record{qint64(2)}}));
     QCOMPARE(second->rowCount(), qint64(1));
+}
+
+void TestQueryRun::limits_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("error"); // empty: the statement runs and finds N = 1
+    const QString select = QStringLiteral("SELECT N FROM NUMBERS WHERE ");
+
+    // What the builder writes for many condition rows: a long run of ANDs.
+    QStringList rows;
+    for (int i = 0; i < 500; ++i)
+        rows << QStringLiteral("(NUMBERS.\"N\" <= 1)");
+    QTest::newRow("500 condition rows") << select + rows.join(QStringLiteral("\r\n AND \r\n")) << QString();
+
+    // ORs inside ANDs inside ORs ...: each level one more parenthesis.
+    auto alternating = [](int levels) {
+        QString condition = QStringLiteral("N = 1");
+        for (int i = 0; i < levels; ++i)
+            condition = QStringLiteral("(N < 0 %1 (%2))").arg(i % 2 ? QStringLiteral("OR") : QStringLiteral("AND"), condition);
+        return condition;
+    };
+    QTest::newRow("nested 20 levels") << select + alternating(20).replace(QStringLiteral("N < 0 AND"), QStringLiteral("N < 5 AND"))
+                                      << QString();
+    QTest::newRow("nested 30 levels") << select + alternating(30)
+                                      << QStringLiteral("The statement is nested too deeply for the engine at line 1, column 287");
+
+    QStringList tables;
+    for (int i = 0; i < 65; ++i)
+        tables << QStringLiteral("NUMBERS T%1").arg(i);
+    QTest::newRow("65 tables") << QStringLiteral("SELECT T0.N FROM ") + tables.join(QStringLiteral(", "))
+                               << QStringLiteral("A statement can read at most 64 tables at line 1, column 840");
+    QStringList stars;
+    for (int i = 0; i < 1001; ++i)
+        stars << QStringLiteral("*");
+    QTest::newRow("2002 columns") << QStringLiteral("SELECT ") + stars.join(QLatin1Char(',')) + QStringLiteral(" FROM NUMBERS")
+                                  << QStringLiteral("A result can have at most 2000 columns");
+}
+
+void TestQueryRun::limits()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, error);
+    MemoryTableSource source;
+    setNumbers(source, 3);
+    LocalSql sql;
+    try {
+        const auto result = sql.run(statement, source);
+        QVERIFY2(error.isEmpty(), "the statement ran");
+        QCOMPARE(result->readRows(0, 10), QList<Record>{Record{qint64(1)}});
+    } catch (const EngineError& e) {
+        QCOMPARE(e.message(), error);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestQueryRun)
