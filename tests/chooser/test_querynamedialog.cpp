@@ -302,6 +302,49 @@ private slots:
         QCOMPARE(answered, name);
     }
 
+    void acceleratorsPressTheModesButtons_data()
+    {
+        QTest::addColumn<QueryNameMode>("mode");
+        QTest::addColumn<char>("key");
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("naming, Alt+O") << QueryNameMode::Naming << 'o' << "OkBt";
+        // The chooser's "&Choosen tables" lies hidden behind the panel.
+        QTest::newRow("naming, Alt+C") << QueryNameMode::Naming << 'c' << "CancelBt";
+        QTest::newRow("loading, Alt+O") << QueryNameMode::Loading << 'o' << "OkBt";
+        QTest::newRow("loading, Alt+H") << QueryNameMode::Loading << 'h' << "HelpBt";
+        QTest::newRow("deleting, Alt+D") << QueryNameMode::Deleting << 'd' << "DelSqlBt";
+    }
+
+    void acceleratorsPressTheModesButtons()
+    {
+        QFETCH(QueryNameMode, mode);
+        QFETCH(char, key);
+        QFETCH(QString, pressed);
+
+        testsupport::TestEnvironment environment;
+        if (mode != QueryNameMode::Naming)
+            writeSavedQueries(environment.workingDirectory(), {"Sales"});
+        QString down;
+        QString name;
+        chooseQueryName(mode, name, [&](TDBDlg& dialog) {
+            QApplication::setActiveWindow(&dialog);
+            if (!QTest::qWaitForWindowActive(&dialog))
+                return QString();
+            if (mode == QueryNameMode::Naming)
+                child<QLineEdit>(dialog, "SqlName")->insert(QStringLiteral("Sales"));
+            else
+                clickName(dialog, QStringLiteral("Sales"));
+            QTest::keyClick(&dialog, key, Qt::AltModifier);
+            // A button's shortcut presses it down at once and clicks it when it comes up.
+            for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+                if (button->isDown())
+                    down = button->objectName();
+            }
+            return QStringLiteral("CancelBt");
+        });
+        QCOMPARE(down, pressed);
+    }
+
     void deletingTwoNamesRemovesBothRecords()
     {
         testsupport::TestEnvironment environment;

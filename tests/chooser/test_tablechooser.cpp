@@ -432,6 +432,78 @@ private slots:
         QVERIFY(stillOpen);
     }
 
+    void tabReachesEveryControlInOrder()
+    {
+        testsupport::TestEnvironment environment;
+        const QString alias = makeAlias(environment, {"a.db", "b.db"});
+        QStringList reached;
+        platform::ScopedModalRunner runner([&](QDialog& dialog) {
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            if (!QTest::qWaitForWindowActive(&dialog))
+                return int(QDialog::Rejected);
+            // One name on each side, so every button is enabled.
+            select(*list(dialog, QStringLiteral("Src")), {"a"});
+            QTest::mouseClick(dialog.findChild<QToolButton*>(QStringLiteral("IncludeBtn")), Qt::LeftButton);
+            list(dialog, QStringLiteral("Src"))->setFocus();
+            for (int i = 0; i < 10; ++i) {
+                reached.append(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            return int(QDialog::Rejected);
+        });
+        QStringList tables;
+        chooser::ChooseTables(alias, tables);
+        QCOMPARE(reached, (QStringList{"SrcList", "IncludeBtn", "IncAllBtn", "ExcludeBtn", "ExAllBtn", "DstList",
+                                       "OKBtn", "CancelBtn", "BtHlp", "SrcList"}));
+    }
+
+    void acceleratorsReachTheirControls_data()
+    {
+        QTest::addColumn<char>("key");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("Alt+T") << 't' << "SrcList" << "";
+        // "&Choosen tables" and "&Cancel" share the letter: the first press
+        // goes to the list, the next to the button (Escape cancels).
+        QTest::newRow("Alt+C") << 'c' << "DstList" << "";
+        QTest::newRow("Alt+N") << 'n' << "" << "OKBtn";
+        QTest::newRow("Alt+H") << 'h' << "" << "BtHlp";
+    }
+
+    void acceleratorsReachTheirControls()
+    {
+        QFETCH(char, key);
+        QFETCH(QString, focused);
+        QFETCH(QString, pressed);
+
+        testsupport::TestEnvironment environment;
+        const QString alias = makeAlias(environment, {"a.db", "b.db"});
+        QString focusAfter;
+        QString down;
+        platform::ScopedModalRunner runner([&](QDialog& dialog) {
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            if (!QTest::qWaitForWindowActive(&dialog))
+                return int(QDialog::Rejected);
+            QTest::mouseClick(dialog.findChild<QToolButton*>(QStringLiteral("IncAllBtn")), Qt::LeftButton);
+            dialog.findChild<QWidget*>(QStringLiteral("CancelBtn"))->setFocus();
+            QTest::keyClick(&dialog, key, Qt::AltModifier);
+            focusAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            // A button's shortcut presses it down at once and clicks it when it comes up.
+            for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+                if (button->isDown())
+                    down = button->objectName();
+            }
+            return int(QDialog::Rejected);
+        });
+        QStringList tables;
+        chooser::ChooseTables(alias, tables);
+        if (!focused.isEmpty())
+            QCOMPARE(focusAfter, focused);
+        QCOMPARE(down, pressed);
+    }
+
     void dragOverAcceptsOnlyTheOtherList_data()
     {
         QTest::addColumn<QString>("source");
