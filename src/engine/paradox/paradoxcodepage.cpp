@@ -68,6 +68,15 @@ QString CodePage::decode(const char* bytes, qsizetype size) const
     return text;
 }
 
+void CodePage::decodeInto(QString& text, const char* bytes, qsizetype size) const
+{
+    text.resize(size);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const char16_t* table = tables_->toUnicode.data();
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = table[static_cast<uchar>(bytes[i])];
+}
+
 std::optional<QByteArray> CodePage::encode(const QString& text) const
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);

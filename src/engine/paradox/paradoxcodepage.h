@@ -22,6 +22,8 @@ public:
 
     int number() const { return number_; }
     QString decode(const char* bytes, qsizetype size) const;
+    // The same into `text`, reusing its buffer when it is its own.
+    void decodeInto(QString& text, const char* bytes, qsizetype size) const;
     // std::nullopt when a character has no place in the code page.
     std::optional<QByteArray> encode(const QString& text) const;
 

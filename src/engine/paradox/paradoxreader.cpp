@@ -38,6 +38,31 @@ struct TableShape {
     throw EngineError(QStringLiteral("%1: %2").arg(name, what));
 }
 
+// Values are stored into the caller's record in place: a record read again
+// and again keeps its QVariants (and their strings' buffers), so a scan
+// allocates little beyond what the values need.
+template <typename T>
+inline void put(QVariant& slot, const T& value)
+{
+    slot.setValue(value);
+}
+
+inline void putBlank(QVariant& slot)
+{
+    if (slot.isValid())
+        slot = QVariant();
+}
+
+inline void putText(QVariant& slot, const CodePage& codePage, const uchar* bytes, int length)
+{
+    if (slot.typeId() == QMetaType::QString && slot.isDetached()) {
+        QString& text = *static_cast<QString*>(slot.data());
+        codePage.decodeInto(text, reinterpret_cast<const char*>(bytes), length);
+    } else {
+        slot = codePage.decode(reinterpret_cast<const char*>(bytes), length);
+    }
+}
+
 TableShape parseShape(ByteSource& db, const QString& name)
 {
     TableShape shape;
@@ -348,51 +373,63 @@ private:
                 while (length < slot.size && p[length])
                     ++length;
                 if (length == 0)
-                    value = QVariant();
+                    putBlank(value);
                 else
-                    value = codePage_.decode(reinterpret_cast<const char*>(p), length);
+                    putText(value, codePage_, p, length);
                 break;
             }
             case Short:
-                value = allZero(p, 2) ? QVariant() : QVariant(qint64(getShort(p)));
+                if (allZero(p, 2))
+                    putBlank(value);
+                else
+                    put(value, qint64(getShort(p)));
                 break;
             case Long:
             case AutoIncrement:
-                value = allZero(p, 4) ? QVariant() : QVariant(qint64(getLong(p)));
+                if (allZero(p, 4))
+                    putBlank(value);
+                else
+                    put(value, qint64(getLong(p)));
                 break;
             case Money:
             case Number:
-                value = allZero(p, 8) ? QVariant() : QVariant(getDouble(p));
+                if (allZero(p, 8))
+                    putBlank(value);
+                else
+                    put(value, getDouble(p));
                 break;
             case Logical:
-                value = p[0] == 0 ? QVariant() : QVariant((p[0] & 0x7F) != 0);
+                if (p[0] == 0)
+                    putBlank(value);
+                else
+                    put(value, (p[0] & 0x7F) != 0);
                 break;
             case Date: {
                 if (allZero(p, 4)) {
-                    value = QVariant();
+                    putBlank(value);
                     break;
                 }
                 const QDate date = dateOfDays(getLong(p));
                 if (!date.isValid())
                     fault(name_, QStringLiteral("field %1 of record %2 holds no date").arg(fieldName(i)).arg(delivered_ + 1));
-                value = date;
+                put(value, date);
                 break;
             }
             case Time: {
                 if (allZero(p, 4)) {
-                    value = QVariant();
+                    putBlank(value);
                     break;
                 }
                 const qint32 ms = getLong(p);
                 if (ms < 0 || ms >= msPerDay)
                     fault(name_, QStringLiteral("field %1 of record %2 holds the time %3 ms, not a time of day")
                                      .arg(fieldName(i)).arg(delivered_ + 1).arg(ms));
-                value = QTime::fromMSecsSinceStartOfDay(ms);
+                put(value, QTime::fromMSecsSinceStartOfDay(ms));
                 break;
             }
             case Timestamp: {
                 if (allZero(p, 8)) {
-                    value = QVariant();
+                    putBlank(value);
                     break;
                 }
                 const double ms = getDouble(p);
@@ -406,7 +443,7 @@ private:
             }
             case Bcd: {
                 if (p[0] == 0) {
-                    value = QVariant();
+                    putBlank(value);
                     break;
                 }
                 const QString text = bcdToString(p);
