@@ -9,9 +9,16 @@ add_custom_command(OUTPUT ${dbase_seed_dir}/dbase3
   COMMENT "Making the seed inputs of fuzz_dbase")
 add_custom_target(fuzz_dbase_seeds ALL DEPENDS ${dbase_seed_dir}/dbase3)
 
+# The reader's sources are compiled into the fuzzer itself, so that they
+# carry libFuzzer's coverage marks (the engine library is built without).
+# They need nothing of the engine beyond its headers.
+set(dbase_reader_dir ${PROJECT_SOURCE_DIR}/src/engine/dbase)
 brindor_add_fuzzer(fuzz_dbase
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dbase/fuzz_dbase.cpp ${CMAKE_CURRENT_SOURCE_DIR}/dbase/fuzzinput.h
-  LIBS engine
+          ${dbase_reader_dir}/dbasereader.cpp ${dbase_reader_dir}/dbaseformat.cpp
+          ${dbase_reader_dir}/memofile.cpp ${dbase_reader_dir}/codepagetext.cpp
+  LIBS Qt6::Core
   SEEDS ${dbase_seed_dir}
   SECONDS 20)
+target_include_directories(fuzz_dbase PRIVATE ${PROJECT_SOURCE_DIR}/src)
 add_dependencies(fuzz_dbase fuzz_dbase_seeds)

@@ -79,6 +79,48 @@ QByteArray visualFoxProTable(QByteArray& memo)
     return out;
 }
 
+// A dBASE 7 table: long field names, its own integer, double and timestamp
+// encodings, and a binary memo kept in a dBASE IV style .dbt.
+QByteArray dbase7Table(QByteArray& memo)
+{
+    struct Field { const char* name; char letter; int length; };
+    const Field fields[] = {{"A_LONG_FIELD_NAME", 'I', 4}, {"COUNTER", '+', 4}, {"AMOUNT", 'O', 8},
+                            {"STAMP", '@', 8}, {"PICTURE", 'B', 10}};
+    const int count = int(sizeof fields / sizeof fields[0]);
+    const int headerSize = 68 + 48 * count + 1;
+    int recordSize = 1;
+    for (const Field& f : fields)
+        recordSize += f.length;
+    QByteArray out(headerSize, '\0');
+    out[0] = char(0x8C);
+    qToLittleEndian<quint32>(1, out.data() + 4);
+    qToLittleEndian<quint16>(quint16(headerSize), out.data() + 8);
+    qToLittleEndian<quint16>(quint16(recordSize), out.data() + 10);
+    out[29] = char(0x7D);
+    int at = 68;
+    for (const Field& f : fields) {
+        const QByteArray name(f.name);
+        std::copy(name.begin(), name.end(), out.begin() + at);
+        out[at + 32] = f.letter;
+        out[at + 33] = char(f.length);
+        at += 48;
+    }
+    out[at] = '\r';
+    QByteArray record(" ");
+    QByteArray four(4, '\0');
+    qToBigEndian<quint32>(0x80000000u + 42u, four.data());
+    record += four + four;
+    QByteArray eight(8, '\0');
+    qToBigEndian<quint64>(0xC000000000000000ull, eight.data()); // 2.0 with the sign bit flipped
+    record += eight + eight;
+    record += QByteArray("         1");
+    out += record + '\x1A';
+    memo = QByteArray(512, '\0');
+    qToLittleEndian<quint16>(512, memo.data() + 20);
+    memo += (QByteArray("\xFF\xFF\x08\x00", 4) + le32(8 + 5) + QByteArray("\x01\x02\x1A\x03\x04", 5)).leftJustified(512, '\0');
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,5 +168,7 @@ int main(int argc, char** argv)
     QByteArray memo;
     const QByteArray vfp = visualFoxProTable(memo);
     writeSeed(directory, QStringLiteral("visual_foxpro"), dbasefuzz::pack(vfp, memo, 2));
+    const QByteArray level7 = dbase7Table(memo);
+    writeSeed(directory, QStringLiteral("dbase7"), dbasefuzz::pack(level7, memo, 3));
     return 0;
 }
