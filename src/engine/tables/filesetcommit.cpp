@@ -239,6 +239,14 @@ void FileSetCommit::commit()
     syncPath(directory_, true);
 }
 
+bool FileSetCommit::needsRecovery(const QString& tablePath)
+{
+    const QFileInfo info(tablePath);
+    const QString journalFile = journalPath(tablePath);
+    return exists(journalFile) || exists(journalFile + QStringLiteral(".tmp"))
+        || hasStageFiles(info.absolutePath(), info.fileName());
+}
+
 void FileSetCommit::recover(const QString& tablePath)
 {
     const QFileInfo info(tablePath);

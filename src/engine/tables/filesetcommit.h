@@ -45,6 +45,8 @@ public:
     // Finishes or undoes a change left by a process that died; harmless
     // when there is none.
     static void recover(const QString& tablePath);
+    // Whether a change was left half done (a journal or stage files).
+    static bool needsRecovery(const QString& tablePath);
     static QString journalPath(const QString& tablePath);
 
 private:

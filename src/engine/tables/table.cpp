@@ -122,8 +122,7 @@ void Table::open()
     resolvePath();
     lock_ = std::make_unique<TableLock>(path_, exclusive_ ? TableLock::Use::Exclusive : TableLock::Use::Shared);
     try {
-        TableLock::ChangeGuard guard(*lock_);
-        FileSetCommit::recover(path_);
+        const auto guard = lock_->holdForReading();
         loadFromDisk();
     } catch (...) {
         lock_.reset();
@@ -201,8 +200,7 @@ void Table::syncWithDisk()
         return;
     const quint64 current = position_ >= 0 && position_ < order_.size() ? rows_[order_[position_]].id : 0;
     {
-        TableLock::ChangeGuard guard(*lock_);
-        FileSetCommit::recover(path_);
+        const auto guard = lock_->holdForReading();
         loadFromDisk();
     }
     rebuildOrder();

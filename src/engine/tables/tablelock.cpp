@@ -2,6 +2,8 @@
 
 #include "tablelock.h"
 
+#include "filesetcommit.h"
+
 #include "engine/engineerror.h"
 
 #include <QFile>
@@ -75,12 +77,26 @@ TableLock::~TableLock()
         ::close(fd_); // closing the description drops its locks
 }
 
-TableLock::ChangeGuard::ChangeGuard(const TableLock& lock)
+TableLock::ChangeGuard::ChangeGuard(const TableLock& lock, Mode mode)
     : fd_(lock.fd_)
 {
-    if (fd_ >= 0 && !lockByte(fd_, changeByte, F_WRLCK, true))
+    if (fd_ >= 0 && !lockByte(fd_, changeByte, mode == Mode::Read ? F_RDLCK : F_WRLCK, true))
         throw EngineError(QStringLiteral("Cannot lock table %1 for a change: %2")
                               .arg(lock.tablePath_, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+std::unique_ptr<TableLock::ChangeGuard> TableLock::holdForReading() const
+{
+    for (;;) {
+        if (FileSetCommit::needsRecovery(tablePath_)) {
+            ChangeGuard repair(*this);
+            FileSetCommit::recover(tablePath_);
+        }
+        auto guard = std::make_unique<ChangeGuard>(*this, ChangeGuard::Mode::Read);
+        // A writer may have died between the repair and the read lock.
+        if (!FileSetCommit::needsRecovery(tablePath_))
+            return guard;
+    }
 }
 
 TableLock::ChangeGuard::~ChangeGuard()

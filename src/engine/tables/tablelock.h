@@ -4,13 +4,16 @@
 //
 // Byte 0 of the sidecar says how the table is used: every user holds a read
 // lock on it, an exclusive user a write lock, so the two exclude each other.
-// Byte 1 is held for writing while a process repairs, reads or replaces the
-// table's files, so nobody reads a file set halfway through a change.
+// Byte 1 is held for writing while a process repairs, loads or replaces the
+// table's files, and for reading by a reader streaming the records, so
+// nobody reads a file set halfway through a change.
 // Open-file-description locks are used: they also part two users of one
 // table within the same process.
 #pragma once
 
 #include <QString>
+
+#include <memory>
 
 namespace engine {
 
@@ -29,10 +32,12 @@ public:
     static QString sidecarPath(const QString& tablePath);
 
     // Holds byte 1 for the lifetime of the guard, waiting for another
-    // process's change to finish.
+    // process's change to finish: for writing (Change) or, beside other
+    // readers, for reading (Read).
     class ChangeGuard {
     public:
-        explicit ChangeGuard(const TableLock& lock);
+        enum class Mode { Change, Read };
+        explicit ChangeGuard(const TableLock& lock, Mode mode = Mode::Change);
         ~ChangeGuard();
         ChangeGuard(const ChangeGuard&) = delete;
         ChangeGuard& operator=(const ChangeGuard&) = delete;
@@ -40,6 +45,11 @@ public:
     private:
         int fd_;
     };
+
+    // Holds the table's files unchanged for reading, after finishing or
+    // undoing a change that a dead process left half done; other readers
+    // may read at the same time.
+    std::unique_ptr<ChangeGuard> holdForReading() const;
 
 private:
     QString tablePath_;

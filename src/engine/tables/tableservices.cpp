@@ -165,9 +165,35 @@ void createTable(const QString& path, const QList<FieldInfo>& fields, int keyFie
     commit.commit();
 }
 
+namespace {
+
+// A reader that keeps the table's files from being replaced while it reads
+// them (the blob file is opened only when a record needs it).
+class GuardedReader final : public TableReader {
+public:
+    explicit GuardedReader(const QString& path)
+    {
+        const TableFormat format = tableFormatOf(path);
+        lock_ = std::make_unique<TableLock>(path, TableLock::Use::Shared);
+        guard_ = lock_->holdForReading();
+        reader_ = tableformats::openReader(format, path);
+    }
+
+    const QList<FieldInfo>& fields() const override { return reader_->fields(); }
+    qint64 recordCount() const override { return reader_->recordCount(); }
+    bool next(Record& record) override { return reader_->next(record); }
+
+private:
+    std::unique_ptr<TableLock> lock_;
+    std::unique_ptr<TableLock::ChangeGuard> guard_;
+    std::unique_ptr<TableReader> reader_; // destroyed first, before the locks
+};
+
+} // namespace
+
 std::unique_ptr<TableReader> openTableReader(const QString& path)
 {
-    return tableformats::openReader(tableFormatOf(path), path);
+    return std::make_unique<GuardedReader>(path);
 }
 
 } // namespace engine

@@ -53,7 +53,9 @@ QList<FieldInfo> readTableFields(const QString& path);
 FieldType fieldTypeByName(const QString& alias, const QString& fileName, const QString& fieldName);
 
 // A reader of the table's records, by the file's format (the extension:
-// ".db" Paradox, ".dbf" dBASE). Throws EngineError for any other file.
+// ".db" Paradox, ".dbf" dBASE). Throws EngineError for any other file, and
+// when another user has the table open for exclusive use. While the reader
+// lives, nobody replaces the table's files: keep it only while reading.
 std::unique_ptr<TableReader> openTableReader(const QString& path);
 
 enum class TableFormat { Paradox, Dbase };

@@ -2,6 +2,7 @@
 // while this one tries it; shared users see each other's posted changes.
 #include "engine/engineerror.h"
 #include "engine/tables/table.h"
+#include "engine/tables/tableservices.h"
 #include "engine/tables/workingtables.h"
 
 #include <QProcess>
@@ -144,6 +145,31 @@ private slots:
         table.close();
         Holder later(path, false);
         QCOMPARE(later.firstLine(), QStringLiteral("opened"));
+    }
+
+    void readerRespectsExclusiveUse()
+    {
+        QTemporaryDir directory;
+        const QString path = engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory.path());
+        {
+            Holder other(path, true);
+            QCOMPARE(other.firstLine(), QStringLiteral("opened"));
+            try {
+                engine::openTableReader(path);
+                QFAIL("read a table another process holds for exclusive use");
+            } catch (const engine::EngineError& error) {
+                QVERIFY2(error.message().contains(QLatin1String("exclusive")), qPrintable(error.message()));
+            }
+        }
+        {
+            Holder other(path, false);
+            QCOMPARE(other.ask("append theirs"), QStringLiteral("appended"));
+            std::unique_ptr<engine::TableReader> reader = engine::openTableReader(path);
+            engine::Record record;
+            QVERIFY(reader->next(record));
+            QCOMPARE(record.value(0).toString(), QStringLiteral("theirs"));
+            QVERIFY(!reader->next(record));
+        }
     }
 
     void sharedUsersSeeEachOthersChanges()
