@@ -65,6 +65,7 @@ private slots:
     void valueThatDoesNotFitNamesField_data();
     void valueThatDoesNotFitNamesField();
     void headerAloneGivesFieldsAndKey();
+    void tableRewrittenWithItsOwnLayout();
     void blobFileIsFoundWithoutRegardToCase();
     void readingLeavesFilesUnchanged();
     void protectedTableAsksForPassword();
@@ -487,6 +488,40 @@ void TestParadoxTable::headerAloneGivesFieldsAndKey()
     QCOMPARE(header.layout.fields[4].decimals, 3);
     QCOMPARE(header.recordSize, 50 + 50 + 30 + 2 + 17);
     QVERIFY(readAll(out.db).isEmpty());
+}
+
+void TestParadoxTable::tableRewrittenWithItsOwnLayout()
+{
+    QTemporaryDir dir;
+    const ParadoxOutputPaths first = pathsIn(dir.path(), "FIRST");
+    ParadoxLayout layout;
+    layout.fileVersion = 50;
+    layout.blockSizeKB = 2;
+    layout.codePage = 862;
+    layout.keyFieldCount = 2;
+    layout.fields = {field("Group", "Short"), field("Name", "Alpha", 12), field("Cost", "BCD", 3, 3),
+                     field("Note", "Formatted Memo", 5), field("Pic", "Graphic", 0), field("Serial", "Autoincrement")};
+    const QList<Record> records{{1, QString::fromUtf8("\u05d0"), QString("1.500"), QString("note"), QByteArray("GIF89a"), 7},
+                                {0, QString("b"), QString("-0.001"), QVariant(), QVariant(), 8}};
+    writeParadoxTable(first, layout, records);
+
+    const ParadoxLayout read = readParadoxLayout(first.db);
+    const ParadoxOutputPaths second = pathsIn(dir.path(), "SECOND");
+    writeParadoxTable(second, read, readAll(first.db));
+    const ParadoxLayout again = readParadoxLayout(second.db);
+    QCOMPARE(again.fileVersion, 50);
+    QCOMPARE(again.blockSizeKB, 2);
+    QCOMPARE(again.codePage, 862);
+    QCOMPARE(again.keyFieldCount, 2);
+    QCOMPARE(again.fields.size(), read.fields.size());
+    for (qsizetype i = 0; i < read.fields.size(); ++i) {
+        QCOMPARE(again.fields[i].nativeType, read.fields[i].nativeType);
+        QCOMPARE(again.fields[i].size, read.fields[i].size);
+        QCOMPARE(again.fields[i].decimals, read.fields[i].decimals);
+    }
+    QCOMPARE(readAll(second.db), readAll(first.db));
+    QCOMPARE(readAll(second.db).value(0).value(0).toLongLong(), 0); // key order
+    QCOMPARE(readParadoxHeader(second.db).nextAutoIncrement, 9);
 }
 
 void TestParadoxTable::blobFileIsFoundWithoutRegardToCase()
