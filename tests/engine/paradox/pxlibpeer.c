@@ -12,7 +12,7 @@
  * separated by tabs, \N for a blank. Values: text as it is; whole numbers,
  * dates (days from 1 January 0001) and times (ms after midnight) in
  * decimal; numbers and money as %.17g; timestamps as whole ms; logical 0
- * or 1; bytes in hex. */
+ * or 1; bytes in hex; BCD (read only) as its decimal. */
 #include <paradox.h>
 
 #include <stdio.h>
@@ -44,7 +44,8 @@ static int read_table(const char* path)
     pxfield_t* fields = PX_get_fields(doc);
     int record_size = 0;
     for (int i = 0; i < count; ++i) {
-        printf("%s%s:%d:%d", i ? "\t" : "", fields[i].px_fname, fields[i].px_ftype, fields[i].px_flen);
+        printf("%s%s:%d:%d", i ? "\t" : "", fields[i].px_fname, fields[i].px_ftype,
+               fields[i].px_ftype == pxfBCD ? fields[i].px_fdc : fields[i].px_flen);
         record_size += fields[i].px_flen;
     }
     printf("\n");
@@ -117,6 +118,16 @@ static int read_table(const char* path)
                 for (int b = 0; b < len; ++b)
                     printf("%02x", (unsigned char)at[b]);
                 break;
+            case pxfBCD: {
+                char* text = NULL;
+                if (PX_get_data_bcd(doc, (unsigned char*)at, fields[i].px_fdc, &text) > 0 && text) {
+                    printf("%s", text);
+                    doc->free(doc, text);
+                } else {
+                    printf("\\N");
+                }
+                break;
+            }
             default:
                 fail("a field type the peer does not read");
             }

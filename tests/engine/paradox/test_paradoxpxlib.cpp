@@ -120,6 +120,7 @@ private slots:
     void pxlibReadsOurTables_data();
     void pxlibReadsOurTables();
     void weReadPxlibTables();
+    void pxlibReadsOurBcd();
     void protectedPxlibTableNamesItself();
 };
 
@@ -193,6 +194,24 @@ void TestParadoxPxlib::weReadPxlibTables()
     for (qsizetype r = 0; r < rows.size(); ++r)
         for (qsizetype i = 0; i < columns.size(); ++i)
             QCOMPARE(peerText(read[r][i], columns[i].nativeType), peerText(rows[r][i], columns[i].nativeType));
+}
+
+void TestParadoxPxlib::pxlibReadsOurBcd()
+{
+    // pxlib writes BCD wrongly but reads it right: only this direction.
+    QTemporaryDir dir;
+    const ParadoxOutputPaths out = pathsIn(dir.path(), "DECIMAL");
+    ParadoxLayout layout;
+    layout.fields = {field("Amount", "BCD", 2, 2)};
+    const QStringList values{"12.50", "-12.50", "0.00", "-0.01", "999999999999999999999999999999.99",
+                             "-999999999999999999999999999999.99", "\\N"};
+    QList<Record> rows;
+    for (const QString& value : values)
+        rows.append({value == "\\N" ? QVariant() : QVariant(value)});
+    writeParadoxTable(out, layout, rows);
+    const QStringList seen = runPeer({"read", out.db});
+    QCOMPARE(seen.value(0), QString("Amount:23:2"));
+    QCOMPARE(seen.mid(1), values);
 }
 
 namespace {
