@@ -1,3 +1,6 @@
+// The chooser's list box: sorted insertion, its own drag start with the
+// single or multiple drag cursor, and drag, drop and key events handed on.
+
 #include "chooserlistbox.h"
 
 #include "dragcursors.h"

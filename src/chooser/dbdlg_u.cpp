@@ -1,3 +1,8 @@
+// TDBDlg and its two routines. The chooser's moves follow one pattern:
+// move, put the selection back on the list moved from (SetItem), then set
+// the buttons; the saved-query modes show a panel over the chooser and
+// work on SAVLOD.DB through SvTbl and its list model.
+
 #include "dbdlg_u.h"
 
 #include "chooserlistbox.h"

@@ -1,3 +1,5 @@
+// The drag cursors, painted once a drag starts.
+
 #include "dragcursors.h"
 
 #include <QPainter>

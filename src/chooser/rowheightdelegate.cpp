@@ -1,3 +1,5 @@
+// Fixed row height and row lines for the chooser's lists.
+
 #include "rowheightdelegate.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// The rows of a table's field as a list model, with a bookmark a row.
+
 #include "tablecolumnlistmodel.h"
 
 #include "engine/engineerror.h"
