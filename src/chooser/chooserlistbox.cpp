@@ -79,10 +79,10 @@ void ChooserListBox::startDrag(Qt::DropActions)
     activeDrag_ = drag;
     dragCursor_ = selectedItems().size() >= 2 ? DragCursor::Multiple : DragCursor::Single;
     applyDragCursor();
-    // The target moves the names itself, whatever exec answers.
+    // The target moves the names itself, whatever exec answers. Qt frees
+    // the drag object once the drag is over.
     drag->exec(Qt::MoveAction);
     activeDrag_.clear();
-    drag->deleteLater();
 }
 
 void ChooserListBox::dragEnterEvent(QDragEnterEvent* event)
