@@ -110,6 +110,11 @@ void TestDbaseReader::fieldValues_data()
     QTest::newRow("N negative with decimals") << 0x03 << "N" << 8 << 2 << QByteArray(" -123.45") << FieldType::Float << QVariant(-123.45);
     QTest::newRow("N whole") << 0x03 << "N" << 5 << 0 << QByteArray("   42") << FieldType::Float << QVariant(42.0);
     QTest::newRow("N largest of 19 digits") << 0x03 << "N" << 19 << 0 << QByteArray("9999999999999999999") << FieldType::Float << QVariant(9999999999999999999.0);
+    QTest::newRow("N without a leading zero") << 0x03 << "N" << 5 << 2 << QByteArray("  -.5") << FieldType::Float << QVariant(-0.5);
+    QTest::newRow("N 15 digits") << 0x03 << "N" << 17 << 7 << QByteArray("-12345678.1234567") << FieldType::Float << QVariant(-12345678.1234567);
+    QTest::newRow("N 17 digits") << 0x03 << "N" << 18 << 16 << QByteArray("0.1234567890123457") << FieldType::Float << QVariant(0.1234567890123457);
+    QTest::newRow("N plus sign") << 0x03 << "N" << 4 << 0 << QByteArray("  +7") << FieldType::Float << QVariant(7.0);
+    QTest::newRow("N point alone") << 0x03 << "N" << 3 << 0 << QByteArray("  .") << FieldType::Float << QVariant();
     QTest::newRow("N blank") << 0x03 << "N" << 5 << 0 << QByteArray("     ") << FieldType::Float << blank;
     QTest::newRow("N overflow stars are blank") << 0x03 << "N" << 5 << 0 << QByteArray("*****") << FieldType::Float << blank;
     QTest::newRow("N decimal comma") << 0x03 << "N" << 6 << 2 << QByteArray("  1,50") << FieldType::Float << QVariant(1.5);
@@ -172,6 +177,8 @@ void TestDbaseReader::fieldValues()
     QCOMPARE(record[0].isValid(), expected.isValid());
     if (expected.isValid()) {
         QCOMPARE(record[0].metaType(), expected.metaType());
+        if (expected.typeId() == QMetaType::Double) // exactly, not within QVariant's tolerance
+            QVERIFY2(record[0].toDouble() == expected.toDouble(), qPrintable(QString::number(record[0].toDouble(), 'g', 17)));
         QCOMPARE(record[0], expected);
     }
     QCOMPARE(record[1], QVariant(QStringLiteral("ok")));
