@@ -4,7 +4,8 @@
 // again over unchanged tables loads nothing.
 //
 // Statement text is parsed, checked and translated by the passes of
-// sqlcompiler.h and sqltranslator.h; only a SELECT is ever run.
+// sqlcompiler.h and sqltranslator.h; only a SELECT is ever run. A LocalSql
+// and its results are used by one thread at a time.
 #pragma once
 
 #include "queryprogress.h"

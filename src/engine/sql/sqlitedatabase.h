@@ -19,7 +19,8 @@ class SqliteStatement;
 class SqliteDatabase {
 public:
     // A private temporary database: its pages stay in memory while they
-    // fit the cache and go to a temporary file after that.
+    // fit the cache and go to a temporary file after that. It is used by
+    // one thread at a time.
     SqliteDatabase();
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;

@@ -190,8 +190,12 @@ private:
         case ExprKind::Boolean:
         case ExprKind::Null:
             return parameter(expr.storedValue);
-        case ExprKind::Compare:
-            return QStringLiteral("(%1 %2 %3)").arg(expression(*expr.args[0]), expr.text, expression(*expr.args[1]));
+        case ExprKind::Compare: {
+            // Left before right, so parameters and errors follow the text's order.
+            const QString left = expression(*expr.args[0]);
+            const QString right = expression(*expr.args[1]);
+            return QStringLiteral("(%1 %2 %3)").arg(left, expr.text, right);
+        }
         case ExprKind::Like: {
             const QString value = expression(*expr.args[0]);
             const QString pattern = expression(*expr.args[1]);

@@ -303,7 +303,7 @@ void TestQueryRun::limits_data()
     QTest::newRow("nested 20 levels") << select + alternating(20).replace(QStringLiteral("N < 0 AND"), QStringLiteral("N < 5 AND"))
                                       << QString();
     QTest::newRow("nested 30 levels") << select + alternating(30)
-                                      << QStringLiteral("The statement is nested too deeply for the engine at line 1, column 287");
+                                      << QStringLiteral("The statement is nested too deeply for the engine at line 1, column 283");
 
     QStringList tables;
     for (int i = 0; i < 65; ++i)
