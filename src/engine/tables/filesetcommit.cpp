@@ -88,9 +88,17 @@ QByteArray journalText(const Journal& journal)
     return text.toUtf8();
 }
 
+// A journal may only put this table's stage files in place and remove files
+// of this table (its companions and indexes share its base name).
+bool belongsToTable(const QString& name, const QString& tableFileName)
+{
+    return isPlainFileName(name)
+        && QFileInfo(name).completeBaseName().compare(QFileInfo(tableFileName).completeBaseName(), Qt::CaseInsensitive) == 0;
+}
+
 // Answers false for a journal that is not whole or not ours; it is then not
 // acted on.
-bool parseJournal(const QByteArray& bytes, Journal& journal)
+bool parseJournal(const QByteArray& bytes, const QString& tableFileName, Journal& journal)
 {
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     if (lines.size() < 3 || lines.first() != journalHeader)
@@ -108,10 +116,11 @@ bool parseJournal(const QByteArray& bytes, Journal& journal)
             continue;
         }
         const QStringList parts = line.split(QLatin1Char('\t'));
-        if (parts.size() == 3 && parts[0] == QLatin1String("rename") && isPlainFileName(parts[1])
-            && isPlainFileName(parts[2]))
+        if (parts.size() == 3 && parts[0] == QLatin1String("rename") && belongsToTable(parts[2], tableFileName)
+            && parts[1] == stagePrefix(tableFileName) + parts[2])
             journal.renames.append({parts[1], parts[2]});
-        else if (parts.size() == 2 && parts[0] == QLatin1String("remove") && isPlainFileName(parts[1]))
+        else if (parts.size() == 2 && parts[0] == QLatin1String("remove") && belongsToTable(parts[1], tableFileName)
+                 && parts[1].compare(tableFileName, Qt::CaseInsensitive) != 0)
             journal.removals.append(parts[1]);
         else
             return false;
@@ -265,7 +274,7 @@ void FileSetCommit::recover(const QString& tablePath)
             throw EngineError(QStringLiteral("Cannot read the change journal %1 of table %2: %3")
                                   .arg(journalFile, tablePath, file.errorString()));
         Journal journal;
-        const bool whole = parseJournal(file.read(1 << 20), journal);
+        const bool whole = parseJournal(file.read(1 << 20), info.fileName(), journal);
         file.close();
         // Only a whole journal marks a change that took place.
         if (whole)

@@ -104,6 +104,16 @@ private slots:
         QTest::newRow("naming another folder: undone")
             << QByteArray("brindor table change 1\nrename\t.T.DB.new.T.DB\t../T.DB\nend\n") << QByteArray("old table")
             << QByteArray("old memos");
+        QTest::newRow("putting a file of another table: undone")
+            << QByteArray("brindor table change 1\nrename\t.T.DB.new.T.DB\tOTHER.DB\nend\n") << QByteArray("old table")
+            << QByteArray("old memos");
+        QTest::newRow("stage name not of the target: undone")
+            << QByteArray("brindor table change 1\nrename\t.T.DB.new.T.MB\tT.DB\nend\n") << QByteArray("old table")
+            << QByteArray("old memos");
+        QTest::newRow("removing another table: undone")
+            << QByteArray("brindor table change 1\nremove\tOTHER.DB\nend\n") << QByteArray("old table") << QByteArray("old memos");
+        QTest::newRow("removing the table itself: undone")
+            << QByteArray("brindor table change 1\nremove\tT.DB\nend\n") << QByteArray("old table") << QByteArray("old memos");
     }
     void recoveryActsOnWholeJournalsOnly()
     {
@@ -116,6 +126,7 @@ private slots:
         const QString path = directory + QStringLiteral("/T.DB");
         writeFile(path, "old table");
         writeFile(directory + QStringLiteral("/T.MB"), "old memos");
+        writeFile(directory + QStringLiteral("/OTHER.DB"), "another table");
         writeFile(directory + QStringLiteral("/.T.DB.new.T.DB"), "new table");
         writeFile(directory + QStringLiteral("/.T.DB.new.T.MB"), "new memos");
         if (!journal.isEmpty())
@@ -125,6 +136,7 @@ private slots:
         QCOMPARE(readFile(directory + QStringLiteral("/T.MB")), memos);
         QCOMPARE(hiddenFiles(directory), QStringList());
         QVERIFY(!QFile::exists(parent.filePath(QStringLiteral("T.DB"))));
+        QCOMPARE(readFile(directory + QStringLiteral("/OTHER.DB")), QByteArray("another table"));
     }
 
     void finishedChangeIsRecoveredAgainHarmlessly()
