@@ -39,7 +39,10 @@ char letterFor(const FieldInfo& field, DbaseFormat format)
     case FieldType::Date: return 'D';
     case FieldType::Logical: return 'L';
     case FieldType::Memo: return 'M';
-    case FieldType::Blob: return format == DbaseFormat::DBase4 ? 'B' : 0;
+    case FieldType::Blob:
+        if (format != DbaseFormat::DBase4)
+            return 0;
+        return native == QLatin1String("G") ? 'G' : 'B'; // OLE fields read as blobs stay OLE
     case FieldType::Graphic: return format == DbaseFormat::DBase4 ? 'G' : 0;
     default: return 0;
     }
@@ -213,7 +216,8 @@ private:
                     || source.type == FieldType::Word;
                 field.info.size = source.size > 0 ? source.size : defaultSize(source.type);
                 field.info.decimals = whole ? 0 : source.decimals;
-                if (field.info.size > 20 || field.info.decimals < 0
+                // dBASE itself makes them up to 20 wide; other programs' wider ones are kept as they are.
+                if (field.info.size > 254 || field.info.decimals < 0
                     || (field.info.decimals > 0 && field.info.decimals > field.info.size - 2))
                     fail(QStringLiteral("field %1: a number of width %2 with %3 decimals does not fit")
                              .arg(source.name).arg(field.info.size).arg(field.info.decimals));

@@ -3,8 +3,8 @@
 //
 // Field types written: String (C), Float and Currency (N, or F when the
 // field's nativeType says "F"), SmallInt, Integer and Word (N without
-// decimals), Date (D), Logical (L), Memo (M); dBASE IV also Blob (B) and
-// Graphic/OLE (G), kept in the memo file. Any other type is refused with
+// decimals), Date (D), Logical (L), Memo (M); dBASE IV also Blob (B, or G
+// when nativeType says "G") and Graphic (G, OLE), kept in the memo file. Any other type is refused with
 // an EngineError before anything is written.
 #pragma once
 

@@ -113,6 +113,10 @@ void TestDbaseWriter::valuesReadBack_data()
     const QByteArray binary("\x00\x1A\x1A\xFF\x08", 5);
     QTest::newRow("IV blob with end marks inside") << DbaseFormat::DBase4 << 1252 << field("B", FieldType::Blob) << QVariant(binary)
                                                    << FieldType::Blob << QVariant(binary);
+    QTest::newRow("IV OLE read as a blob stays OLE") << DbaseFormat::DBase4 << 1252 << field("G", FieldType::Blob, 10, 0, QStringLiteral("G"))
+                                                    << QVariant(QByteArray("ole")) << FieldType::Blob << QVariant(QByteArray("ole"));
+    QTest::newRow("III number wider than dBASE makes") << DbaseFormat::DBase3 << 1252 << field("N", FieldType::Float, 30, 4)
+                                                       << QVariant(-1234567890.5) << FieldType::Float << QVariant(-1234567890.5);
     QTest::newRow("IV graphic as OLE") << DbaseFormat::DBase4 << 1252 << field("G", FieldType::Graphic) << QVariant(QByteArray(1500, '\x7F'))
                                        << FieldType::Blob << QVariant(QByteArray(1500, '\x7F'));
 }
@@ -150,6 +154,8 @@ void TestDbaseWriter::valuesReadBack()
         QCOMPARE(header.fields[i].nativeType, writer.fields()[i].nativeType);
     }
     QCOMPARE(header.fields[1].type, readType);
+    if (!field.nativeType.isEmpty())
+        QCOMPARE(header.fields[1].nativeType, field.nativeType);
     const QList<Record> records = readAll(path);
     QCOMPARE(records.size(), 2);
     for (const Record& record : records) {
