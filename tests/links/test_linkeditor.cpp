@@ -12,9 +12,11 @@
 #include "links/link.h"
 #include "links/linkfile.h"
 #include "platform/modalrun.h"
+#include "shell/test_u.h"
 #include "support/scriptedprompter.h"
 #include "support/testenvironment.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -698,6 +700,64 @@ b.1=a."F5"@b."F8"
             QCOMPARE(alias.storedJoins({"A", "B"}), QStringList{R"(A."F1"=B."F1")"});
         else
             QCOMPARE(linkfixtures::readAll(alias.linkFile()), before);
+    }
+
+    // The road of a person: the DEMO alias on the main window, "&Links", a
+    // link drawn and saved, and the line there again on the next opening.
+    void demoAliasFromTheMainWindow()
+    {
+        testsupport::TestEnvironment environment;
+        testsupport::ScriptedPrompter prompter;
+        prompter.answers << true;
+        shell::TForm1 mainWindow({&links::OpenLinkEditor, {}, {}});
+        mainWindow.show();
+        auto* aliases = mainWindow.findChild<QComboBox*>(QStringLiteral("AliBox"));
+        const int demo = aliases->findText(QStringLiteral("DEMO"));
+        QVERIFY(demo >= 0);
+        aliases->setCurrentIndex(demo);
+        emit aliases->activated(demo);
+        auto* linksButton = mainWindow.findChild<QPushButton*>(QStringLiteral("CretLnkBt"));
+        QVERIFY(linksButton->isEnabled());
+        const QString join = QStringLiteral(R"(CUSTOMER."CustNo"=ORDERS."CustNo")");
+        int openings = 0;
+        std::function<void(TLinkFrm&)> script;
+        platform::ScopedModalRunner runner([&](QDialog& dialog) {
+            auto& form = dynamic_cast<TLinkFrm&>(dialog);
+            form.show();
+            QCoreApplication::processEvents();
+            ++openings;
+            script(form);
+            const int result = form.result();
+            form.hide();
+            return result;
+        });
+        script = [&](TLinkFrm& form) {
+            QVERIFY(form.lines().isEmpty());
+            TScrollEngListBox* orders = listOf(form, QStringLiteral("ORDERS"));
+            TScrollEngListBox* customer = listOf(form, QStringLiteral("CUSTOMER"));
+            QVERIFY(orders != nullptr && customer != nullptr);
+            const QList<QListWidgetItem*> ordersRow = orders->findItems(QStringLiteral("CustNo"), Qt::MatchExactly);
+            const QList<QListWidgetItem*> customerRow = customer->findItems(QStringLiteral("CustNo"), Qt::MatchExactly);
+            QVERIFY(!ordersRow.isEmpty() && !customerRow.isEmpty());
+            QTest::mouseClick(orders->viewport(), Qt::LeftButton, {}, orders->visualItemRect(ordersRow.first()).center());
+            QTest::mouseClick(customer->viewport(), Qt::LeftButton, {},
+                              customer->visualItemRect(customerRow.first()).center());
+            QCOMPARE(lineNames(form), QStringList{join});
+            pressOk(form);
+        };
+        linksButton->click();
+        QCOMPARE(openings, 1);
+        QCOMPARE(prompter.texts(), QStringList{saveQuestion});
+        QStringList stored;
+        links::LoadLinks(QStringLiteral("DEMO"), {"CUSTOMER", "ORDERS"}, stored);
+        QCOMPARE(stored, QStringList{join});
+        script = [&](TLinkFrm& form) {
+            QCOMPARE(lineNames(form), QStringList{join});
+            pressCancel(form);
+        };
+        linksButton->click();
+        QCOMPARE(openings, 2);
+        QCOMPARE(prompter.texts(), QStringList{saveQuestion});
     }
 
     void largeAliasOpensWithEveryLine()
