@@ -324,7 +324,6 @@ public:
     {
         if (finished_)
             return;
-        finished_ = true;
         const int blockSize = layout_.blockSizeKB * 1024;
         std::vector<const char*> order;
         order.reserve(records_.size());
@@ -383,6 +382,7 @@ public:
             blobs_->finish();
         if (keySize_ > 0)
             writeIndex(firstKeys, counts);
+        finished_ = true;
         dbGuard_->keep();
         if (mbGuard_)
             mbGuard_->keep();
