@@ -6,7 +6,6 @@
 #include "engine/tables/tableservices.h"
 #include "shell/namehelpers.h"
 
-#include <QDir>
 #include <QSet>
 
 #include <algorithm>
