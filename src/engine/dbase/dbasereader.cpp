@@ -200,7 +200,7 @@ public:
                 fail(path, QStringLiteral("the memo file (%1) is missing")
                                .arg(layout.memoKind == MemoKind::Fpt ? QStringLiteral(".fpt") : QStringLiteral(".dbt")));
             const MemoKind kind = memoPath.endsWith(QStringLiteral(".fpt"), Qt::CaseInsensitive) ? MemoKind::Fpt : MemoKind::Dbt;
-            memo_ = std::make_unique<MemoFile>(memoPath, kind, layout.header.versionByte == 0x83 || layout.header.versionByte == 0x03);
+            memo_ = std::make_unique<MemoFile>(memoPath, kind, layout.header.versionByte == 0x83);
         }
         for (int i = 0; i < layout.columns.size(); ++i) {
             if (!layout.columns[i].hidden)

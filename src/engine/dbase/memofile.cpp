@@ -96,7 +96,9 @@ QByteArray MemoFile::read(quint32 block)
     }
 
     const QByteArray head = readAt(offset, 8);
-    if (!dbase3_ && head.size() == 8 && head.startsWith(QByteArrayView(dbase4Signature, 4))) {
+    // No dBASE III memo starts with these bytes, so a block that does is in
+    // the later layout whatever the table's version byte says.
+    if (head.size() == 8 && head.startsWith(QByteArrayView(dbase4Signature, 4))) {
         const quint32 length = qFromLittleEndian<quint32>(head.constData() + 4);
         if (length < 8)
             fail(QStringLiteral("the memo at block %1 has the length %2, less than its own header").arg(block).arg(length));

@@ -278,6 +278,7 @@ void TestDbaseReader::memoLayouts_data()
     QTest::addColumn<int>("pointerLength");
 
     QTest::newRow("dBASE III .dbt") << 0x83 << "memos.dbt" << 512 << 10;
+    QTest::newRow("dBASE III table, later memo blocks") << 0x83 << "memos.dbt" << 512 << -10;
     QTest::newRow("dBASE IV .dbt, 512") << 0x8B << "memos.dbt" << 512 << 10;
     QTest::newRow("dBASE IV .dbt, 1024") << 0x8B << "memos.dbt" << 1024 << 10;
     QTest::newRow("dBASE 7 .dbt, 64") << 0x8C << "memos.dbt" << 64 << 10;
@@ -298,7 +299,10 @@ void TestDbaseReader::memoLayouts()
     const QList<QByteArray> memos{QByteArray("short"), longMemo, QByteArray("last")};
     QList<quint32> blocks;
     QByteArray memoFile;
-    if (version == 0x83)
+    if (pointerLength < 0) { // a dBASE III table whose memo file another program wrote in the dBASE IV layout
+        pointerLength = -pointerLength;
+        memoFile = dbase4Memo(memos, blockSize, &blocks);
+    } else if (version == 0x83)
         memoFile = dbase3Memo(memos, &blocks);
     else if (memoName.endsWith(QStringLiteral(".dbt")))
         memoFile = dbase4Memo(memos, blockSize, &blocks);
