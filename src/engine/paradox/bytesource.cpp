@@ -2,12 +2,17 @@
 
 #include "engine/engineerror.h"
 
+#include <QFileInfo>
 #include <cstring>
 
 namespace engine::paradox {
 
 FileSource::FileSource(const QString& path) : file_(path)
 {
+    // A pipe or device under a table's name would block the open or never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw EngineError(QStringLiteral("%1: not a regular file").arg(path));
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw EngineError(QStringLiteral("%1: cannot open the file: %2").arg(path, file_.errorString()));
     size_ = file_.size();

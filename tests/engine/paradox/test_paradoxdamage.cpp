@@ -85,6 +85,7 @@ class TestParadoxDamage : public QObject {
 private slots:
     void faultIsNamed_data();
     void faultIsNamed();
+    void notATableFile();
 };
 
 void TestParadoxDamage::faultIsNamed_data()
@@ -187,6 +188,22 @@ void TestParadoxDamage::faultIsNamed()
         const QString expectedFile = inBlobFile ? s.out.mb : s.out.db;
         QVERIFY2(error.message().startsWith(expectedFile + ": "), qPrintable(error.message()));
         QVERIFY2(error.message().contains(fault), qPrintable(error.message()));
+    }
+}
+
+void TestParadoxDamage::notATableFile()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("FOLDER.DB");
+    QVERIFY(QDir().mkdir(folder));
+    const QString missing = dir.filePath("MISSING.DB");
+    for (const QString& path : {folder, missing}) {
+        try {
+            readAll(path);
+            QFAIL("read something that is no table");
+        } catch (const EngineError& error) {
+            QVERIFY2(error.message().startsWith(path + ": "), qPrintable(error.message()));
+        }
     }
 }
 
