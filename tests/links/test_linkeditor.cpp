@@ -530,6 +530,26 @@ b.1=a."F5"@b."F8"
         });
     }
 
+    void removingALinkStoredInOtherLetterCase()
+    {
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(2));
+        alias.table(QStringLiteral("B"), linkfixtures::textFields(2));
+        alias.writeLinkFile(QStringLiteral("[a]\nb.1=a.\"F0\"@b.\"F0\"\n"));
+        testsupport::ScriptedPrompter prompter;
+        prompter.answers << true;
+        runEditor([&](TLinkFrm& form) {
+            QCOMPARE(form.lines().size(), 1);
+            clickRow(form, QStringLiteral("A"), 0);
+            clickRow(form, QStringLiteral("B"), 0);
+            QVERIFY(form.linkList().isEmpty());
+            QVERIFY(form.lines().isEmpty()); // the line goes with its link
+            pressOk(form);
+        });
+        QCOMPARE(prompter.texts(), QStringList{removeQuestion});
+        QVERIFY(alias.storedJoins({"A", "B"}).isEmpty());
+    }
+
     void answersCancelChangeNothing_data()
     {
         QTest::addColumn<bool>("stored");
