@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +21,38 @@ namespace {
 
 constexpr off_t useByte = 0;
 constexpr off_t changeByte = 1;
+
+// The tables this process is reading now, by sidecar path. A change of one
+// of them would wait for ever on the process's own read lock; it is refused.
+class ReadersInThisProcess {
+public:
+    void add(const QString& sidecar)
+    {
+        const QMutexLocker locker(&mutex_);
+        ++counts_[sidecar];
+    }
+    void remove(const QString& sidecar)
+    {
+        const QMutexLocker locker(&mutex_);
+        if (--counts_[sidecar] <= 0)
+            counts_.remove(sidecar);
+    }
+    bool reading(const QString& sidecar)
+    {
+        const QMutexLocker locker(&mutex_);
+        return counts_.value(sidecar) > 0;
+    }
+
+private:
+    QMutex mutex_;
+    QHash<QString, int> counts_;
+};
+
+ReadersInThisProcess& readersInThisProcess()
+{
+    static ReadersInThisProcess readers;
+    return readers;
+}
 
 bool lockByte(int fd, off_t byte, short type, bool wait)
 {
@@ -46,9 +80,9 @@ QString TableLock::sidecarPath(const QString& tablePath)
 }
 
 TableLock::TableLock(const QString& tablePath, Use use)
-    : tablePath_(tablePath), use_(use)
+    : tablePath_(QFileInfo(tablePath).absoluteFilePath()), use_(use)
 {
-    const QByteArray sidecar = QFile::encodeName(sidecarPath(tablePath));
+    const QByteArray sidecar = QFile::encodeName(sidecarPath(tablePath_));
     fd_ = ::open(sidecar.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0 && use == Use::Shared && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         // In a folder nobody may write to there is no writer to keep away,
@@ -80,9 +114,18 @@ TableLock::~TableLock()
 TableLock::ChangeGuard::ChangeGuard(const TableLock& lock, Mode mode)
     : fd_(lock.fd_)
 {
-    if (fd_ >= 0 && !lockByte(fd_, changeByte, mode == Mode::Read ? F_RDLCK : F_WRLCK, true))
+    if (fd_ < 0)
+        return;
+    const QString sidecar = sidecarPath(lock.tablePath_);
+    if (mode == Mode::Change && readersInThisProcess().reading(sidecar))
+        throw EngineError(QStringLiteral("Table %1 cannot be changed while its records are being read").arg(lock.tablePath_));
+    if (!lockByte(fd_, changeByte, mode == Mode::Read ? F_RDLCK : F_WRLCK, true))
         throw EngineError(QStringLiteral("Cannot lock table %1 for a change: %2")
                               .arg(lock.tablePath_, QString::fromLocal8Bit(std::strerror(errno))));
+    if (mode == Mode::Read) {
+        reading_ = sidecar;
+        readersInThisProcess().add(reading_);
+    }
 }
 
 std::unique_ptr<TableLock::ChangeGuard> TableLock::holdForReading() const
@@ -101,6 +144,8 @@ std::unique_ptr<TableLock::ChangeGuard> TableLock::holdForReading() const
 
 TableLock::ChangeGuard::~ChangeGuard()
 {
+    if (!reading_.isEmpty())
+        readersInThisProcess().remove(reading_);
     if (fd_ >= 0)
         lockByte(fd_, changeByte, F_UNLCK, false);
 }

@@ -33,7 +33,8 @@ public:
 
     // Holds byte 1 for the lifetime of the guard, waiting for another
     // process's change to finish: for writing (Change) or, beside other
-    // readers, for reading (Read).
+    // readers, for reading (Read). A change of a table that this process is
+    // reading is refused at once rather than waiting on itself.
     class ChangeGuard {
     public:
         enum class Mode { Change, Read };
@@ -44,6 +45,7 @@ public:
 
     private:
         int fd_;
+        QString reading_; // the sidecar, while this guard is a reader's
     };
 
     // Holds the table's files unchanged for reading, after finishing or

@@ -172,6 +172,33 @@ private slots:
         }
     }
 
+    // Waiting for its own reader to finish would never end.
+    void changeWhileThisProcessReadsIsRefused()
+    {
+        QTemporaryDir directory;
+        const QString path = engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory.path());
+        Table table;
+        table.setDatabaseName(directory.path());
+        table.setTableName(QStringLiteral("SAVLOD.DB"));
+        table.open();
+        {
+            std::unique_ptr<engine::TableReader> reader = engine::openTableReader(path);
+            try {
+                table.appendRecord({"while reading"});
+                QFAIL("changed a table this process is reading");
+            } catch (const engine::EngineError& error) {
+                QVERIFY2(error.message().contains(QLatin1String("being read")), qPrintable(error.message()));
+            }
+            Table other; // reading beside a reader is fine
+            other.setDatabaseName(directory.path());
+            other.setTableName(QStringLiteral("SAVLOD.DB"));
+            other.open();
+            QCOMPARE(other.recordCount(), 0);
+        }
+        table.appendRecord({"after reading"});
+        QCOMPARE(table.recordCount(), 1);
+    }
+
     void sharedUsersSeeEachOthersChanges()
     {
         QTemporaryDir directory;
