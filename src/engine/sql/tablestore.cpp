@@ -7,6 +7,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <vector>
+
 namespace engine::sql {
 namespace {
 
@@ -31,6 +34,28 @@ QString TableStore::ensureLoaded(const SourceTable& table, const ProgressCallbac
     return storedName;
 }
 
+namespace {
+
+// Rows go in by many a statement: one statement step costs about as much
+// as the rows it carries, so batches of rows load several times faster.
+constexpr int rowsPerInsert = 64;
+constexpr int maximumParameters = 32000; // below SQLite's 32766
+
+QString insertStatement(const QString& storedName, int fieldCount, int rows)
+{
+    QStringList rowTexts;
+    int parameter = 1;
+    for (int row = 0; row < rows; ++row) {
+        QStringList placeholders;
+        for (int i = 0; i < fieldCount; ++i)
+            placeholders << QStringLiteral("?%1").arg(parameter++);
+        rowTexts << QLatin1Char('(') + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return QStringLiteral("INSERT INTO %1 VALUES %2").arg(quoteIdentifier(storedName), rowTexts.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 void TableStore::load(const SourceTable& table, const QString& storedName, const ProgressCallback& progress)
 {
     std::unique_ptr<TableReader> reader = table.openReader();
@@ -39,31 +64,52 @@ void TableStore::load(const SourceTable& table, const QString& storedName, const
         throw EngineError(QStringLiteral("The table %1 changed while it was read").arg(table.name));
 
     QStringList columns;
-    QStringList placeholders;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
+    for (qsizetype i = 0; i < fields.size(); ++i)
         columns << quoteIdentifier(storedColumnName(static_cast<int>(i))) + QLatin1Char(' ') + storageTypeName(fields[i].type);
-        placeholders << QStringLiteral("?%1").arg(i + 1);
-    }
-    if (columns.isEmpty())
+    // A table without fields still has its rows; they are kept with no value.
+    const bool noFields = columns.isEmpty();
+    if (noFields)
         columns << QStringLiteral("\"none\"");
+    const int fieldCount = static_cast<int>(columns.size());
+    const int batchRows = std::max(1, std::min(rowsPerInsert, maximumParameters / fieldCount));
 
     SqliteTransaction transaction(database_);
     database_.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(storedName), columns.join(QStringLiteral(", "))));
-    SqliteStatement insert = database_.prepare(
-        fields.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(storedName))
-                         : QStringLiteral("INSERT INTO %1 VALUES (%2)")
-                               .arg(quoteIdentifier(storedName), placeholders.join(QStringLiteral(", "))));
+    SqliteStatement batchInsert = database_.prepare(insertStatement(storedName, fieldCount, batchRows));
+    SqliteStatement singleInsert = database_.prepare(insertStatement(storedName, fieldCount, 1));
     QueryProgress report{QueryProgress::Stage::Loading, table.name, 0, reader->recordCount()};
     if (progress && !progress(report))
         throw CancelledError();
+
+    auto bindRecord = [&](SqliteStatement& statement, int row, const Record& record) {
+        const int first = row * fieldCount + 1;
+        if (noFields) {
+            statement.bind(first, QVariant());
+            return;
+        }
+        for (int i = 0; i < fieldCount; ++i)
+            statement.bind(first + i, i < record.size() ? toStorage(record[i], fields[i].type) : QVariant());
+    };
     Record record;
+    int pending = 0;
+    std::vector<Record> tail; // the rows of an unfinished batch, for the single-row statement
     while (reader->next(record)) {
-        for (qsizetype i = 0; i < fields.size(); ++i)
-            insert.bind(static_cast<int>(i + 1), i < record.size() ? toStorage(record[i], fields[i].type) : QVariant());
-        insert.step();
-        insert.reset();
+        bindRecord(batchInsert, pending, record);
+        tail.push_back(record);
+        if (++pending == batchRows) {
+            batchInsert.step();
+            batchInsert.reset();
+            pending = 0;
+            tail.clear();
+        }
         if (++report.done % progressInterval == 0 && progress && !progress(report))
             throw CancelledError();
+    }
+    batchInsert.reset();
+    for (const Record& left : tail) {
+        bindRecord(singleInsert, 0, left);
+        singleInsert.step();
+        singleInsert.reset();
     }
     if (progress && !progress(report))
         throw CancelledError();
