@@ -104,8 +104,9 @@ public:
             memo_.setFileName(memoPath_);
             if (!memo_.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 fail(QStringLiteral("the memo file %1 cannot be written: %2").arg(memoPath_, memo_.errorString()));
-            writeAll(memo_, memoHeader());
-            nextBlock_ = 1;
+            const QByteArray head = memoHeader();
+            writeAll(memo_, head);
+            nextBlock_ = quint32(head.size() / blockSize_);
         }
         writeAll(table_, header(0));
     }
@@ -270,9 +271,10 @@ private:
         return bytes;
     }
 
+    // The header takes 512 bytes, as dBASE keeps it, or one block when blocks are larger.
     QByteArray memoHeader() const
     {
-        QByteArray bytes(blockSize_, '\0');
+        QByteArray bytes(qMax(512, blockSize_), '\0');
         if (options_.format == DbaseFormat::DBase3) {
             bytes[16] = '\x03';
             return bytes;

@@ -212,9 +212,10 @@ void TestDbaseWriter::largeMemoBlocks()
     QVERIFY(memo.open(QIODevice::ReadOnly));
     const QByteArray bytes = memo.readAll();
     QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 20), quint16(64));
-    // header block, then 1 + 4 + 1 blocks of 64 bytes; the next free block in the header
-    QCOMPARE(bytes.size(), 7 * 64);
-    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData()), quint32(7));
+    // a header of 512 bytes (8 blocks), then 1 + 4 + 1 blocks of 64 bytes; the next free block in the header
+    QCOMPARE(bytes.size(), 14 * 64);
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData()), quint32(14));
+    QCOMPARE(bytes.mid(8 * 64, 4), QByteArray("\xFF\xFF\x08\x00", 4));
     QCOMPARE(readAll(path), records);
 }
 
