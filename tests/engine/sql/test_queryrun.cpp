@@ -42,6 +42,8 @@ class TestQueryRun : public QObject {
     Q_OBJECT
 
 private slots:
+    void loadsEveryRow_data();
+    void loadsEveryRow();
     void unchangedTablesAreNotLoadedAgain();
     void changedTableIsLoadedAfresh();
     void changedFileIsLoadedAfresh();
@@ -58,6 +60,33 @@ private slots:
     void limits_data();
     void limits();
 };
+
+void TestQueryRun::loadsEveryRow_data()
+{
+    QTest::addColumn<int>("count");
+    for (int count : {0, 1, 63, 64, 65, 1000})
+        QTest::addRow("%d rows", count) << count;
+}
+
+void TestQueryRun::loadsEveryRow()
+{
+    QFETCH(int, count);
+    MemoryTableSource source;
+    setNumbers(source, count);
+    LocalSql sql;
+    const QList<Record> rows = sql.run(QStringLiteral("SELECT COUNT(*), SUM(N), MIN(N), MAX(N), COUNT(DISTINCT N) "
+                                                      "FROM NUMBERS WHERE KIND IS NOT NULL"),
+                                       source)
+                                   ->readRows(0, 1);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0], QVariant(qint64(count)));
+    QCOMPARE(rows[0][1].toLongLong(), qint64(count) * (count + 1) / 2);
+    QCOMPARE(rows[0][4], QVariant(qint64(count)));
+    if (count > 0) {
+        QCOMPARE(rows[0][2], QVariant(qint64(1)));
+        QCOMPARE(rows[0][3], QVariant(qint64(count)));
+    }
+}
 
 void TestQueryRun::unchangedTablesAreNotLoadedAgain()
 {
