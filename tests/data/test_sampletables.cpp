@@ -4,6 +4,7 @@
 // hold, the Hebrew table, the large table, and the same bytes every run.
 #include "sampletables.h"
 
+#include "engine/aliasregistry.h"
 #include "engine/dbase/dbasereader.h"
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxtable.h"
@@ -14,6 +15,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "support/testenvironment.h"
 
 using engine::FieldType;
 using engine::Record;
@@ -86,6 +89,7 @@ private slots:
     void sameBytesEveryRun();
     void badSources_data();
     void badSources();
+    void demoAliasGetsTheBuiltTables();
 
 private:
     ReadTable dbase(const QString& name) const
@@ -246,6 +250,23 @@ void TestSampleTables::badSources()
         QVERIFY2(error.message().startsWith(path), qPrintable(error.message()));
         QVERIFY2(error.message().contains(fault), qPrintable(error.message()));
     }
+}
+
+void TestSampleTables::demoAliasGetsTheBuiltTables()
+{
+    // The build made the tables into its sample folder; the DEMO alias copies them on first use.
+    testsupport::TestEnvironment environment;
+    QString path;
+    for (const QString& line : engine::aliasParameters(QStringLiteral("DEMO"))) {
+        if (line.startsWith(QStringLiteral("PATH=")))
+            path = line.mid(5);
+    }
+    QVERIFY(!path.isEmpty());
+    QVERIFY2(path.startsWith(environment.root()), qPrintable(path));
+    const QStringList built = QDir(out_.path()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(QDir(path).entryList(QDir::Files, QDir::Name), built);
+    QCOMPARE(readWith(engine::dbase::openDbaseReader(QDir(path).filePath(QStringLiteral("SALESHIS.DBF")))).records.size(),
+             samples::salesHistoryRows);
 }
 
 QTEST_GUILESS_MAIN(TestSampleTables)
