@@ -1,3 +1,4 @@
+// LIKE matching and its SQLite function; see likematcher.h.
 #include "likematcher.h"
 
 #include "valuetext.h"

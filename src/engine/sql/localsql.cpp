@@ -1,3 +1,5 @@
+// One run of the local SQL: compile the statement, load the tables it
+// reads, translate it, and fill a result table with its rows.
 #include "localsql.h"
 
 #include "likematcher.h"

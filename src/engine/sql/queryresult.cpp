@@ -1,3 +1,4 @@
+// A result kept as a table of the engine's database, read by row number.
 #include "queryresult.h"
 
 #include "sqlitedatabase.h"

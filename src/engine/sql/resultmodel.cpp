@@ -1,3 +1,4 @@
+// The result model: rows read 256 at a time as the view scrolls.
 #include "resultmodel.h"
 
 #include "valuetext.h"

@@ -1,3 +1,5 @@
+// The passes from statement text to a checked tree. Their order is fixed
+// in compileStatement at the end of this file.
 #include "sqlcompiler.h"
 
 #include "sqllexer.h"

@@ -1,3 +1,4 @@
+// The SQLite handle owners; every failure becomes an EngineError.
 #include "sqlitedatabase.h"
 
 #include "engine/engineerror.h"

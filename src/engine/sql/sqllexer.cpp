@@ -1,3 +1,4 @@
+// The tokenizer of the local SQL, counting lines and columns as it goes.
 #include "sqllexer.h"
 
 #include "engine/engineerror.h"

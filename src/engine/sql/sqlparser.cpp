@@ -1,3 +1,4 @@
+// Recursive descent over the tokens, one routine a rule of the grammar.
 #include "sqlparser.h"
 
 #include "sqllexer.h"

@@ -1,3 +1,4 @@
+// Writes a checked tree as SQLite SQL with bound parameters.
 #include "sqltranslator.h"
 
 #include "sqlitedatabase.h"

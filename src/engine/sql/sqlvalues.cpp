@@ -1,3 +1,4 @@
+// Conversions between engine values and their stored SQLite forms.
 #include "sqlvalues.h"
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// The table sources: an alias's directory of table files, and tables in memory.
 #include "tablesource.h"
 
 #include "engine/tables/tableservices.h"

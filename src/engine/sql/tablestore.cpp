@@ -1,3 +1,4 @@
+// Copies tables into the engine's database, once per change of the source.
 #include "tablestore.h"
 
 #include "sqltranslator.h"

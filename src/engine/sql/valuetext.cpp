@@ -1,3 +1,4 @@
+// Text forms of values shared by the grid, LIKE on numbers and CSV.
 #include "valuetext.h"
 
 #include <QByteArray>

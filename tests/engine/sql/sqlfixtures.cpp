@@ -1,3 +1,4 @@
+// The sample tables of sqlfixtures.h and their writing as table files.
 #include "sqlfixtures.h"
 
 #include "engine/dbase/dbasewriter.h"
