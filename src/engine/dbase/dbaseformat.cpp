@@ -170,7 +170,7 @@ TableLayout parseTableLayout(const QString& path, const QByteArray& data, qint64
     DbaseHeader& header = layout.header;
     header.versionByte = quint8(data[0]);
     const int level = header.versionByte & 0x07;
-    if (level != 2 && level != 3 && level != 4 && level != 5 && !isVisualFoxPro(header.versionByte))
+    if ((level < 2 || level > 6) && !isVisualFoxPro(header.versionByte))
         fail(path, QStringLiteral("the first byte 0x%1 is no dBASE version").arg(header.versionByte, 2, 16, QLatin1Char('0')));
     layout.visualFoxPro = isVisualFoxPro(header.versionByte);
     layout.dbase7 = level == 4 && !layout.visualFoxPro;
