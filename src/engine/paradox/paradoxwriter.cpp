@@ -311,43 +311,44 @@ public:
             fault(out_.db, QStringLiteral("records appended after the table was finished"));
         if (record.size() != fields_.size())
             fault(out_.db, QStringLiteral("a record of %1 values for %2 fields").arg(record.size()).arg(fields_.size()));
-        if (records_.size() >= 0x7FFFFFFF)
-            fault(out_.db, QStringLiteral("too many records for a Paradox table"));
         const size_t at = store_.size();
         store_.resize(at + static_cast<size_t>(recordSize_), '\0');
         for (qsizetype i = 0; i < fields_.size(); ++i)
             encode(fields_[i], record[i], reinterpret_cast<uchar*>(store_.data() + at + fields_[i].offset));
         records_.push_back(at);
+        // An unkeyed table goes to disk a block at a time; a keyed one is
+        // sorted first, so it is kept until finish().
+        if (keySize_ == 0 && records_.size() == perBlock_)
+            streamBlock();
     }
 
     void finish()
     {
         if (finished_)
             return;
-        const int blockSize = layout_.blockSizeKB * 1024;
-        std::vector<const char*> order;
-        order.reserve(records_.size());
-        for (size_t at : records_)
-            order.push_back(store_.data() + at);
-        if (keySize_ > 0) {
-            const size_t keyBytes = static_cast<size_t>(keySize_);
-            std::stable_sort(order.begin(), order.end(),
-                             [keyBytes](const char* a, const char* b) { return std::memcmp(a, b, keyBytes) < 0; });
-            for (size_t i = 1; i < order.size(); ++i)
-                if (std::memcmp(order[i - 1], order[i], keyBytes) == 0)
-                    fault(out_.db, QStringLiteral("two records have the same key"));
-        }
-        const size_t perBlock = static_cast<size_t>((blockSize - blockHeaderSize) / recordSize_);
-        const size_t blocks = (order.size() + perBlock - 1) / perBlock;
-        if (blocks > 0xFFFF)
-            fault(out_.db, QStringLiteral("%1 records need more than 65535 blocks of %2 KB").arg(order.size()).arg(layout_.blockSizeKB));
+        if (keySize_ == 0)
+            finishStreamed();
+        else
+            finishKeyed();
+        if (blobs_)
+            blobs_->finish();
+        finished_ = true;
+        dbGuard_->keep();
+        if (mbGuard_)
+            mbGuard_->keep();
+        if (pxGuard_)
+            pxGuard_->keep();
+    }
 
+private:
+    HeaderSpec dataHeaderSpec(qint64 records, int blocks) const
+    {
         HeaderSpec spec;
         spec.fileType = keySize_ > 0 ? 0 : 2;
         spec.recordSize = recordSize_;
         spec.blockSizeKB = layout_.blockSizeKB;
-        spec.records = static_cast<qint64>(order.size());
-        spec.blocks = static_cast<int>(blocks);
+        spec.records = records;
+        spec.blocks = blocks;
         spec.keyFields = layout_.keyFieldCount;
         spec.version = layout_.fileVersion;
         spec.codePage = layout_.codePage;
@@ -358,39 +359,98 @@ public:
             spec.descriptors.emplace_back(field.type->code, static_cast<quint8>(sizeByte));
             spec.fieldNames.append(*codePage_.encode(field.info.name));
         }
+        return spec;
+    }
 
-        dbGuard_ = std::make_unique<FileGuard>(out_.db);
-        QFile db(out_.db);
-        if (!db.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            fault(out_.db, QStringLiteral("cannot create the file: %1").arg(db.errorString()));
-        write(db, headerBytes(spec));
-        std::vector<QByteArray> firstKeys;
-        std::vector<int> counts;
-        for (size_t b = 0; b < blocks; ++b) {
-            const size_t from = b * perBlock;
-            const size_t count = std::min(perBlock, order.size() - from);
-            write(db, blockBytes(order, from, count, recordSize_, blockSize, static_cast<int>(b + 1), static_cast<int>(blocks)));
-            if (keySize_ > 0) {
-                firstKeys.emplace_back(order[from], keySize_);
-                counts.push_back(static_cast<int>(count));
-            }
+    // The .DB file, created with a header of the right size on first use;
+    // the header's counts are written last.
+    QFile& dbFile()
+    {
+        if (!dbFile_) {
+            dbGuard_ = std::make_unique<FileGuard>(out_.db);
+            dbFile_ = std::make_unique<QFile>(out_.db);
+            if (!dbFile_->open(QIODevice::WriteOnly | QIODevice::Truncate))
+                fault(out_.db, QStringLiteral("cannot create the file: %1").arg(dbFile_->errorString()));
+            write(*dbFile_, headerBytes(dataHeaderSpec(0, 0)));
         }
+        return *dbFile_;
+    }
+
+    void closeDb(qint64 records, int blocks)
+    {
+        QFile& db = dbFile();
+        if (!db.seek(0))
+            fault(out_.db, QStringLiteral("cannot write the file: %1").arg(db.errorString()));
+        write(db, headerBytes(dataHeaderSpec(records, blocks)));
         if (!db.flush())
             fault(out_.db, QStringLiteral("cannot write the file: %1").arg(db.errorString()));
         db.close();
-        if (blobs_)
-            blobs_->finish();
-        if (keySize_ > 0)
-            writeIndex(firstKeys, counts);
-        finished_ = true;
-        dbGuard_->keep();
-        if (mbGuard_)
-            mbGuard_->keep();
-        if (pxGuard_)
-            pxGuard_->keep();
     }
 
-private:
+    // Turns the records held into the next block. The block before it is
+    // written now that its next block is known; the newest waits, as it
+    // may be the last.
+    void streamBlock()
+    {
+        if (streamedBlocks_ >= 0xFFFF)
+            fault(out_.db, QStringLiteral("the records need more than 65535 blocks of %1 KB").arg(layout_.blockSizeKB));
+        std::vector<const char*> order;
+        for (size_t at : records_)
+            order.push_back(store_.data() + at);
+        const int number = ++streamedBlocks_;
+        QByteArray block = blockBytes(order, 0, order.size(), recordSize_, layout_.blockSizeKB * 1024, number, number);
+        QFile& db = dbFile();
+        if (!pendingBlock_.isEmpty()) {
+            putLe16(reinterpret_cast<uchar*>(pendingBlock_.data()), static_cast<quint16>(number));
+            write(db, pendingBlock_);
+        }
+        pendingBlock_ = block;
+        streamedRecords_ += static_cast<qint64>(records_.size());
+        store_.clear();
+        records_.clear();
+    }
+
+    void finishStreamed()
+    {
+        if (!records_.empty())
+            streamBlock();
+        QFile& db = dbFile();
+        if (!pendingBlock_.isEmpty())
+            write(db, pendingBlock_);
+        pendingBlock_.clear();
+        closeDb(streamedRecords_, streamedBlocks_);
+    }
+
+    void finishKeyed()
+    {
+        const int blockSize = layout_.blockSizeKB * 1024;
+        std::vector<const char*> order;
+        order.reserve(records_.size());
+        for (size_t at : records_)
+            order.push_back(store_.data() + at);
+        const size_t keyBytes = static_cast<size_t>(keySize_);
+        std::stable_sort(order.begin(), order.end(),
+                         [keyBytes](const char* a, const char* b) { return std::memcmp(a, b, keyBytes) < 0; });
+        for (size_t i = 1; i < order.size(); ++i)
+            if (std::memcmp(order[i - 1], order[i], keyBytes) == 0)
+                fault(out_.db, QStringLiteral("two records have the same key"));
+        const size_t blocks = (order.size() + perBlock_ - 1) / perBlock_;
+        if (blocks > 0xFFFF)
+            fault(out_.db, QStringLiteral("%1 records need more than 65535 blocks of %2 KB").arg(order.size()).arg(layout_.blockSizeKB));
+        QFile& db = dbFile();
+        std::vector<QByteArray> firstKeys;
+        std::vector<int> counts;
+        for (size_t b = 0; b < blocks; ++b) {
+            const size_t from = b * perBlock_;
+            const size_t count = std::min(perBlock_, order.size() - from);
+            write(db, blockBytes(order, from, count, recordSize_, blockSize, static_cast<int>(b + 1), static_cast<int>(blocks)));
+            firstKeys.emplace_back(order[from], keySize_);
+            counts.push_back(static_cast<int>(count));
+        }
+        closeDb(static_cast<qint64>(order.size()), static_cast<int>(blocks));
+        writeIndex(firstKeys, counts);
+    }
+
     // Tables before version 4 keep no code page; readers take their text
     // as code page 437, so that is what is written.
     static ParadoxLayout withTextCodePage(ParadoxLayout layout)
@@ -484,6 +544,7 @@ private:
             written_.append(field.info);
         }
         recordSize_ = offset;
+        perBlock_ = static_cast<size_t>((layout_.blockSizeKB * 1024 - blockHeaderSize) / std::max(1, recordSize_));
         if (recordSize_ > layout_.blockSizeKB * 1024 - blockHeaderSize || recordSize_ > 0xFFFF)
             fault(name, QStringLiteral("records of %1 bytes do not fit blocks of %2 KB").arg(recordSize_).arg(layout_.blockSizeKB));
     }
@@ -700,6 +761,11 @@ private:
     ParadoxLayout layout_;
     CodePage codePage_;
     std::unique_ptr<FileGuard> dbGuard_;
+    std::unique_ptr<QFile> dbFile_;
+    QByteArray pendingBlock_; // the newest block of an unkeyed table, not yet written
+    int streamedBlocks_ = 0;
+    qint64 streamedRecords_ = 0;
+    size_t perBlock_ = 1;
     std::unique_ptr<FileGuard> mbGuard_;
     std::unique_ptr<FileGuard> pxGuard_;
     QList<OutField> fields_;

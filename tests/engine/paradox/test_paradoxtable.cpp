@@ -62,6 +62,7 @@ private slots:
     void oldVersionsWriteCodePage437();
     void keyedTableIsInKeyOrderWithIndex();
     void duplicateKeyIsRefused();
+    void unfinishedWriterLeavesNoFiles();
     void valueThatDoesNotFitNamesField_data();
     void valueThatDoesNotFitNamesField();
     void headerAloneGivesFieldsAndKey();
@@ -425,6 +426,23 @@ void TestParadoxTable::duplicateKeyIsRefused()
     QVERIFY_THROWS_EXCEPTION(EngineError, writeParadoxTable(out, layout, {{1, "a"}, {2, "b"}, {1, "c"}}));
     QVERIFY(!QFile::exists(out.db));
     QVERIFY(!QFile::exists(out.px));
+}
+
+void TestParadoxTable::unfinishedWriterLeavesNoFiles()
+{
+    QTemporaryDir dir;
+    const ParadoxOutputPaths out = pathsIn(dir.path(), "HALF");
+    ParadoxLayout layout;
+    layout.blockSizeKB = 1;
+    layout.fields = {field("Id", "Long"), field("Text", "Memo", 1)};
+    {
+        ParadoxWriter writer(out, layout);
+        for (int i = 0; i < 500; ++i) // many blocks already on disk
+            writer.append({i, QString(longText(100))});
+        QVERIFY(QFile::exists(out.db));
+    }
+    QVERIFY(!QFile::exists(out.db));
+    QVERIFY(!QFile::exists(out.mb));
 }
 
 void TestParadoxTable::valueThatDoesNotFitNamesField_data()
