@@ -150,6 +150,14 @@ void TestLocalSql::statements_data()
                 "(CUSTOMER.\"CITY\"=\"Tel Aviv\")", ") AND (", "((CUSTOMER.\"CUSTNO\" >= 2) And (CUSTOMER.\"CUSTNO\" <= 4))",
                 ")"}),
          {"Levi"});
+    rows("advanced connector between fields is OR",
+         lines({"SELECT      ", "ORDERS.\"ORDERNO\"", "FROM", "ORDERS A", "WHERE", "(", "(ORDERS.\"QTY\"=5)", ") OR (",
+                "(ORDERS.\"PARTNO\"=300)", " AND ", "(ORDERS.\"CUSTNO\"=3)", ")", "ORDER BY", "A.\"ORDERNO\"", "DESC ;"}),
+         {"13", "10"});
+    rows("not a text leaves blanks out",
+         lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(", "(CUSTOMER.\"CITY\"<>\"Haifa\")", ")",
+                "ORDER BY", "A.\"NAME\"", "ASC ;"}),
+         {"Levi", "levin"});
     rows("two rows outside advanced mode",
          lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(", "(CUSTOMER.\"ACTIVE\"=TRUE)", " AND ",
                 "(CUSTOMER.\"NAME\" LIKE \"%o%\")", ")"}),
