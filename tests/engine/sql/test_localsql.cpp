@@ -267,6 +267,10 @@ void TestLocalSql::statements_data()
     fails("unknown bare field", QStringLiteral("SELECT NAMEX FROM CUSTOMER"), "Unknown field \"NAMEX\" at line 1, column 8");
     fails("ambiguous field", QStringLiteral("SELECT \"CUSTNO\" FROM CUSTOMER, ORDERS"),
           "Ambiguous field \"CUSTNO\" (in tables CUSTOMER and ORDERS) at line 1, column 8");
+    fails("ambiguous table", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER, CUSTOMER"),
+          "Ambiguous table \"CUSTOMER\", give its letter at line 1, column 8");
+    fails("a table letter twice", lines({"SELECT      ", "A.\"NAME\"", "FROM", "CUSTOMER A", ",", "ORDERS a"}),
+          "The table letter a is used twice at line 6, column 1");
     fails("syntax error", lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "WHERE"}),
           "Syntax error: expected a table name but found \"WHERE\" at line 4, column 1");
     fails("unclosed quote", QStringLiteral("SELECT 'abc FROM CUSTOMER"), "Syntax error: the quote is not closed at line 1, column 8");
