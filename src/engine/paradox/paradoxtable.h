@@ -5,7 +5,10 @@
 // Reading treats every byte as hostile: a fault in a header, a block, a
 // record or a blob raises EngineError naming the file and the fault. The
 // files are opened read-only and never changed. A password-protected
-// table asks engine::session() for its password (a remembered one first).
+// table is recognised from its header (which is not encrypted): its fields
+// can be read, and opening its records asks engine::session() for the
+// password (a remembered one first) and then raises EngineError, as this
+// engine does not decrypt protected tables.
 //
 // Field sizes (FieldInfo::size) are counted as Paradox counts them: the
 // characters of an alpha field, the bytes of a bytes field, the leading
