@@ -268,9 +268,11 @@ private:
             QFile& file = table_.file();
             if (!file.seek(table_.layout().header.headerSize + index * recordSize_))
                 fail(path_, QStringLiteral("cannot seek to record %1").arg(index + 1));
-            buffer_ = file.read(count * recordSize_);
-            if (buffer_.size() != count * recordSize_)
-                fail(path_, QStringLiteral("record %1 is cut off by the end of the file").arg(index + buffer_.size() / recordSize_ + 1));
+            // One buffer for the whole scan: reading into it again costs no allocation.
+            buffer_.resize(count * recordSize_);
+            const qint64 got = file.read(buffer_.data(), buffer_.size());
+            if (got != buffer_.size())
+                fail(path_, QStringLiteral("record %1 is cut off by the end of the file").arg(index + qMax<qint64>(got, 0) / recordSize_ + 1));
             bufferFirst_ = index;
             bufferCount_ = count;
         }
