@@ -351,7 +351,6 @@ public:
 
     void typeRoot(Expr& expr, Place place)
     {
-        place_ = place;
         typeNode(expr);
         if (place == Place::Where || place == Place::On || place == Place::Having)
             requireCondition(expr);
@@ -645,7 +644,6 @@ private:
     }
 
     const std::vector<BoundTable>& tables_;
-    Place place_ = Place::SelectList;
     bool inAggregate_ = false;
 };
 
