@@ -119,6 +119,7 @@ class TestParadoxPxlib : public QObject {
 private slots:
     void pxlibReadsOurTables_data();
     void pxlibReadsOurTables();
+    void weReadPxlibTables_data();
     void weReadPxlibTables();
     void pxlibReadsOurBcd();
     void protectedPxlibTableNamesItself();
@@ -172,13 +173,26 @@ void TestParadoxPxlib::pxlibReadsOurTables()
         QCOMPARE(seen[i], expected[i]);
 }
 
+void TestParadoxPxlib::weReadPxlibTables_data()
+{
+    QTest::addColumn<int>("repeat"); // copies of the sample rows
+    QTest::newRow("one block") << 1;
+    QTest::newRow("many blocks") << 700;
+}
+
 void TestParadoxPxlib::weReadPxlibTables()
 {
+    QFETCH(int, repeat);
     QTemporaryDir dir;
     const QString db = dir.filePath("PEER.DB");
     // pxlib writes no blank long values that it reads back, so the blank
     // row keeps a number there.
-    const QList<Record> rows = sampleRows();
+    QList<Record> rows;
+    for (int r = 0; r < repeat; ++r)
+        for (Record row : sampleRows()) {
+            row[9] = qint64(rows.size() + 1); // the autoincrement counts on
+            rows.append(row);
+        }
     const QStringList lines = peerLines(rows);
     const QStringList done = runPeer({"write", db}, lines.join('\n').toUtf8() + '\n');
     QVERIFY2(done.isEmpty(), qPrintable(done.join('\n')));
