@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -653,6 +654,60 @@ void typeExpressions(CompiledStatement& compiled)
     forEachRoot(compiled.syntax, [&typer](ExprPtr& root, Place place) { typer.typeRoot(*root, place); });
 }
 
+// ---- pass: with totals, every other field is one of GROUP BY ------------
+
+bool hasAggregate(const Expr& root)
+{
+    if (root.kind == ExprKind::Aggregate)
+        return true;
+    for (const ExprPtr& arg : root.args)
+        if (hasAggregate(*arg))
+            return true;
+    return false;
+}
+
+// A field outside every total must be grouped; SQLite would quietly take
+// the value of some row of the group.
+void checkGrouping(CompiledStatement& compiled)
+{
+    SelectStatement& syntax = compiled.syntax;
+    bool grouped = !syntax.groupBy.empty() || syntax.having;
+    for (const SelectItem& item : syntax.items)
+        grouped = grouped || (item.expr && hasAggregate(*item.expr));
+    if (!grouped)
+        return;
+    std::vector<std::pair<int, int>> groupFields;
+    for (const ExprPtr& expr : syntax.groupBy)
+        if (expr->kind == ExprKind::Column)
+            groupFields.emplace_back(expr->tableIndex, expr->fieldIndex);
+    const auto check = [&](const Expr& root) {
+        std::function<void(const Expr&)> visit = [&](const Expr& expr) {
+            if (expr.kind == ExprKind::Aggregate)
+                return;
+            if (expr.kind == ExprKind::Column
+                && std::find(groupFields.begin(), groupFields.end(), std::make_pair(expr.tableIndex, expr.fieldIndex))
+                    == groupFields.end())
+                failAt(QStringLiteral("The field \"%1\" of table %2 must be in GROUP BY or inside a total")
+                           .arg(compiled.tables[expr.tableIndex].source.fields[expr.fieldIndex].name,
+                                compiled.tables[expr.tableIndex].writtenName),
+                       expr.position);
+            for (const ExprPtr& arg : expr.args)
+                visit(*arg);
+        };
+        visit(root);
+    };
+    for (const SelectItem& item : syntax.items) {
+        if (item.star)
+            failAt(QStringLiteral("* cannot stand beside totals or GROUP BY"), item.position);
+        check(*item.expr);
+    }
+    if (syntax.having)
+        check(*syntax.having);
+    for (const OrderItem& item : syntax.orderBy)
+        if (item.expr)
+            check(*item.expr);
+}
+
 } // namespace
 
 CompiledStatement compileStatement(const QString& statement, const TableSource& source)
@@ -663,6 +718,7 @@ CompiledStatement compileStatement(const QString& statement, const TableSource& 
     markQuotedValues(compiled.syntax);
     bindColumns(compiled);
     typeExpressions(compiled);
+    checkGrouping(compiled);
     return compiled;
 }
 

@@ -299,6 +299,11 @@ void TestLocalSql::statements_data()
           "Type mismatch: SUM needs a number, not field \"NAME\" (string) of table CUSTOMER at line 1, column 12");
     fails("a total in WHERE", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE COUNT(*) > 1"),
           "COUNT cannot stand in a WHERE or ON condition at line 1, column 44");
+    fails("a field neither grouped nor totalled",
+          QStringLiteral("SELECT ORDERS.\"CUSTNO\", ORDERS.\"QTY\", COUNT(*) FROM ORDERS GROUP BY ORDERS.\"CUSTNO\""),
+          "The field \"QTY\" of table ORDERS must be in GROUP BY or inside a total at line 1, column 25");
+    fails("a total beside a bare field", QStringLiteral("SELECT CUSTOMER.\"NAME\", MAX(CUSTOMER.\"CUSTNO\") FROM CUSTOMER"),
+          "The field \"NAME\" of table CUSTOMER must be in GROUP BY or inside a total at line 1, column 8");
     fails("WHERE without a condition", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"NAME\""),
           "Type mismatch: a condition is expected, not a text at line 1, column 44");
 }
