@@ -2,7 +2,8 @@
  * tables we write are checked by another reader and tables another writer
  * made are checked by ours.
  *
- *   pxlibpeer read TABLE.DB          prints the table
+ *   pxlibpeer read TABLE.DB          prints the table (or the key fields
+ *                                    of a .PX index's entries)
  *   pxlibpeer write TABLE.DB [PASSWORD] < TEXT
  *                                    makes the table from the text,
  *                                    protected by the password if given
@@ -49,6 +50,9 @@ static int read_table(const char* path)
         record_size += fields[i].px_flen;
     }
     printf("\n");
+    /* An index file's records are longer than its fields: room for both. */
+    if (PX_get_recordsize(doc) > record_size)
+        record_size = PX_get_recordsize(doc);
     char* data = malloc((size_t)record_size + 1);
     for (int r = 0; r < records; ++r) {
         if (!PX_get_record(doc, r, data))

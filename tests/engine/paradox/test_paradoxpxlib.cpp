@@ -122,6 +122,7 @@ private slots:
     void weReadPxlibTables_data();
     void weReadPxlibTables();
     void pxlibReadsOurBcd();
+    void pxlibReadsOurIndex();
     void protectedPxlibTableNamesItself();
 };
 
@@ -226,6 +227,26 @@ void TestParadoxPxlib::pxlibReadsOurBcd()
     const QStringList seen = runPeer({"read", out.db});
     QCOMPARE(seen.value(0), QString("Amount:23:2"));
     QCOMPARE(seen.mid(1), values);
+}
+
+void TestParadoxPxlib::pxlibReadsOurIndex()
+{
+    QTemporaryDir dir;
+    const ParadoxOutputPaths out = pathsIn(dir.path(), "INDEXED");
+    ParadoxLayout layout;
+    layout.blockSizeKB = 1;
+    layout.keyFieldCount = 1;
+    layout.fields = {field("Code", "Alpha", 10), field("Value", "Long")};
+    QList<Record> rows;
+    for (int i = 0; i < 600; ++i)
+        rows.append({QString("c%1").arg((i * 7) % 600, 4, 10, QChar('0')), i});
+    writeParadoxTable(out, layout, rows);
+    // One index entry a data block, holding the first key of the block.
+    const int perBlock = (1024 - 6) / 14;
+    QStringList expected{":1:10"}; // an index keeps no field names
+    for (int first = 0; first < 600; first += perBlock)
+        expected.append(QString("c%1").arg(first, 4, 10, QChar('0')));
+    QCOMPARE(runPeer({"read", out.px}), expected);
 }
 
 namespace {
