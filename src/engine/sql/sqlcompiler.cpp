@@ -676,6 +676,13 @@ void checkGrouping(CompiledStatement& compiled)
         grouped = grouped || (item.expr && hasAggregate(*item.expr));
     if (!grouped)
         return;
+    if (syntax.groupBy.empty() && syntax.having) {
+        bool totals = hasAggregate(*syntax.having);
+        for (const SelectItem& item : syntax.items)
+            totals = totals || (item.expr && hasAggregate(*item.expr));
+        if (!totals)
+            failAt(QStringLiteral("HAVING needs GROUP BY or a total"), syntax.having->position);
+    }
     std::vector<std::pair<int, int>> groupFields;
     for (const ExprPtr& expr : syntax.groupBy)
         if (expr->kind == ExprKind::Column)

@@ -304,6 +304,9 @@ void TestLocalSql::statements_data()
           "The field \"QTY\" of table ORDERS must be in GROUP BY or inside a total at line 1, column 25");
     fails("a total beside a bare field", QStringLiteral("SELECT CUSTOMER.\"NAME\", MAX(CUSTOMER.\"CUSTNO\") FROM CUSTOMER"),
           "The field \"NAME\" of table CUSTOMER must be in GROUP BY or inside a total at line 1, column 8");
+    fails("HAVING without groups or totals", QStringLiteral("SELECT 'x' FROM CUSTOMER HAVING TRUE"),
+          "HAVING needs GROUP BY or a total at line 1, column 33");
+    rows("HAVING on the one group of a total", QStringLiteral("SELECT COUNT(*) FROM CUSTOMER HAVING COUNT(*) > 3"), {"4"});
     fails("WHERE without a condition", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"NAME\""),
           "Type mismatch: a condition is expected, not a text at line 1, column 44");
 }
