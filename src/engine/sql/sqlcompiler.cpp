@@ -674,8 +674,13 @@ void checkGrouping(CompiledStatement& compiled)
     bool grouped = !syntax.groupBy.empty() || syntax.having;
     for (const SelectItem& item : syntax.items)
         grouped = grouped || (item.expr && hasAggregate(*item.expr));
-    if (!grouped)
+    if (!grouped) {
+        for (const OrderItem& item : syntax.orderBy) {
+            if (item.expr && hasAggregate(*item.expr))
+                failAt(QStringLiteral("A total in ORDER BY needs GROUP BY or a total in the columns"), item.position);
+        }
         return;
+    }
     if (syntax.groupBy.empty() && syntax.having) {
         bool totals = hasAggregate(*syntax.having);
         for (const SelectItem& item : syntax.items)

@@ -307,6 +307,11 @@ void TestLocalSql::statements_data()
     fails("HAVING without groups or totals", QStringLiteral("SELECT 'x' FROM CUSTOMER HAVING TRUE"),
           "HAVING needs GROUP BY or a total at line 1, column 33");
     rows("HAVING on the one group of a total", QStringLiteral("SELECT COUNT(*) FROM CUSTOMER HAVING COUNT(*) > 3"), {"4"});
+    fails("a total only in ORDER BY", QStringLiteral("SELECT 'x' FROM CUSTOMER ORDER BY COUNT(*)"),
+          "A total in ORDER BY needs GROUP BY or a total in the columns at line 1, column 35");
+    rows("sorted by a total of each group",
+         QStringLiteral("SELECT ORDERS.\"CUSTNO\" FROM ORDERS GROUP BY ORDERS.\"CUSTNO\" ORDER BY SUM(ORDERS.\"QTY\") DESC"),
+         {"3", "1", "2"});
     fails("WHERE without a condition", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"NAME\""),
           "Type mismatch: a condition is expected, not a text at line 1, column 44");
 }
