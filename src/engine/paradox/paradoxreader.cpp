@@ -276,8 +276,27 @@ private:
                 source_ = opener_();
             if (!source_)
                 fault(name_, QStringLiteral("the blob file is missing, and field %1 keeps its value there").arg(field));
+            checkHeader(*source_);
         }
         return *source_;
+    }
+
+    // The header block says how the file is cut up; a file cut up otherwise
+    // cannot be read as one. Fields left zero are taken as the usual sizes.
+    void checkHeader(ByteSource& mb) const
+    {
+        uchar head[0x15];
+        if (mb.size() < mbChunk || !mb.read(0, head, sizeof head))
+            fault(name_, QStringLiteral("the file is %1 bytes long, too short for a blob file header").arg(mb.size()));
+        if (head[0] != 0)
+            fault(name_, QStringLiteral("block type %1 at the start, not a blob file header").arg(head[0]));
+        const int base = le16(head + 0x0B);
+        const int shared = le16(head + 0x0D);
+        const int unit = head[0x10];
+        if ((base != 0 && base != mbChunk) || (shared != 0 && shared != mbChunk))
+            fault(name_, QStringLiteral("the header gives blocks of %1 and %2 bytes, not %3").arg(base).arg(shared).arg(mbChunk));
+        if (unit != 0 && unit != 16)
+            fault(name_, QStringLiteral("the header gives units of %1 bytes in shared blocks, not 16").arg(unit));
     }
 
     QByteArray readBytes(ByteSource& mb, qint64 offset, quint32 length, const QString& field)

@@ -73,6 +73,8 @@ enum class Damage {
     BlobOwnBlockLengthLies,
     BlobFileMissing,
     BlobFileTruncated,
+    BlobFileBlockSize,
+    BlobFileNotABlobFile,
 };
 
 } // namespace
@@ -120,6 +122,8 @@ void TestParadoxDamage::faultIsNamed_data()
     QTest::newRow("own blob block length lies") << Damage::BlobOwnBlockLengthLies << true << "the blob block at offset";
     QTest::newRow("blob file missing") << Damage::BlobFileMissing << false << "blob file is missing";
     QTest::newRow("blob file cut short") << Damage::BlobFileTruncated << true << "past the end of the blob file";
+    QTest::newRow("blob file of another block size") << Damage::BlobFileBlockSize << true << "blocks of 2048";
+    QTest::newRow("blob file without its header") << Damage::BlobFileNotABlobFile << true << "not a blob file header";
 }
 
 void TestParadoxDamage::faultIsNamed()
@@ -176,6 +180,8 @@ void TestParadoxDamage::faultIsNamed()
     }
     case Damage::BlobFileMissing: QVERIFY(QFile::remove(s.out.mb)); break;
     case Damage::BlobFileTruncated: mb.truncate(4096 + 100); break;
+    case Damage::BlobFileBlockSize: putLe16(mb, 0x0B, 2048); break;
+    case Damage::BlobFileNotABlobFile: mb[0] = 3; break;
     }
     QVERIFY(writeBytes(s.out.db, db));
     if (QFile::exists(s.out.mb))
