@@ -234,6 +234,18 @@ void bindColumns(CompiledStatement& compiled)
     forEachRoot(compiled.syntax, [&binder](ExprPtr& root, Place) {
         forEachNode(*root, [&binder](Expr& expr) { binder.bind(expr); });
     });
+    // An ON condition sees its own table and those before it, as in SQL.
+    for (size_t i = 0; i < compiled.syntax.tables.size(); ++i) {
+        TableRef& table = compiled.syntax.tables[i];
+        if (!table.on)
+            continue;
+        forEachNode(*table.on, [&](Expr& expr) {
+            if (expr.kind == ExprKind::Column && expr.tableIndex > static_cast<int>(i))
+                failAt(QStringLiteral("The ON condition of table %1 cannot use table %2, which follows it")
+                           .arg(compiled.tables[i].writtenName, compiled.tables[expr.tableIndex].writtenName),
+                       expr.position);
+        });
+    }
 }
 
 // ---- pass: types, with every literal typed by the field it meets ---------

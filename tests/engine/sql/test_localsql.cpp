@@ -312,6 +312,9 @@ void TestLocalSql::statements_data()
     rows("sorted by a total of each group",
          QStringLiteral("SELECT ORDERS.\"CUSTNO\" FROM ORDERS GROUP BY ORDERS.\"CUSTNO\" ORDER BY SUM(ORDERS.\"QTY\") DESC"),
          {"3", "1", "2"});
+    fails("ON with a table that follows",
+          QStringLiteral("SELECT A.\"NAME\" FROM CUSTOMER A LEFT JOIN ORDERS B ON C.\"PARTNO\" = B.\"PARTNO\", PARTS C"),
+          "The ON condition of table ORDERS cannot use table PARTS, which follows it at line 1, column 55");
     fails("WHERE without a condition", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"NAME\""),
           "Type mismatch: a condition is expected, not a text at line 1, column 44");
 }
