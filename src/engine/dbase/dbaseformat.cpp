@@ -77,7 +77,7 @@ FieldType fieldTypeOf(char letter, bool visualFoxPro)
 }
 
 // The fixed lengths of binary fields; a descriptor that says otherwise is damaged.
-int fixedLength(char letter, bool visualFoxPro, bool dbase7)
+int fixedLength(char letter, bool visualFoxPro)
 {
     switch (letter) {
     case 'I':
@@ -234,7 +234,7 @@ TableLayout parseTableLayout(const QString& path, const QByteArray& data, qint64
         column.hidden = column.letter == '0' || (layout.visualFoxPro && (column.flags & 0x01));
         if (column.length == 0)
             fail(path, QStringLiteral("field %1 has the length 0").arg(column.info.name));
-        const int expected = fixedLength(column.letter, layout.visualFoxPro, layout.dbase7);
+        const int expected = fixedLength(column.letter, layout.visualFoxPro);
         if (expected != 0 && column.length != expected)
             fail(path, QStringLiteral("field %1 of type %2 has the length %3, not %4")
                            .arg(column.info.name, column.info.nativeType).arg(column.length).arg(expected));
