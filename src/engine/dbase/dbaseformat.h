@@ -20,6 +20,22 @@
 // The descriptors end with 0x0D; Visual FoxPro adds a 263-byte link to its
 // database container before the first record. A record starts with its
 // deletion byte (' ' alive, '*' deleted), then the fields in order.
+//
+// Field values, by type letter (blank: the value read as null):
+//   C      text, padded with blanks                     blank: all blanks
+//   N F    decimal text, right-aligned                  blank: blanks, '*' overflow
+//   D      YYYYMMDD                                     blank: blanks or zeros
+//   L      T t Y y / F f N n                            blank: '?' or ' '
+//   M G P  memo block number: 10 digits, or 4 bytes LE in Visual FoxPro; 0 or blanks: none
+//   B      dBASE: memo block number; Visual FoxPro: 8-byte double LE
+//   I      4-byte integer: LE; dBASE 7: BE with the sign bit flipped (also +)
+//   Y      8-byte integer LE, ten-thousandths (currency)
+//   T      Visual FoxPro: 4-byte Julian day LE, 4-byte milliseconds of the day LE; 0: blank
+//   O      dBASE 7: 8-byte double BE, sign bit flipped (every bit when negative)
+//   @      dBASE 7: as O, milliseconds since Julian day 0
+//   V Q    Visual FoxPro text / bytes; when its _NullFlags bit is set the
+//          last byte holds the length used
+//   0      _NullFlags: one bit a nullable field, and one a V or Q field before it, in field order
 #pragma once
 
 #include "dbasereader.h"
