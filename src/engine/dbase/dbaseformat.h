@@ -35,8 +35,8 @@
 //   @      dBASE 7: as O, milliseconds since Julian day 0
 //   V Q    Visual FoxPro text / bytes; when its _NullFlags bit is set the
 //          last byte holds the length used
-//   0      _NullFlags: bits in field order, one for each V or Q field (its length
-//          bit) and then one for each nullable field (its null bit)
+//   0      _NullFlags: bits given out field by field; a V or Q field takes one
+//          for its length, then a nullable field takes one for its null
 #pragma once
 
 #include "dbasereader.h"
