@@ -693,12 +693,13 @@ void checkGrouping(CompiledStatement& compiled)
         }
         return;
     }
+    // SQLite, like SQL, reads HAVING without GROUP BY only on totals of the columns.
     if (syntax.groupBy.empty() && syntax.having) {
-        bool totals = hasAggregate(*syntax.having);
+        bool totals = false;
         for (const SelectItem& item : syntax.items)
             totals = totals || (item.expr && hasAggregate(*item.expr));
         if (!totals)
-            failAt(QStringLiteral("HAVING needs GROUP BY or a total"), syntax.having->position);
+            failAt(QStringLiteral("HAVING needs GROUP BY or a total in the columns"), syntax.having->position);
     }
     std::vector<std::pair<int, int>> groupFields;
     for (const ExprPtr& expr : syntax.groupBy)

@@ -305,7 +305,9 @@ void TestLocalSql::statements_data()
     fails("a total beside a bare field", QStringLiteral("SELECT CUSTOMER.\"NAME\", MAX(CUSTOMER.\"CUSTNO\") FROM CUSTOMER"),
           "The field \"NAME\" of table CUSTOMER must be in GROUP BY or inside a total at line 1, column 8");
     fails("HAVING without groups or totals", QStringLiteral("SELECT 'x' FROM CUSTOMER HAVING TRUE"),
-          "HAVING needs GROUP BY or a total at line 1, column 33");
+          "HAVING needs GROUP BY or a total in the columns at line 1, column 33");
+    fails("HAVING with a total of its own only", QStringLiteral("SELECT 'x' FROM CUSTOMER HAVING COUNT(*) > 1"),
+          "HAVING needs GROUP BY or a total in the columns at line 1, column 42");
     rows("HAVING on the one group of a total", QStringLiteral("SELECT COUNT(*) FROM CUSTOMER HAVING COUNT(*) > 3"), {"4"});
     fails("a total only in ORDER BY", QStringLiteral("SELECT 'x' FROM CUSTOMER ORDER BY COUNT(*)"),
           "A total in ORDER BY needs GROUP BY or a total in the columns at line 1, column 35");
