@@ -1,5 +1,23 @@
 // A hand-written recursive-descent parser of the local SQL's SELECT
 // statement. It checks only the form; names and types are the later passes'.
+//
+//   statement := SELECT [DISTINCT | ALL] columns FROM tables [WHERE condition]
+//                [GROUP BY value {, value}] [HAVING condition]
+//                [ORDER BY key [ASC | DESC] {, key [ASC | DESC]}] [;]
+//   columns   := * | item {, item};  item := table.* | value [[AS] name]
+//   tables    := table {, table | [INNER | LEFT [OUTER]] JOIN table ON condition}
+//   table     := name[.DB | .DBF] [[AS] letter]
+//   condition := OR / AND / NOT over predicates, parentheses anywhere
+//   predicate := value (= | <> | != | < | > | <= | >=) value
+//              | value [NOT] LIKE value | value [NOT] BETWEEN value AND value
+//              | value [NOT] IN (value {, value}) | value IS [NOT] NULL
+//   value     := [table.]field | 'text' | "text" | number | TRUE | FALSE | NULL
+//              | COUNT(*) | (COUNT | SUM | MIN | MAX | AVG)([DISTINCT] value)
+//
+// Keywords and names are matched without regard to case; a field is a bare
+// word or a double-quoted name, and a double-quoted word on the value side
+// of a predicate is a text, as the statement builder writes its values.
+// "--" starts a comment to the end of the line.
 #pragma once
 
 #include "sqlsyntax.h"
