@@ -4,6 +4,7 @@
 //   statement := SELECT [DISTINCT | ALL] columns FROM tables [WHERE condition]
 //                [GROUP BY value {, value}] [HAVING condition]
 //                [ORDER BY key [ASC | DESC] {, key [ASC | DESC]}] [;]
+//   key       := value | an AS name of the columns | a column's number from 1
 //   columns   := * | item {, item};  item := table.* | value [[AS] name]
 //   tables    := table {, table | [INNER | LEFT [OUTER]] JOIN table ON condition}
 //   table     := name[.DB | .DBF] [[AS] letter]
