@@ -80,7 +80,11 @@ QString readStatement(const Arguments& arguments)
         if (!file.open(QIODevice::ReadOnly))
             throw engine::EngineError(QStringLiteral("%1: %2").arg(arguments.file, file.errorString()));
     }
-    return QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(file.readAll());
+    // Editors on Windows often start a UTF-8 file with a byte order mark.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
 }
 
 void printResult(const engine::sql::QueryResult& result)

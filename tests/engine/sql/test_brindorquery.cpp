@@ -68,6 +68,9 @@ void TestBrindorQuery::runs_data()
     QTest::newRow("statement from standard input")
         << QStringList{"--alias=SHOP"} << QByteArray("select count(*) as n from parts where instock = true") << 0
         << QByteArray("n\n1\n") << QByteArray();
+    QTest::newRow("standard input with a byte order mark")
+        << QStringList{"--alias", "SHOP"} << QByteArray("\xEF\xBB\xBFSELECT PARTNO FROM PARTS WHERE PARTNO = 200") << 0
+        << QByteArray("PARTNO\n200\n") << QByteArray();
     QTest::newRow("no row still has its header")
         << QStringList{"--alias", "SHOP", "SELECT DESCR FROM PARTS WHERE PARTNO = 1"} << QByteArray() << 0
         << QByteArray("DESCR\n") << QByteArray();
