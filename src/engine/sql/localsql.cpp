@@ -50,7 +50,7 @@ std::shared_ptr<QueryResult> LocalSql::run(const QString& statement, const Table
         fill.bind(static_cast<int>(i + 1), query.parameters[i]);
     qint64 steps = 0;
     SqliteDatabase::ProgressGuard guard(*database_, progress ? std::function<bool()>([&progress, &steps] {
-        steps += 10000;
+        steps += SqliteDatabase::ProgressGuard::stepsPerCall;
         return progress(QueryProgress{QueryProgress::Stage::Running, QString(), steps, -1});
     }) : std::function<bool()>());
     fill.step();

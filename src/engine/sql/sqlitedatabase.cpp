@@ -67,7 +67,7 @@ SqliteDatabase::ProgressGuard::ProgressGuard(SqliteDatabase& database, std::func
     : database_(database), proceed_(std::move(proceed))
 {
     if (proceed_)
-        sqlite3_progress_handler(database_.handle_, 10000, &ProgressGuard::handler, this);
+        sqlite3_progress_handler(database_.handle_, stepsPerCall, &ProgressGuard::handler, this);
 }
 
 SqliteDatabase::ProgressGuard::~ProgressGuard()

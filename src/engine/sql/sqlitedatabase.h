@@ -40,6 +40,8 @@ public:
         ProgressGuard(const ProgressGuard&) = delete;
         ProgressGuard& operator=(const ProgressGuard&) = delete;
         bool interrupted() const { return interrupted_; }
+        // The steps of the statement between two calls of `proceed`.
+        static constexpr int stepsPerCall = 10000;
 
     private:
         static int handler(void* context);
