@@ -30,6 +30,8 @@ public:
             return std::nullopt;
         return *found;
     }
+    // A remembered password that no longer opens its table is dropped.
+    void forgetPassword(const QString& tablePath) { known_.remove(tablePath); }
     void forgetPasswords() { known_.clear(); }
 
 private:

@@ -2,6 +2,7 @@
 // chain, decoding each record's fields; blob values from the .MB file.
 // See paradoxformat.h for the layout of the bytes.
 #include "paradoxcodepage.h"
+#include "paradoxcrypt.h"
 #include "paradoxformat.h"
 #include "paradoxsource.h"
 #include "paradoxtable.h"
@@ -31,6 +32,7 @@ struct TableShape {
     int blockSize = 0;
     int firstBlock = 0;
     qint64 blocksInFile = 0;
+    quint32 passwordCheck = 0; // from the header; 0 when not protected
 };
 
 [[noreturn]] void fault(const QString& name, const QString& what)
@@ -115,14 +117,19 @@ TableShape parseShape(ByteSource& db, const QString& name)
     const uchar* bytes = reinterpret_cast<const uchar*>(whole.constData());
     const qint64 end = whole.size();
 
+    // From version 4 the fixed part's checksum is a marker, and the value
+    // lies further on; a 4.x header with a value in the old place is read
+    // from there, as other readers do.
+    shape.passwordCheck = le32(bytes + 0x25);
     if (layout.fileVersion >= 40) {
-        layout.encrypted = le32(bytes + 0x5C) != 0;
+        if (shape.passwordCheck == 0xFF00FF00u)
+            shape.passwordCheck = le32(bytes + 0x5C);
         const int codePage = le16(bytes + 0x6A);
         layout.codePage = CodePage::isKnown(codePage) ? codePage : 437;
     } else {
-        layout.encrypted = le32(bytes + 0x25) != 0;
         layout.codePage = 437;
     }
+    layout.encrypted = shape.passwordCheck != 0;
 
     // Field descriptors.
     qint64 at = descriptorStart;
@@ -317,9 +324,10 @@ private:
 
 class ParadoxTableReader final : public engine::TableReader {
 public:
+    // `key` unscrambles the blocks of a protected table; 0 for others.
     ParadoxTableReader(std::unique_ptr<ByteSource> db, QString name, TableShape shape, BlobOpener blobs,
-                       const QString& blobName)
-        : db_(std::move(db)), name_(std::move(name)), shape_(std::move(shape)),
+                       const QString& blobName, quint32 key)
+        : db_(std::move(db)), name_(std::move(name)), shape_(std::move(shape)), key_(key),
           codePage_(shape_.header.layout.codePage), blobs_(std::move(blobs), blobName.isEmpty() ? name_ : blobName),
           block_(static_cast<size_t>(shape_.blockSize)),
           visited_(static_cast<size_t>(shape_.blocksInFile) + 1, false)
@@ -361,6 +369,8 @@ private:
         const qint64 offset = shape_.header.headerSize + qint64(number - 1) * shape_.blockSize;
         if (!db_->read(offset, block_.data(), shape_.blockSize))
             fault(name_, QStringLiteral("cannot read block %1").arg(number));
+        if (key_ != 0)
+            crypt::decryptDataBlock(block_.data(), shape_.blockSize, key_, number);
         const int lastOffset = les16(block_.data() + 4);
         const int recordSize = shape_.header.recordSize;
         if (lastOffset < -recordSize || (lastOffset + recordSize) % recordSize != 0)
@@ -506,6 +516,7 @@ private:
     std::unique_ptr<ByteSource> db_;
     QString name_;
     TableShape shape_;
+    quint32 key_;
     CodePage codePage_;
     BlobReader blobs_;
     std::vector<uchar> block_;
@@ -516,15 +527,32 @@ private:
     qint64 delivered_ = 0;
 };
 
-void refuseProtected(const QString& name)
+// The password of a protected table, checked against its header: the one
+// remembered for it, or else the one its password source gives when asked
+// once. A password that opens the table is remembered; one that does not is
+// an error, and is not kept.
+void unlock(const QString& name, const TableShape& shape)
 {
-    // The password is asked for, so that the user learns why the table
-    // does not open; this engine does not decrypt protected tables.
-    const std::optional<QString> known = engine::session().knownPassword(name);
-    PasswordSource* source = engine::session().passwordSource();
-    if (!known && source && !source->password(name))
+    const CodePage codePage(shape.header.layout.codePage);
+    const auto opens = [&](const QString& password) {
+        const std::optional<QByteArray> bytes = codePage.encode(password);
+        return bytes && crypt::passwordChecksum(*bytes) == shape.passwordCheck;
+    };
+    Session& session = engine::session();
+    if (const std::optional<QString> known = session.knownPassword(name)) {
+        if (opens(*known))
+            return;
+        session.forgetPassword(name);
+    }
+    PasswordSource* source = session.passwordSource();
+    if (!source)
+        fault(name, QStringLiteral("the table is password-protected, and there is no way to ask for its password"));
+    const std::optional<QString> given = source->password(name);
+    if (!given)
         fault(name, QStringLiteral("the table is password-protected, and no password was given"));
-    fault(name, QStringLiteral("the table is password-protected; this engine does not read protected tables"));
+    if (!opens(*given))
+        fault(name, QStringLiteral("the table is password-protected, and the password given is not its password"));
+    session.rememberPassword(name, *given);
 }
 
 } // namespace
@@ -538,9 +566,20 @@ std::unique_ptr<engine::TableReader> openReaderFrom(std::unique_ptr<ByteSource> 
                                                     BlobOpener openBlobs, const QString& blobName)
 {
     TableShape shape = parseShape(*db, name);
-    if (shape.header.layout.encrypted)
-        refuseProtected(name);
-    return std::make_unique<ParadoxTableReader>(std::move(db), name, std::move(shape), std::move(openBlobs), blobName);
+    const quint32 key = shape.passwordCheck;
+    if (key != 0) {
+        unlock(name, shape);
+        // The blob file is scrambled with the same key.
+        if (openBlobs)
+            openBlobs = [inner = std::move(openBlobs), key]() -> std::unique_ptr<ByteSource> {
+                std::unique_ptr<ByteSource> scrambled = inner();
+                if (!scrambled)
+                    return nullptr;
+                return std::make_unique<crypt::DecryptedBlobSource>(std::move(scrambled), key);
+            };
+    }
+    return std::make_unique<ParadoxTableReader>(std::move(db), name, std::move(shape), std::move(openBlobs), blobName,
+                                                key);
 }
 
 QString findBlobFile(const QString& dbPath)

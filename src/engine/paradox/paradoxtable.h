@@ -6,9 +6,11 @@
 // record or a blob raises EngineError naming the file and the fault. The
 // files are opened read-only and never changed. A password-protected
 // table is recognised from its header (which is not encrypted): its fields
-// can be read, and opening its records asks engine::session() for the
-// password (a remembered one first) and then raises EngineError, as this
-// engine does not decrypt protected tables.
+// can be read without a password. Opening its records takes the password
+// remembered in engine::session(), or else asks the session's password
+// source once; a password that matches the header's checksum is remembered
+// and unlocks the blocks and the blob file, anything else (no source, no
+// answer, a wrong password) raises EngineError naming the table.
 //
 // Field sizes (FieldInfo::size) are counted as Paradox counts them: the
 // characters of an alpha field, the bytes of a bytes field, the leading

@@ -7,6 +7,10 @@
  *   pxlibpeer write TABLE.DB [PASSWORD] < TEXT
  *                                    makes the table from the text,
  *                                    protected by the password if given
+ *   pxlibpeer protect TABLE.DB PASSWORD [TABLE.MB]
+ *                                    protects a table written by another
+ *                                    program with pxlib's own scrambling:
+ *                                    every data block, the whole blob file
  *
  * The text: a first line of fields "name:type:size" (type as pxlib's
  * type code in decimal), separated by tabs; then one line a record, values
@@ -19,6 +23,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+/* Exported by libpx without a declaration in paradox.h. */
+long px_passwd_checksum(const char* password);
+void px_encrypt_db_block(unsigned char* src, unsigned char* dest, unsigned long encryption,
+                         unsigned long blocksize, unsigned long blockno);
+void px_encrypt_mb_block(unsigned char* src, unsigned char* dest, unsigned long encryption,
+                         unsigned long blocksize);
 
 static void fail(const char* what)
 {
@@ -248,10 +259,71 @@ static int write_table(const char* path, const char* password)
     return 0;
 }
 
+static unsigned char* load(const char* path, long* size)
+{
+    FILE* file = fopen(path, "rb");
+    if (!file || fseek(file, 0, SEEK_END) != 0 || (*size = ftell(file)) < 0 || fseek(file, 0, SEEK_SET) != 0)
+        fail("cannot read a file to protect");
+    unsigned char* bytes = malloc((size_t)*size + 1);
+    if (!bytes || fread(bytes, 1, (size_t)*size, file) != (size_t)*size)
+        fail("cannot read a file to protect");
+    fclose(file);
+    return bytes;
+}
+
+static void store(const char* path, const unsigned char* bytes, long size)
+{
+    FILE* file = fopen(path, "wb");
+    if (!file || fwrite(bytes, 1, (size_t)size, file) != (size_t)size || fclose(file) != 0)
+        fail("cannot write a protected file");
+}
+
+static void put_le32(unsigned char* at, unsigned long value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = (unsigned char)(value >> (8 * i));
+}
+
+/* The checksum goes where the table's version keeps it: in the fixed
+ * part before version 4, in the later part (with a marker in the fixed
+ * part) from version 4. */
+static int protect_table(const char* db_path, const char* password, const char* mb_path)
+{
+    const unsigned long key = (unsigned long)px_passwd_checksum(password) & 0xFFFFFFFFul;
+    long size;
+    unsigned char* db = load(db_path, &size);
+    if (size < 0x78)
+        fail("the table is too short");
+    const long header = db[2] | (db[3] << 8);
+    const long block = db[5] * 1024L;
+    if (db[0x39] >= 5) {
+        put_le32(db + 0x25, 0xFF00FF00ul);
+        put_le32(db + 0x5C, key);
+    } else {
+        put_le32(db + 0x25, key);
+    }
+    for (long number = 1; header + number * block <= size; ++number)
+        px_encrypt_db_block(db + header + (number - 1) * block, db + header + (number - 1) * block, key,
+                            (unsigned long)block, (unsigned long)number);
+    store(db_path, db, size);
+    free(db);
+    if (mb_path) {
+        unsigned char* mb = load(mb_path, &size);
+        if (size % 256 != 0)
+            fail("the blob file is not made of 256-byte units");
+        px_encrypt_mb_block(mb, mb, key, (unsigned long)size);
+        store(mb_path, mb, size);
+        free(mb);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc >= 4 && strcmp(argv[1], "protect") == 0)
+        return protect_table(argv[2], argv[3], argc >= 5 ? argv[4] : NULL);
     if (argc != 3 && !(argc == 4 && strcmp(argv[1], "write") == 0))
-        fail("usage: pxlibpeer read TABLE.DB | write TABLE.DB [PASSWORD]");
+        fail("usage: pxlibpeer read TABLE.DB | write TABLE.DB [PASSWORD] | protect TABLE.DB PASSWORD [TABLE.MB]");
     PX_boot();
     int status;
     if (strcmp(argv[1], "read") == 0)

@@ -7,6 +7,7 @@
 #include "engine/engineerror.h"
 #include "engine/session.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -124,6 +125,14 @@ private slots:
     void pxlibReadsOurBcd();
     void pxlibReadsOurIndex();
     void protectedPxlibTableNamesItself();
+    void weReadProtectedPxlibTables_data();
+    void weReadProtectedPxlibTables();
+    void protectedTableRefusals_data();
+    void protectedTableRefusals();
+    void staleRememberedPasswordIsReplaced();
+    void weReadTablesPxlibScrambles_data();
+    void weReadTablesPxlibScrambles();
+    void toolPrintsProtectedTable();
 };
 
 void TestParadoxPxlib::pxlibReadsOurTables_data()
@@ -250,23 +259,74 @@ void TestParadoxPxlib::pxlibReadsOurIndex()
 }
 
 namespace {
+
+// Answers each question with the next answer (nothing: the user gave up).
 class PasswordAnswer : public PasswordSource {
 public:
+    QList<std::optional<QString>> answers;
     QStringList asked;
     std::optional<QString> password(const QString& tablePath) override
     {
         asked.append(tablePath);
-        return QString("secret");
+        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
     }
 };
+
+// Installs a password source (or none) and starts from a session that
+// knows no passwords; both are undone when the test ends, failed or not.
+class SessionScope {
+public:
+    explicit SessionScope(PasswordSource* source)
+    {
+        session().forgetPasswords();
+        session().setPasswordSource(source);
+    }
+    ~SessionScope()
+    {
+        session().setPasswordSource(nullptr);
+        session().forgetPasswords();
+    }
+    SessionScope(const SessionScope&) = delete;
+    SessionScope& operator=(const SessionScope&) = delete;
+};
+
+// The rows pxlib can write and read back (no blank long values).
+QList<Record> peerRows(int repeat)
+{
+    QList<Record> rows;
+    for (int r = 0; r < repeat; ++r)
+        for (Record row : sampleRows()) {
+            row[9] = qint64(rows.size() + 1); // the autoincrement counts on
+            rows.append(row);
+        }
+    return rows;
+}
+
+QString writeProtectedByPxlib(const QTemporaryDir& dir, const QList<Record>& rows, const QString& password)
+{
+    const QString db = dir.filePath("LOCKED.DB");
+    const QStringList done = runPeer({"write", db, password}, peerLines(rows).join('\n').toUtf8() + '\n');
+    return done.isEmpty() ? db : done.join('\n');
+}
+
+// The error of reading the table, or an empty string when it was read.
+QString readError(const QString& db)
+{
+    try {
+        readAll(db);
+    } catch (const EngineError& error) {
+        return error.message();
+    }
+    return {};
+}
+
 } // namespace
 
 void TestParadoxPxlib::protectedPxlibTableNamesItself()
 {
     QTemporaryDir dir;
-    const QString db = dir.filePath("LOCKED.DB");
-    const QStringList done = runPeer({"write", db, "secret"}, peerLines(sampleRows()).join('\n').toUtf8() + '\n');
-    QVERIFY2(done.isEmpty(), qPrintable(done.join('\n')));
+    const QString db = writeProtectedByPxlib(dir, sampleRows(), "secret");
+    QVERIFY2(QFileInfo::exists(db), qPrintable(db));
     // The header is not encrypted: the fields are known without the password.
     const ParadoxHeader header = readParadoxHeader(db);
     QVERIFY(header.layout.encrypted);
@@ -274,17 +334,201 @@ void TestParadoxPxlib::protectedPxlibTableNamesItself()
     QCOMPARE(header.layout.fields[0].name, columns[0].name);
 
     PasswordAnswer answer;
-    session().setPasswordSource(&answer);
-    try {
-        readAll(db);
-        session().setPasswordSource(nullptr);
-        QFAIL("the protected table was read");
-    } catch (const EngineError& error) {
-        session().setPasswordSource(nullptr);
-        QVERIFY2(error.message().startsWith(db + ": "), qPrintable(error.message()));
-        QVERIFY2(error.message().contains("password-protected"), qPrintable(error.message()));
-    }
+    answer.answers = {QString("not it")};
+    SessionScope scope(&answer);
+    const QString error = readError(db);
+    QVERIFY2(error.startsWith(db + ": "), qPrintable(error));
+    QVERIFY2(error.contains("password-protected"), qPrintable(error));
     QCOMPARE(answer.asked, QStringList{db});
+}
+
+void TestParadoxPxlib::weReadProtectedPxlibTables_data()
+{
+    QTest::addColumn<int>("repeat"); // copies of the sample rows
+    QTest::addColumn<QString>("password");
+    QTest::newRow("one block") << 1 << "secret";
+    QTest::newRow("many blocks") << 700 << "secret";
+    QTest::newRow("long password with blanks") << 40 << "A much longer pass phrase, 2 parts";
+}
+
+void TestParadoxPxlib::weReadProtectedPxlibTables()
+{
+    QFETCH(int, repeat);
+    QFETCH(QString, password);
+    QTemporaryDir dir;
+    const QList<Record> rows = peerRows(repeat);
+    const QString db = writeProtectedByPxlib(dir, rows, password);
+    QVERIFY2(QFileInfo::exists(db), qPrintable(db));
+
+    PasswordAnswer answer;
+    answer.answers = {password};
+    SessionScope scope(&answer);
+    const QList<Record> read = readAll(db);
+    QCOMPARE(read.size(), rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            QCOMPARE(peerText(read[r][i], columns[i].nativeType), peerText(rows[r][i], columns[i].nativeType));
+    QCOMPARE(answer.asked, QStringList{db});
+    QCOMPARE(session().knownPassword(db), std::optional<QString>(password));
+
+    // Opened again, the remembered password is used without asking.
+    QCOMPARE(readAll(db).size(), rows.size());
+    QCOMPARE(answer.asked, QStringList{db});
+}
+
+void TestParadoxPxlib::protectedTableRefusals_data()
+{
+    QTest::addColumn<bool>("haveSource");
+    QTest::addColumn<QString>("remembered"); // a stale password remembered before; empty: none
+    QTest::addColumn<QStringList>("answers"); // "<cancel>": the user gives up
+    QTest::addColumn<QString>("saying");
+    QTest::newRow("no password source") << false << QString() << QStringList{} << "no way to ask";
+    QTest::newRow("stale password, no source") << false << "stale" << QStringList{} << "no way to ask";
+    QTest::newRow("cancelled") << true << QString() << QStringList{"<cancel>"} << "no password was given";
+    QTest::newRow("wrong") << true << QString() << QStringList{"secrets"} << "not its password";
+    QTest::newRow("wrong case") << true << QString() << QStringList{"Secret"} << "not its password";
+    QTest::newRow("trailing blank") << true << QString() << QStringList{"secret "} << "not its password";
+    QTest::newRow("empty") << true << QString() << QStringList{""} << "not its password";
+    QTest::newRow("stale, then wrong") << true << "stale" << QStringList{"wrong", "secret"} << "not its password";
+    QTest::newRow("outside the code page") << true << QString() << QStringList{QString::fromUtf8("s\u05d0cret")}
+                                           << "not its password";
+}
+
+void TestParadoxPxlib::protectedTableRefusals()
+{
+    QFETCH(bool, haveSource);
+    QFETCH(QString, remembered);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, saying);
+    QTemporaryDir dir;
+    const QString db = writeProtectedByPxlib(dir, sampleRows(), "secret");
+    QVERIFY2(QFileInfo::exists(db), qPrintable(db));
+
+    PasswordAnswer answer;
+    for (const QString& text : answers)
+        answer.answers.append(text == "<cancel>" ? std::nullopt : std::optional<QString>(text));
+    SessionScope scope(haveSource ? &answer : nullptr);
+    if (!remembered.isEmpty())
+        session().rememberPassword(db, remembered);
+    const QString error = readError(db);
+    QVERIFY2(error.startsWith(db + ": "), qPrintable(error));
+    QVERIFY2(error.contains("password-protected"), qPrintable(error));
+    QVERIFY2(error.contains(saying), qPrintable(error));
+    // Asked once at most, and no password that failed is kept.
+    QCOMPARE(answer.asked, haveSource ? QStringList{db} : QStringList{});
+    QCOMPARE(session().knownPassword(db), std::nullopt);
+}
+
+void TestParadoxPxlib::staleRememberedPasswordIsReplaced()
+{
+    QTemporaryDir dir;
+    const QString db = writeProtectedByPxlib(dir, sampleRows(), "secret");
+    QVERIFY2(QFileInfo::exists(db), qPrintable(db));
+    PasswordAnswer answer;
+    answer.answers = {QString("secret")};
+    SessionScope scope(&answer);
+    session().rememberPassword(db, "stale");
+    QCOMPARE(readAll(db).size(), sampleRows().size());
+    QCOMPARE(answer.asked, QStringList{db});
+    QCOMPARE(session().knownPassword(db), std::optional<QString>("secret"));
+}
+
+void TestParadoxPxlib::weReadTablesPxlibScrambles_data()
+{
+    // Tables of ours, with blobs in the .MB file, scrambled afterwards by
+    // pxlib's own routines: the versions that keep the checksum in either
+    // place, and blobs in blocks of their own, shared and in the record.
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("blockSizeKB");
+    QTest::newRow("version 3.0") << 30 << 1;
+    QTest::newRow("version 3.5") << 35 << 2;
+    QTest::newRow("version 4") << 40 << 1;
+    QTest::newRow("version 5") << 50 << 3;
+    QTest::newRow("version 7, 16 KB") << 70 << 16;
+}
+
+void TestParadoxPxlib::weReadTablesPxlibScrambles()
+{
+    QFETCH(int, version);
+    QFETCH(int, blockSizeKB);
+    QTemporaryDir dir;
+    const ParadoxOutputPaths out = pathsIn(dir.path(), "SCRAMBLED");
+    ParadoxLayout layout;
+    layout.fileVersion = version;
+    layout.blockSizeKB = blockSizeKB;
+    layout.fields = {field("Name", "Alpha", 12), field("Count", "Long"), field("Notes", "Memo", 12),
+                     field("Picture", "Binary", 10)};
+    QList<Record> rows;
+    for (int r = 0; r < 240; ++r) {
+        QByteArray picture;
+        for (int b = 0; b < (r % 7) * 700; ++b) // up to 4200 bytes: shared and own blocks
+            picture.append(static_cast<char>((r * 31 + b * 7) & 0xFF));
+        const QString notes = r % 5 == 0 ? QString("short") : QString("note %1 ").arg(r).repeated(1 + r % 400);
+        rows.append({QString("row %1").arg(r), qint64(r * 1000 - 77777), notes,
+                     picture.isEmpty() ? QVariant() : QVariant(picture)});
+    }
+    writeParadoxTable(out, layout, rows);
+    const QByteArray plainDb = fileBytes(out.db);
+    const QByteArray plainMb = fileBytes(out.mb);
+    QVERIFY(plainMb.size() > 4096);
+    const QStringList done = runPeer({"protect", out.db, "Open Sesame", out.mb});
+    QVERIFY2(done.isEmpty(), qPrintable(done.join('\n')));
+    // The peer changed every part the reader must unscramble.
+    const int headerSize = le16(plainDb, 2);
+    QVERIFY(fileBytes(out.db).mid(headerSize) != plainDb.mid(headerSize));
+    QVERIFY(fileBytes(out.mb).left(4096) != plainMb.left(4096));
+    QVERIFY(fileBytes(out.mb).mid(4096) != plainMb.mid(4096));
+    QVERIFY(readParadoxHeader(out.db).layout.encrypted);
+
+    PasswordAnswer answer;
+    answer.answers = {QString("Open Sesame")};
+    SessionScope scope(&answer);
+    const QList<Record> read = readAll(out.db);
+    QCOMPARE(read.size(), rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (qsizetype i = 0; i < layout.fields.size(); ++i)
+            QCOMPARE(read[r][i], rows[r][i]);
+    QCOMPARE(answer.asked, QStringList{out.db});
+}
+
+void TestParadoxPxlib::toolPrintsProtectedTable()
+{
+#ifndef BRINDOR_TABLE_TOOL
+    QSKIP("brindor-table is not built");
+#else
+    QTemporaryDir dir;
+    const QString db = dir.filePath("TOOL.DB");
+    const QStringList done = runPeer({"write", db, "pw 1"}, QByteArray("Name:1:16\tCount:4:4\nfirst\t5\nsecond, third\t-7\n"));
+    QVERIFY2(done.isEmpty(), qPrintable(done.join('\n')));
+
+    struct Run {
+        QStringList arguments;
+        int status;
+        QByteArray out;
+        QString error; // a part of standard error
+    };
+    const QList<Run> runs{
+        {{"--password", "pw 1", db}, 0, "Name,Count\r\nfirst,5\r\n\"second, third\",-7\r\n", {}},
+        {{"--password=pw 1", db}, 0, "Name,Count\r\nfirst,5\r\n\"second, third\",-7\r\n", {}},
+        {{"--password", "pw", db}, 1, {}, db + ": the table is password-protected, and the password given is not its password"},
+        {{db}, 1, {}, db + ": the table is password-protected"},
+    };
+    for (const Run& run : runs) {
+        QProcess tool;
+        tool.start(QStringLiteral(BRINDOR_TABLE_TOOL), run.arguments);
+        QVERIFY(tool.waitForFinished(60000));
+        const QByteArray out = tool.readAllStandardOutput();
+        const QString error = QString::fromUtf8(tool.readAllStandardError());
+        QVERIFY2(tool.exitStatus() == QProcess::NormalExit, qPrintable(run.arguments.join(' ')));
+        QCOMPARE(tool.exitCode() != 0, run.status != 0);
+        if (run.status == 0) {
+            QCOMPARE(QString::fromUtf8(out).remove('\r'), QString::fromUtf8(run.out).remove('\r'));
+        } else {
+            QVERIFY(out.isEmpty());
+            QVERIFY2(error.contains(run.error), qPrintable(error));
+        }
+    }
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestParadoxPxlib)
