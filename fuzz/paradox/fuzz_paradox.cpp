@@ -5,11 +5,22 @@
 
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxsource.h"
+#include "engine/session.h"
 
 using namespace engine::paradox;
 
+namespace {
+class FuzzPassword final : public engine::PasswordSource {
+public:
+    std::optional<QString> password(const QString&) override { return QString::fromLatin1(paradoxfuzz::password); }
+};
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static FuzzPassword source;
+    engine::session().setPasswordSource(&source);
+    engine::session().forgetPasswords(); // every input asks afresh
     const paradoxfuzz::Files files = paradoxfuzz::split(data, size);
     try {
         MemorySource header(files.db);

@@ -1,6 +1,7 @@
 // Makes the seed inputs of fuzz_paradox with our own writer: small tables
 // of every field type, keyed and unkeyed, with blobs in each of the .MB
-// file's kinds of block, in several versions and block sizes.
+// file's kinds of block, in several versions and block sizes, and two of
+// them protected by the fuzzer's password (scrambled by pxlib's routines).
 #include "paradoxfuzzinput.h"
 
 #include "engine/engineerror.h"
@@ -15,7 +16,46 @@
 using namespace engine;
 using namespace engine::paradox;
 
+// Exported by libpx without a declaration in its public header.
+extern "C" {
+long px_passwd_checksum(const char* password);
+void px_encrypt_db_block(unsigned char* src, unsigned char* dest, unsigned long encryption,
+                         unsigned long blocksize, unsigned long blockno);
+void px_encrypt_mb_block(unsigned char* src, unsigned char* dest, unsigned long encryption,
+                         unsigned long blocksize);
+}
+
 namespace {
+
+void putLe32(QByteArray& bytes, int offset, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Protects a table of ours as Paradox does: the checksum in the header
+// (in the fixed part before version 4, further on from version 4), every
+// data block and the whole blob file scrambled.
+void protect(QByteArray& db, QByteArray& mb)
+{
+    const auto key = static_cast<quint32>(px_passwd_checksum(paradoxfuzz::password));
+    const int headerSize = static_cast<uchar>(db[2]) | (static_cast<uchar>(db[3]) << 8);
+    const int blockSize = static_cast<uchar>(db[5]) * 1024;
+    if (static_cast<uchar>(db[0x39]) >= 5) {
+        putLe32(db, 0x25, 0xFF00FF00u);
+        putLe32(db, 0x5C, key);
+    } else {
+        putLe32(db, 0x25, key);
+    }
+    auto* bytes = reinterpret_cast<unsigned char*>(db.data());
+    for (qsizetype number = 1; headerSize + number * blockSize <= db.size(); ++number) {
+        unsigned char* block = bytes + headerSize + (number - 1) * blockSize;
+        px_encrypt_db_block(block, block, key, static_cast<unsigned long>(blockSize), static_cast<unsigned long>(number));
+    }
+    if (!mb.isEmpty())
+        px_encrypt_mb_block(reinterpret_cast<unsigned char*>(mb.data()), reinterpret_cast<unsigned char*>(mb.data()), key,
+                            static_cast<unsigned long>(mb.size()));
+}
 
 FieldInfo field(const QString& name, const QString& nativeType, int size = 0)
 {
@@ -33,13 +73,18 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool makeSeed(const QString& seedDir, const QString& name, const ParadoxLayout& layout, const QList<Record>& records)
+bool makeSeed(const QString& seedDir, const QString& name, const ParadoxLayout& layout, const QList<Record>& records,
+              bool isProtected = false)
 {
     QTemporaryDir work;
     const ParadoxOutputPaths out{work.filePath("T.DB"), work.filePath("T.MB"), work.filePath("T.PX")};
     writeParadoxTable(out, layout, records);
     QFile seed(QDir(seedDir).filePath(name));
-    const QByteArray bytes = paradoxfuzz::join(readFile(out.db), readFile(out.mb));
+    QByteArray db = readFile(out.db);
+    QByteArray mb = readFile(out.mb);
+    if (isProtected)
+        protect(db, mb);
+    const QByteArray bytes = paradoxfuzz::join(db, mb);
     return seed.open(QIODevice::WriteOnly | QIODevice::Truncate) && seed.write(bytes) == bytes.size();
 }
 
@@ -85,12 +130,14 @@ int main(int argc, char** argv)
                              QByteArray(i * 500, 'o'), QByteArray(3, 'g')});
         }
         ok = ok && makeSeed(dir, "blobs", blobs, blobRows);
+        ok = ok && makeSeed(dir, "blobs-protected", blobs, blobRows, true);
 
         ParadoxLayout old;
         old.fileVersion = 30;
         old.codePage = 437;
         old.fields = {field("Name", "Alpha", 12), field("Amount", "Number")};
         ok = ok && makeSeed(dir, "version3", old, {{QString("one"), 1.0}, {QString("two"), 2.0}});
+        ok = ok && makeSeed(dir, "version3-protected", old, {{QString("one"), 1.0}, {QString("two"), 2.0}}, true);
         return ok ? 0 : 1;
     } catch (const EngineError& error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));

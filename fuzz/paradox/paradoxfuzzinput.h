@@ -8,6 +8,10 @@
 
 namespace paradoxfuzz {
 
+// The fuzzer answers every password question with this; the protected
+// seeds are protected by it, so that their blocks are unscrambled.
+inline constexpr char password[] = "fuzz";
+
 struct Files {
     QByteArray db;
     QByteArray mb;
