@@ -31,6 +31,11 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
         return value;
     if (role == Qt::DisplayRole)
         return valueText(value);
+    if (role == Qt::TextAlignmentRole) {
+        // Numbers line up by their last digit, as in a ledger.
+        const bool number = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double;
+        return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    }
     return QVariant();
 }
 

@@ -296,6 +296,10 @@ void TestQueryRun::modelFetchesLazily()
         model.fetchMore(QModelIndex());
     QCOMPARE(model.rowCount(), 1000);
     QCOMPARE(model.data(model.index(999, 0), Qt::EditRole), QVariant(qint64(1)));
+    QCOMPARE(model.data(model.index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+             Qt::Alignment(Qt::AlignRight));
+    QCOMPARE(model.data(model.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+             Qt::Alignment(Qt::AlignLeft));
 }
 
 void TestQueryRun::resultOutlivesLaterRuns()
