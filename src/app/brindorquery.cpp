@@ -6,7 +6,7 @@
 // does, and nothing but the engine.
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
-#include "engine/sql/valuetext.h"
+#include "engine/tables/fieldvalues.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -93,14 +93,14 @@ void printResult(const engine::sql::QueryResult& result)
     out.setEncoding(QStringConverter::Utf8);
     QStringList header;
     for (const engine::sql::ResultColumn& column : result.columns())
-        header << engine::sql::csvField(column.name);
-    out << header.join(QLatin1Char(',')) << '\n';
+        header << engine::fieldvalues::csvField(column.name);
+    out << header.join(QLatin1Char(',')) << "\r\n";
     for (qint64 first = 0; first < result.rowCount(); first += rowsPerRead) {
         for (const engine::Record& record : result.readRows(first, rowsPerRead)) {
             QStringList fields;
             for (const QVariant& value : record)
-                fields << engine::sql::csvField(value);
-            out << fields.join(QLatin1Char(',')) << '\n';
+                fields << engine::fieldvalues::csvField(engine::fieldvalues::text(value));
+            out << fields.join(QLatin1Char(',')) << "\r\n";
         }
     }
     out.flush();

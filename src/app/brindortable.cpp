@@ -7,6 +7,7 @@
 #include "engine/engineerror.h"
 #include "engine/fieldtype.h"
 #include "engine/session.h"
+#include "engine/tables/fieldvalues.h"
 #include "engine/tables/table.h"
 
 #include <QCoreApplication>
@@ -29,23 +30,13 @@ private:
     std::optional<QString> password_;
 };
 
-QByteArray csvField(const QString& text)
-{
-    QByteArray bytes = text.toUtf8();
-    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\r') || bytes.contains('\n')) {
-        bytes.replace("\"", "\"\"");
-        bytes = '"' + bytes + '"';
-    }
-    return bytes;
-}
-
 void writeRow(const QStringList& texts)
 {
     QByteArray line;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         if (i > 0)
             line += ',';
-        line += csvField(texts[i]);
+        line += engine::fieldvalues::csvField(texts[i]).toUtf8();
     }
     line += "\r\n";
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);

@@ -1,7 +1,7 @@
 // LIKE matching and its SQLite function; see likematcher.h.
 #include "likematcher.h"
 
-#include "valuetext.h"
+#include "engine/tables/fieldvalues.h"
 
 #include "engine/engineerror.h"
 
@@ -18,7 +18,7 @@ QString valueAsText(sqlite3_value* value)
     case SQLITE_INTEGER:
         return QString::number(sqlite3_value_int64(value));
     case SQLITE_FLOAT:
-        return numberText(sqlite3_value_double(value));
+        return fieldvalues::numberText(sqlite3_value_double(value));
     default:
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
     }

@@ -1,7 +1,7 @@
 // The result model: rows read 256 at a time as the view scrolls.
 #include "resultmodel.h"
 
-#include "valuetext.h"
+#include "engine/tables/fieldvalues.h"
 
 #include <algorithm>
 
@@ -30,7 +30,7 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
     if (role == Qt::EditRole)
         return value;
     if (role == Qt::DisplayRole)
-        return valueText(value);
+        return fieldvalues::text(value);
     if (role == Qt::TextAlignmentRole) {
         // Numbers line up by their last digit, as in a ledger.
         const bool number = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double;

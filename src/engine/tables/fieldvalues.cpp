@@ -187,7 +187,7 @@ QString text(FieldType type, const QVariant& value)
     switch (type) {
     case FieldType::Float:
     case FieldType::Currency:
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return numberText(value.toDouble());
     case FieldType::Date:
         return dateText(value.toDate());
     case FieldType::Time:
@@ -209,6 +209,55 @@ QString text(FieldType type, const QVariant& value)
     if (value.typeId() == QMetaType::QByteArray)
         return QString::fromLatin1(value.toByteArray().toHex());
     return value.toString();
+}
+
+QString text(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return text(FieldType::Logical, value);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return numberText(value.toDouble());
+    case QMetaType::QDate:
+        return text(FieldType::Date, value);
+    case QMetaType::QTime:
+        return text(FieldType::Time, value);
+    case QMetaType::QDateTime:
+        return text(FieldType::DateTime, value);
+    case QMetaType::QByteArray:
+        return text(FieldType::Bytes, value);
+    default:
+        return value.toString();
+    }
+}
+
+QString numberText(double value)
+{
+    // Beyond 2^53 a double no longer holds every whole number, so larger
+    // values keep the exponent form rather than pretend to exact digits.
+    constexpr double largestExactWhole = 9007199254740992.0;
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) <= largestExactWhole)
+        return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString csvField(const QString& text)
+{
+    const bool needsQuotes = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))
+        || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    if (!needsQuotes)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QVariant convert(const FieldInfo& field, const QVariant& value)

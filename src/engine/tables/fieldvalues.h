@@ -18,6 +18,19 @@ namespace engine::fieldvalues {
 // values as lower-case hexadecimal.
 QString text(FieldType type, const QVariant& value);
 
+// The same text for a value of unknown field, by the value's own kind (a
+// QString is shown as it is, so BCD keeps its exact decimal).
+QString text(const QVariant& value);
+
+// The decimal text of a number, also what LIKE matches on a number field:
+// whole numbers without a fraction or exponent ("120", "-7"), other values
+// in the shortest form that reads back to the same double ("12.5", "1e+300").
+QString numberText(double value);
+
+// A field of a CSV row (RFC 4180): quoted when it holds a comma, a quote or
+// a line break, with its quotes doubled.
+QString csvField(const QString& text);
+
 // The value of the field for what a caller gives: a QString is read in the
 // text form above; other values are converted to the field's kind. A
 // string keeps at most the field's width. Throws EngineError naming the

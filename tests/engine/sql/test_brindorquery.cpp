@@ -60,20 +60,20 @@ void TestBrindorQuery::runs_data()
 
     QTest::newRow("statement as argument, every value form")
         << QStringList{"--alias", "SHOP", "SELECT * FROM PARTS ORDER BY PARTNO"} << QByteArray() << 0
-        << QByteArray("PARTNO,DESCR,PRICE,ADDED,INSTOCK\n100,\"Bolt, small\",0.75,1996-01-15,true\n"
-                      "200,\"Nut \"\"M4\"\"\",12.5,,false\n300,,120,2000-02-29,\n")
+        << QByteArray("PARTNO,DESCR,PRICE,ADDED,INSTOCK\r\n100,\"Bolt, small\",0.75,1996-01-15,true\r\n"
+                      "200,\"Nut \"\"M4\"\"\",12.5,,false\r\n300,,120,2000-02-29,\r\n")
         << QByteArray();
     QTest::newRow("statement from a file") << QStringList{"--alias", "SHOP", "--file", "@FILE"} << QByteArray() << 0
-                                           << QByteArray("PARTNO\n300\n200\n") << QByteArray();
+                                           << QByteArray("PARTNO\r\n300\r\n200\r\n") << QByteArray();
     QTest::newRow("statement from standard input")
         << QStringList{"--alias=SHOP"} << QByteArray("select count(*) as n from parts where instock = true") << 0
-        << QByteArray("n\n1\n") << QByteArray();
+        << QByteArray("n\r\n1\r\n") << QByteArray();
     QTest::newRow("standard input with a byte order mark")
         << QStringList{"--alias", "SHOP"} << QByteArray("\xEF\xBB\xBFSELECT PARTNO FROM PARTS WHERE PARTNO = 200") << 0
-        << QByteArray("PARTNO\n200\n") << QByteArray();
+        << QByteArray("PARTNO\r\n200\r\n") << QByteArray();
     QTest::newRow("no row still has its header")
         << QStringList{"--alias", "SHOP", "SELECT DESCR FROM PARTS WHERE PARTNO = 1"} << QByteArray() << 0
-        << QByteArray("DESCR\n") << QByteArray();
+        << QByteArray("DESCR\r\n") << QByteArray();
     QTest::newRow("an error of the statement")
         << QStringList{"--alias", "SHOP", "SELECT NAMEX FROM PARTS"} << QByteArray() << 1 << QByteArray()
         << QByteArray("brindor-query: Unknown field \"NAMEX\" at line 1, column 8\n");

@@ -6,7 +6,7 @@
 
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
-#include "engine/sql/valuetext.h"
+#include "engine/tables/fieldvalues.h"
 
 #include <QtTest>
 
@@ -32,7 +32,7 @@ QStringList rowsOf(const QueryResult& result)
     for (const engine::Record& record : result.readRows(0, static_cast<int>(result.rowCount()))) {
         QStringList values;
         for (const QVariant& value : record)
-            values << valueText(value);
+            values << engine::fieldvalues::text(value);
         rows << values.join(QLatin1Char('|'));
     }
     return rows;

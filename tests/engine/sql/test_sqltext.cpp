@@ -1,7 +1,7 @@
 // The text rules the local SQL shares with its tools: LIKE matching, the
 // decimal text of numbers, and value and CSV text.
 #include "engine/sql/likematcher.h"
-#include "engine/sql/valuetext.h"
+#include "engine/tables/fieldvalues.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -77,9 +77,9 @@ void TestSqlText::numberText()
 {
     QFETCH(double, value);
     QFETCH(QString, text);
-    QCOMPARE(engine::sql::numberText(value), text);
+    QCOMPARE(engine::fieldvalues::numberText(value), text);
     if (std::isfinite(value))
-        QCOMPARE(engine::sql::numberText(value).toDouble(), value);
+        QCOMPARE(engine::fieldvalues::numberText(value).toDouble(), value);
 }
 
 void TestSqlText::valueText_data()
@@ -103,7 +103,7 @@ void TestSqlText::valueText()
 {
     QFETCH(QVariant, value);
     QFETCH(QString, text);
-    QCOMPARE(engine::sql::valueText(value), text);
+    QCOMPARE(engine::fieldvalues::text(value), text);
 }
 
 void TestSqlText::csvField_data()
@@ -121,7 +121,7 @@ void TestSqlText::csvField()
 {
     QFETCH(QString, value);
     QFETCH(QString, field);
-    QCOMPARE(engine::sql::csvField(value), field);
+    QCOMPARE(engine::fieldvalues::csvField(value), field);
 }
 
 QTEST_GUILESS_MAIN(TestSqlText)
