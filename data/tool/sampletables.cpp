@@ -91,9 +91,9 @@ QList<CsvRow> parseCsv(const QString& path, const QString& text)
     return rows;
 }
 
-FieldInfo fieldOf(const QString& path, const QString& spec, bool* key)
+FieldInfo fieldOf(const QString& path, const QString& fieldText, bool* key)
 {
-    QString text = spec.trimmed();
+    QString text = fieldText.trimmed();
     *key = text.startsWith(QLatin1Char('*'));
     if (*key)
         text.remove(0, 1);
@@ -118,9 +118,9 @@ FieldInfo fieldOf(const QString& path, const QString& spec, bool* key)
     else if (type == QLatin1String("memo"))
         field.type = FieldType::Memo;
     else
-        fail(path, 1, QStringLiteral("field \"%1\" has no known type").arg(spec));
+        fail(path, 1, QStringLiteral("field \"%1\" has no known type").arg(fieldText));
     if (field.name.isEmpty() || (field.type == FieldType::String && field.size <= 0))
-        fail(path, 1, QStringLiteral("field \"%1\" needs a name and, for a string, a size").arg(spec));
+        fail(path, 1, QStringLiteral("field \"%1\" needs a name and, for a string, a size").arg(fieldText));
     return field;
 }
 
@@ -200,9 +200,9 @@ SampleTable readCsvTable(const QString& csvPath)
     SampleTable table;
     table.name = QFileInfo(csvPath).completeBaseName();
     bool keysEnded = false;
-    for (const QString& spec : rows[0].values) {
+    for (const QString& fieldText : rows[0].values) {
         bool key = false;
-        table.fields.append(fieldOf(csvPath, spec, &key));
+        table.fields.append(fieldOf(csvPath, fieldText, &key));
         if (key && keysEnded)
             fail(csvPath, 1, QStringLiteral("the key fields must come first"));
         if (key)

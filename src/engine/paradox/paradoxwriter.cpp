@@ -201,24 +201,24 @@ struct HeaderSpec {
     QList<QByteArray> fieldNames; // in the code page; none for .PX
 };
 
-QByteArray headerBytes(const HeaderSpec& spec)
+QByteArray headerBytes(const HeaderSpec& plan)
 {
-    const bool newLayout = !spec.index && spec.version >= 40;
-    const int fieldCount = static_cast<int>(spec.descriptors.size());
-    const int nameSize = spec.version >= 70 ? 261 : 79;
+    const bool newLayout = !plan.index && plan.version >= 40;
+    const int fieldCount = static_cast<int>(plan.descriptors.size());
+    const int nameSize = plan.version >= 70 ? 261 : 79;
     QByteArray tail;
-    for (const auto& [code, size] : spec.descriptors) {
+    for (const auto& [code, size] : plan.descriptors) {
         tail.append(static_cast<char>(code));
         tail.append(static_cast<char>(size));
     }
     tail.append(4, '\0');
-    if (!spec.index)
+    if (!plan.index)
         tail.append(4 * fieldCount, '\0');
-    QByteArray name = spec.tableName.left(nameSize - 1);
+    QByteArray name = plan.tableName.left(nameSize - 1);
     name.append(nameSize - name.size(), '\0');
     tail.append(name);
-    if (!spec.index) {
-        for (const QByteArray& fieldName : spec.fieldNames) {
+    if (!plan.index) {
+        for (const QByteArray& fieldName : plan.fieldNames) {
             tail.append(fieldName);
             tail.append('\0');
         }
@@ -234,38 +234,38 @@ QByteArray headerBytes(const HeaderSpec& spec)
     const int headerSize = std::max(0x800, (needed + 0x7FF) / 0x800 * 0x800);
     QByteArray header(headerSize, '\0');
     uchar* h = reinterpret_cast<uchar*>(header.data());
-    putLe16(h + 0x00, static_cast<quint16>(spec.recordSize));
+    putLe16(h + 0x00, static_cast<quint16>(plan.recordSize));
     putLe16(h + 0x02, static_cast<quint16>(headerSize));
-    h[0x04] = static_cast<uchar>(spec.fileType);
-    h[0x05] = static_cast<uchar>(spec.blockSizeKB);
-    putLe32(h + 0x06, static_cast<quint32>(spec.records));
-    putLe16(h + 0x0A, static_cast<quint16>(spec.blocks));
-    putLe16(h + 0x0C, static_cast<quint16>(spec.blocks));
-    putLe16(h + 0x0E, static_cast<quint16>(spec.blocks > 0 ? 1 : 0));
-    putLe16(h + 0x10, static_cast<quint16>(spec.blocks));
-    if (spec.index) {
-        putLe16(h + 0x1E, static_cast<quint16>(spec.indexRoot));
-        h[0x20] = static_cast<uchar>(spec.indexLevels);
+    h[0x04] = static_cast<uchar>(plan.fileType);
+    h[0x05] = static_cast<uchar>(plan.blockSizeKB);
+    putLe32(h + 0x06, static_cast<quint32>(plan.records));
+    putLe16(h + 0x0A, static_cast<quint16>(plan.blocks));
+    putLe16(h + 0x0C, static_cast<quint16>(plan.blocks));
+    putLe16(h + 0x0E, static_cast<quint16>(plan.blocks > 0 ? 1 : 0));
+    putLe16(h + 0x10, static_cast<quint16>(plan.blocks));
+    if (plan.index) {
+        putLe16(h + 0x1E, static_cast<quint16>(plan.indexRoot));
+        h[0x20] = static_cast<uchar>(plan.indexLevels);
     }
     putLe16(h + 0x21, static_cast<quint16>(fieldCount));
-    putLe16(h + 0x23, static_cast<quint16>(spec.index ? 0 : spec.keyFields));
-    if (!spec.index && spec.version >= 40)
+    putLe16(h + 0x23, static_cast<quint16>(plan.index ? 0 : plan.keyFields));
+    if (!plan.index && plan.version >= 40)
         putLe32(h + 0x25, 0xFF00FF00u);
     h[0x29] = 0; // ascii
     h[0x2D] = 1;
     h[0x2E] = 1;
-    h[0x39] = byteOfVersion(spec.version);
-    putLe16(h + 0x3A, static_cast<quint16>(spec.blocks));
+    h[0x39] = byteOfVersion(plan.version);
+    putLe16(h + 0x3A, static_cast<quint16>(plan.blocks));
     h[0x3E] = 0x1F;
     h[0x3F] = 0x0F;
-    putLe32(h + 0x49, static_cast<quint32>(spec.nextAutoIncrement));
+    putLe32(h + 0x49, static_cast<quint32>(plan.nextAutoIncrement));
     if (newLayout) {
-        putLe16(h + 0x58, static_cast<quint16>(0x0100 | byteOfVersion(spec.version)));
-        putLe16(h + 0x5A, static_cast<quint16>(0x0100 | byteOfVersion(spec.version)));
+        putLe16(h + 0x58, static_cast<quint16>(0x0100 | byteOfVersion(plan.version)));
+        putLe16(h + 0x5A, static_cast<quint16>(0x0100 | byteOfVersion(plan.version)));
         putLe16(h + 0x64, static_cast<quint16>(fieldCount + 1));
         putLe16(h + 0x66, static_cast<quint16>(fieldCount + 1));
         putLe16(h + 0x68, static_cast<quint16>(fieldCount));
-        putLe16(h + 0x6A, static_cast<quint16>(spec.codePage));
+        putLe16(h + 0x6A, static_cast<quint16>(plan.codePage));
     }
     std::memcpy(h + start, tail.constData(), static_cast<size_t>(tail.size()));
     return header;
@@ -343,23 +343,23 @@ public:
 private:
     HeaderSpec dataHeaderSpec(qint64 records, int blocks) const
     {
-        HeaderSpec spec;
-        spec.fileType = keySize_ > 0 ? 0 : 2;
-        spec.recordSize = recordSize_;
-        spec.blockSizeKB = layout_.blockSizeKB;
-        spec.records = records;
-        spec.blocks = blocks;
-        spec.keyFields = layout_.keyFieldCount;
-        spec.version = layout_.fileVersion;
-        spec.codePage = layout_.codePage;
-        spec.nextAutoIncrement = nextAutoIncrement_;
-        spec.tableName = tableNameBytes();
+        HeaderSpec plan;
+        plan.fileType = keySize_ > 0 ? 0 : 2;
+        plan.recordSize = recordSize_;
+        plan.blockSizeKB = layout_.blockSizeKB;
+        plan.records = records;
+        plan.blocks = blocks;
+        plan.keyFields = layout_.keyFieldCount;
+        plan.version = layout_.fileVersion;
+        plan.codePage = layout_.codePage;
+        plan.nextAutoIncrement = nextAutoIncrement_;
+        plan.tableName = tableNameBytes();
         for (const OutField& field : fields_) {
             const int sizeByte = field.type->code == Bcd ? field.info.decimals : field.size;
-            spec.descriptors.emplace_back(field.type->code, static_cast<quint8>(sizeByte));
-            spec.fieldNames.append(*codePage_.encode(field.info.name));
+            plan.descriptors.emplace_back(field.type->code, static_cast<quint8>(sizeByte));
+            plan.fieldNames.append(*codePage_.encode(field.info.name));
         }
-        return spec;
+        return plan;
     }
 
     // The .DB file, created with a header of the right size on first use;
@@ -714,27 +714,27 @@ private:
             entries = std::move(upper);
         } while (entries.size() > 1);
 
-        HeaderSpec spec;
-        spec.index = true;
-        spec.fileType = 1;
-        spec.recordSize = entrySize;
-        spec.blockSizeKB = layout_.blockSizeKB;
-        spec.records = entryCount;
-        spec.blocks = blocksWritten;
-        spec.version = layout_.fileVersion;
-        spec.codePage = layout_.codePage;
-        spec.indexRoot = blocksWritten;
-        spec.indexLevels = levels;
-        spec.tableName = tableNameBytes();
+        HeaderSpec plan;
+        plan.index = true;
+        plan.fileType = 1;
+        plan.recordSize = entrySize;
+        plan.blockSizeKB = layout_.blockSizeKB;
+        plan.records = entryCount;
+        plan.blocks = blocksWritten;
+        plan.version = layout_.fileVersion;
+        plan.codePage = layout_.codePage;
+        plan.indexRoot = blocksWritten;
+        plan.indexLevels = levels;
+        plan.tableName = tableNameBytes();
         for (int i = 0; i < layout_.keyFieldCount; ++i) {
             const OutField& field = fields_[i];
             const int sizeByte = field.type->code == Bcd ? field.info.decimals : field.size;
-            spec.descriptors.emplace_back(field.type->code, static_cast<quint8>(sizeByte));
+            plan.descriptors.emplace_back(field.type->code, static_cast<quint8>(sizeByte));
         }
         QFile px(out_.px);
         if (!px.open(QIODevice::WriteOnly | QIODevice::Truncate))
             fault(out_.px, QStringLiteral("cannot create the file: %1").arg(px.errorString()));
-        write(px, headerBytes(spec));
+        write(px, headerBytes(plan));
         write(px, body);
         if (!px.flush())
             fault(out_.px, QStringLiteral("cannot write the file: %1").arg(px.errorString()));

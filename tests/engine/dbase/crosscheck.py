@@ -75,8 +75,8 @@ ROWS = {
 
 def write(directory):
     import dbf
-    for kind, (spec, rows) in ROWS.items():
-        table = dbf.Table("%s/py_%s.dbf" % (directory, kind), spec, dbf_type=kind, codepage="cp1252")
+    for kind, (fields, rows) in ROWS.items():
+        table = dbf.Table("%s/py_%s.dbf" % (directory, kind), fields, dbf_type=kind, codepage="cp1252")
         table.open(dbf.READ_WRITE)
         for row in rows:
             table.append(row)
