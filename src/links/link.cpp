@@ -20,6 +20,7 @@
 #include "shell/namehelpers.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -295,6 +296,11 @@ void TLinkFrm::fitClientArea()
 bool TLinkFrm::IsJoinableField(const QString& fileName, const QString& fieldName)
 {
     if (!isLinkableFieldName(fieldName))
+        return false;
+    // A link names its table by the text before the first point: the link of
+    // a table whose name holds a point (or that the link file cannot store)
+    // would name another table.
+    if (!isLinkableTableName(QFileInfo(fileName).completeBaseName()))
         return false;
     return !engine::isBlobLike(fieldType(fileName, fieldName));
 }

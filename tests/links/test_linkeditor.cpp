@@ -487,6 +487,35 @@ b.1=a."F5"@b."F8"
         QVERIFY(!prompter.records.first().question);
     }
 
+    // A link names its table by the text before the first point, so a link
+    // of a table whose name holds a point would name another table.
+    void tableNameWithAPointIsRefused_data()
+    {
+        QTest::addColumn<bool>("pointedTableFirst");
+        QTest::newRow("first pick") << true;
+        QTest::newRow("second pick") << false;
+    }
+    void tableNameWithAPointIsRefused()
+    {
+        QFETCH(bool, pointedTableFirst);
+        Alias alias;
+        const QString pointed = QStringLiteral("SALES.2024");
+        const QString plain = QStringLiteral("SALES");
+        alias.table(pointed, {{"ID", 'C', 10}});
+        alias.table(plain, {{"ID", 'C', 10}});
+        testsupport::ScriptedPrompter prompter;
+        prompter.defaultAnswer = true;
+        runEditor([&](TLinkFrm& form) {
+            clickRow(form, pointedTableFirst ? pointed : plain, 0);
+            clickRow(form, pointedTableFirst ? plain : pointed, 0);
+            QVERIFY(form.lines().isEmpty());
+            QVERIFY(form.linkList().isEmpty());
+            pressOk(form);
+        });
+        QCOMPARE(prompter.texts(), QStringList{refusedMessage});
+        QVERIFY(alias.storedJoins({pointed, plain}).isEmpty());
+    }
+
     void removingAndAddingAgain_data()
     {
         QTest::addColumn<bool>("secondTableFirst");
