@@ -160,6 +160,9 @@ void createTable(const QString& path, const QList<FieldInfo>& fields, int keyFie
     TableLock lock(target, TableLock::Use::Exclusive);
     TableLock::ChangeGuard guard(lock);
     FileSetCommit::recover(target);
+    // Another program may have made it while this one waited for the lock.
+    if (!findFileIgnoringCase(QFileInfo(target).absolutePath(), QFileInfo(target).fileName()).isEmpty())
+        throw EngineError(QStringLiteral("Table %1 exists already").arg(target));
     FileSetCommit commit(target);
     tableformats::stageNewTable(target, fields, keyFieldCount, commit);
     commit.commit();

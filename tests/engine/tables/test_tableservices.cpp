@@ -1,6 +1,7 @@
 // The table services: finding table files without regard to case, listing
 // an alias's tables in a fixed order, and refusing unknown aliases.
 #include "engine/engineerror.h"
+#include "engine/tables/tablelock.h"
 #include "engine/tables/tableservices.h"
 #include "tablefixtures.h"
 
@@ -8,7 +9,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sched.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +144,58 @@ private slots:
         aliasWithFiles(environment, {"a.db"});
         QVERIFY_THROWS_EXCEPTION(engine::EngineError, engine::tableFieldNames(QStringLiteral("SALES"), QStringLiteral("b")));
         QVERIFY_THROWS_EXCEPTION(engine::EngineError, engine::tableFormatOf(QStringLiteral("/x/a.txt")));
+    }
+
+    // Two programs creating one table at once: the one that waited for the
+    // other's change must not put its empty table over the one just made.
+    void createRefusesATableMadeWhileItWaited()
+    {
+        QTemporaryDir directory;
+        QVERIFY(directory.isValid());
+        const QString path = QFileInfo(directory.filePath(QStringLiteral("RACE.DB"))).absoluteFilePath();
+        // The other creator, in the middle of writing: it holds the change byte.
+        const QByteArray sidecar = QFile::encodeName(engine::TableLock::sidecarPath(path));
+        const int other = ::open(sidecar.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        QVERIFY(other >= 0);
+        auto lockByte = [other](off_t byte, short type, int command) {
+            struct flock request {};
+            request.l_type = type;
+            request.l_whence = SEEK_SET;
+            request.l_start = byte;
+            request.l_len = 1;
+            return ::fcntl(other, command, &request) == 0 ? request.l_type : short(-1);
+        };
+        QCOMPARE(lockByte(1, F_WRLCK, F_OFD_SETLK), short(F_WRLCK));
+
+        std::atomic<bool> finished{false};
+        QString complaint;
+        std::thread creator([&] {
+            try {
+                engine::createTable(path, {tablefixtures::field(QStringLiteral("Code"), engine::FieldType::Integer)}, 1);
+            } catch (const engine::EngineError& error) {
+                complaint = error.message();
+            }
+            finished = true;
+        });
+        // Once the creator holds the table for exclusive use it has looked
+        // for the file and found none; it then waits for the change byte.
+        while (!finished && lockByte(0, F_RDLCK, F_OFD_GETLK) == F_UNLCK)
+            sched_yield();
+        const QByteArray madeByTheOther("the other program's new table");
+        bool written = false;
+        {
+            QFile file(path);
+            written = file.open(QIODevice::WriteOnly) && file.write(madeByTheOther) == madeByTheOther.size();
+        }
+        lockByte(1, F_UNLCK, F_OFD_SETLK);
+        creator.join();
+        ::close(other);
+
+        QVERIFY(written);
+        QVERIFY2(complaint.contains(QLatin1String("exists already")), qPrintable(complaint));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), madeByTheOther);
     }
 };
 
