@@ -107,7 +107,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brindor-table: %s\n", error.message().toUtf8().constData());
         return 1;
     }
-    if (std::fflush(stdout) != 0) {
+    // A write that failed on an earlier chunk shows only in the stream's error flag.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fputs("brindor-table: cannot write the output\n", stderr);
         return 1;
     }

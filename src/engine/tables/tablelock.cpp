@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -73,6 +74,25 @@ bool lockByte(int fd, off_t byte, short type, bool wait)
 
 } // namespace
 
+namespace {
+
+// Opens the lock file, creating it when missing. Everyone who shares the
+// table's folder must be able to lock it, whatever this user's umask: the
+// file holds no data, only the locks on its bytes.
+int openSidecar(const QByteArray& sidecar)
+{
+    int fd = ::open(sidecar.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        ::fchmod(fd, 0666);
+        return fd;
+    }
+    if (errno != EEXIST)
+        return -1;
+    return ::open(sidecar.constData(), O_RDWR | O_CLOEXEC);
+}
+
+} // namespace
+
 QString TableLock::sidecarPath(const QString& tablePath)
 {
     const QFileInfo info(tablePath);
@@ -83,11 +103,15 @@ TableLock::TableLock(const QString& tablePath, Use use)
     : tablePath_(QFileInfo(tablePath).absoluteFilePath()), use_(use)
 {
     const QByteArray sidecar = QFile::encodeName(sidecarPath(tablePath_));
-    fd_ = ::open(sidecar.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd_ = openSidecar(sidecar);
     if (fd_ < 0 && use == Use::Shared && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        // A lock file this user may not write still takes read locks, so a
+        // shared reader keeps exclusive users out and waits for changes.
+        fd_ = ::open(sidecar.constData(), O_RDONLY | O_CLOEXEC);
         // In a folder nobody may write to there is no writer to keep away,
         // and the table cannot change while it is read.
-        return;
+        if (fd_ < 0)
+            return;
     }
     if (fd_ < 0)
         throw EngineError(QStringLiteral("Cannot lock table %1: %2 cannot be created (%3)")

@@ -2,12 +2,15 @@
 // while this one tries it; shared users see each other's posted changes.
 #include "engine/engineerror.h"
 #include "engine/tables/table.h"
+#include "engine/tables/tablelock.h"
 #include "engine/tables/tableservices.h"
 #include "engine/tables/workingtables.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using engine::Table;
 
@@ -170,6 +173,26 @@ private slots:
             QCOMPARE(record.value(0).toString(), QStringLiteral("theirs"));
             QVERIFY(!reader->next(record));
         }
+    }
+
+    // Users sharing a folder must all be able to lock its tables, whatever
+    // the umask of the one who opened a table first.
+    void lockFileIsWritableByEveryUserOfTheFolder()
+    {
+        QTemporaryDir directory;
+        const QString path = engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory.path());
+        QFile::remove(engine::TableLock::sidecarPath(path));
+        const mode_t saved = ::umask(022);
+        {
+            Table table;
+            table.setDatabaseName(directory.path());
+            table.setTableName(QStringLiteral("SAVLOD.DB"));
+            table.open();
+        }
+        ::umask(saved);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(engine::TableLock::sidecarPath(path)).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0666));
     }
 
     // Waiting for its own reader to finish would never end.
