@@ -474,20 +474,17 @@ void Table::insert()
 
 void Table::appendRecord(const QVariantList& values)
 {
-    append();
-    try {
-        for (int i = 0; i < values.size() && i < fieldCount(); ++i)
-            setFieldValue(i, values[i]);
-        post();
-    } catch (...) {
-        cancel();
-        throw;
-    }
+    postNewRecord(values, true);
 }
 
 void Table::insertRecord(const QVariantList& values)
 {
-    insert();
+    postNewRecord(values, false);
+}
+
+void Table::postNewRecord(const QVariantList& values, bool atEnd)
+{
+    startInsert(atEnd);
     try {
         for (int i = 0; i < values.size() && i < fieldCount(); ++i)
             setFieldValue(i, values[i]);

@@ -176,6 +176,8 @@ private:
     void fillAutoIncrement(Record& values) const;
     Record blankRecord() const;
     void startInsert(bool atEnd);
+    // A new record from values in field order, posted at once; nothing is left half-made.
+    void postNewRecord(const QVariantList& values, bool atEnd);
 
     QString database_;
     QString tableName_;

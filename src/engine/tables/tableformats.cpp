@@ -96,6 +96,15 @@ void stageParadoxFiles(const QString& path, const paradox::ParadoxLayout& layout
     dropSecondaryIndexes(path, commit);
 }
 
+// Every record of the reader, in the table's order.
+void readAllRecords(TableReader& reader, LoadedTable& table)
+{
+    table.records.reserve(static_cast<qsizetype>(reader.recordCount()));
+    Record record;
+    while (reader.next(record))
+        table.records.append(record);
+}
+
 LoadedTable loadParadox(const QString& path)
 {
     auto layout = std::make_shared<paradox::ParadoxLayout>(paradox::readParadoxLayout(path));
@@ -104,10 +113,7 @@ LoadedTable loadParadox(const QString& path)
     std::unique_ptr<TableReader> reader = paradox::openParadoxReader(path);
     table.fields = reader->fields();
     table.keyFieldCount = layout->keyFieldCount;
-    table.records.reserve(static_cast<qsizetype>(reader->recordCount()));
-    Record record;
-    while (reader->next(record))
-        table.records.append(record);
+    readAllRecords(*reader, table);
     table.layout = layout;
     return table;
 }
@@ -138,10 +144,7 @@ LoadedTable loadDbase(const QString& path)
     table.format = TableFormat::Dbase;
     std::unique_ptr<TableReader> reader = dbase::openDbaseReader(path);
     table.fields = reader->fields();
-    table.records.reserve(static_cast<qsizetype>(reader->recordCount()));
-    Record record;
-    while (reader->next(record))
-        table.records.append(record);
+    readAllRecords(*reader, table);
     table.layout = layout;
     return table;
 }
