@@ -4,7 +4,7 @@
 // widgets holding the same field names, both measured in this run (best of
 // several rounds). Then the time of paging the diagram's scroll box from
 // top to bottom against paging the plain lists, for 300 tables.
-#include "links/link.h"
+#include "links/linkeditor.h"
 #include "links/linkfile.h"
 #include "links/linkeditorfixtures.h"
 #include "platform/modalrun.h"

@@ -3,7 +3,7 @@
 // processes (this program started again in each role).
 #include "app/programtools.h"
 #include "platform/application.h"
-#include "shell/test_u.h"
+#include "shell/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

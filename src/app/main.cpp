@@ -2,7 +2,7 @@
 #include "programtools.h"
 
 #include "platform/application.h"
-#include "shell/test_u.h"
+#include "shell/mainwindow.h"
 
 #include <QGuiApplication>
 #include <cstdio>

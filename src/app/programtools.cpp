@@ -1,8 +1,8 @@
 #include "programtools.h"
 
-#include "chooser/dbdlg_u.h"
-#include "designer/sqldlg.h"
-#include "links/link.h"
+#include "chooser/tablechooser.h"
+#include "designer/designerwindow.h"
+#include "links/linkeditor.h"
 
 shell::ShellTools programTools()
 {

@@ -16,8 +16,8 @@
 // with the list and parks them, so that ends park at the list's present edges.
 #pragma once
 
-#include "diagram/dfline.h"
-#include "diagram/s_list_e.h"
+#include "diagram/linkline.h"
+#include "diagram/scrolllistbox.h"
 
 class QWidget;
 

@@ -3,8 +3,8 @@
 // nothing more.
 #include "app/programtools.h"
 #include "chooser/chooserlistbox.h"
-#include "chooser/dbdlg_u.h"
-#include "shell/test_u.h"
+#include "chooser/tablechooser.h"
+#include "shell/mainwindow.h"
 
 #include "platform/modalrun.h"
 #include "support/scriptedprompter.h"

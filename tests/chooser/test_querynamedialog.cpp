@@ -1,6 +1,6 @@
 // The saved-query modes of the dialog: naming, loading and deleting, over a
 // SAVLOD.DB that the test makes in its temporary working directory.
-#include "chooser/dbdlg_u.h"
+#include "chooser/tablechooser.h"
 
 #include "engine/engineerror.h"
 #include "engine/tables/table.h"

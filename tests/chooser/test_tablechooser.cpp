@@ -2,7 +2,7 @@
 // by button, Enter and drag and drop, and what ChooseTables answers, over an
 // alias whose tables are files the test makes.
 #include "chooser/chooserlistbox.h"
-#include "chooser/dbdlg_u.h"
+#include "chooser/tablechooser.h"
 
 #include "engine/engineerror.h"
 #include "platform/modalrun.h"

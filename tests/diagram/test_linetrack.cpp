@@ -1,9 +1,9 @@
 // Line ends that follow a scrolling field list, driven through the lists'
 // scroll bars as a person scrolls them.
 #include "diagram/diagramarea.h"
-#include "diagram/dfline.h"
+#include "diagram/linkline.h"
 #include "diagram/linetrack.h"
-#include "diagram/s_list_e.h"
+#include "diagram/scrolllistbox.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

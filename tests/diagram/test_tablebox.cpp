@@ -1,7 +1,7 @@
 // The table box: the caption panel that keeps its list below it, and the
 // field list that reports every vertical scroll.
-#include "diagram/panelist.h"
-#include "diagram/s_list_e.h"
+#include "diagram/tablebox.h"
+#include "diagram/scrolllistbox.h"
 
 #include <QMouseEvent>
 #include <QMoveEvent>

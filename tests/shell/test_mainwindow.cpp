@@ -1,6 +1,6 @@
 // The main window: the alias list, the tool buttons and the error report.
 #include "shell/namehelpers.h"
-#include "shell/test_u.h"
+#include "shell/mainwindow.h"
 
 #include "support/scriptedprompter.h"
 #include "support/testenvironment.h"

@@ -1,5 +1,5 @@
-// The field list of a table box (see s_list_e.h).
-#include "diagram/s_list_e.h"
+// TScrollEngListBox, the field list of a table box.
+#include "diagram/scrolllistbox.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

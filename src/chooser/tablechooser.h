@@ -1,4 +1,4 @@
-// The table chooser and the query naming dialog. One dialog, TDBDlg, picks
+// TDBDlg, the table chooser and the query naming dialog. One dialog, TDBDlg, picks
 // the tables of a new query (ChooseTables) and names, picks or deletes the
 // saved queries of SAVLOD.DB in the working directory (ChooseQueryName).
 // Each routine makes a fresh dialog, shows it through platform::runModal and

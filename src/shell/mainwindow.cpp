@@ -1,6 +1,7 @@
-#include "test_u.h"
+// TForm1, the main window: filling the alias list and starting the tools.
+#include "mainwindow.h"
 
-#include "ui_test_u.h"
+#include "ui_mainwindow.h"
 
 #include "engine/aliasregistry.h"
 #include "platform/prompter.h"

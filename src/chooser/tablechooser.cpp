@@ -3,12 +3,12 @@
 // the buttons; the saved-query modes show a panel over the chooser and
 // work on SAVLOD.DB through SvTbl and its list model.
 
-#include "dbdlg_u.h"
+#include "tablechooser.h"
 
 #include "chooserlistbox.h"
 #include "rowheightdelegate.h"
 #include "tablecolumnlistmodel.h"
-#include "ui_dbdlg_u.h"
+#include "ui_tablechooser.h"
 
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"

@@ -1,4 +1,4 @@
-// The main window: the alias list and the two tools of the program for the
+// TForm1, the main window: the alias list and the two tools of the program for the
 // chosen alias.
 #pragma once
 

@@ -1,17 +1,17 @@
-// The link editor window: construction from the alias's tables and link
+// TLinkFrm, the link editor window: construction from the alias's tables and link
 // file, and the picks that make and remove links.
-#include "link.h"
+#include "linkeditor.h"
 
 #include "boxnames.h"
 #include "linkfile.h"
 #include "linklayout.h"
 #include "linktext.h"
-#include "ui_link.h"
+#include "ui_linkeditor.h"
 
 #include "diagram/diagramarea.h"
 #include "diagram/linetrack.h"
-#include "diagram/panelist.h"
-#include "diagram/s_list_e.h"
+#include "diagram/tablebox.h"
+#include "diagram/scrolllistbox.h"
 #include "engine/engineerror.h"
 #include "engine/tables/tableservices.h"
 #include "platform/busycursor.h"

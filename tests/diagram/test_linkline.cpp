@@ -1,5 +1,5 @@
 // The connection line: its defaults, SetPoints, and what it paints.
-#include "diagram/dfline.h"
+#include "diagram/linkline.h"
 
 #include <QEvent>
 #include <QImage>
@@ -390,4 +390,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDfLine)
-#include "test_dfline.moc"
+#include "test_linkline.moc"

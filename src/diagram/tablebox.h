@@ -1,4 +1,4 @@
-// The caption panel of a table box (unit Panelist).
+// TPanelListBox, the caption panel of a table box.
 //
 // A table box is a narrow panel carrying the table's name, with the table's
 // field list directly below it. The list is not a child of the panel: both are

@@ -1,4 +1,4 @@
-// The connection line of a diagram (unit Dfline).
+// TFLine, the connection line of a diagram.
 //
 // A TFLine draws one link between the row of a field in one table box and the
 // row of a field in another: a fixed figure inside its own rectangle, one of

@@ -1,11 +1,11 @@
-// The link editor (unit Link): the modal window TLinkFrm shows every table of
+// TLinkFrm, the link editor: the modal window shows every table of
 // an alias as a table box with its field list and every stored link as a line
 // between two rows. The user picks a field in one box and a field of the same
 // type in another to add a link, or picks the two fields of a link to remove
 // it. Changes reach the alias's link file only through "&Ok".
 #pragma once
 
-#include "diagram/dfline.h"
+#include "diagram/linkline.h"
 #include "diagram/linetrack.h"
 #include "engine/fieldtype.h"
 

@@ -1,5 +1,5 @@
-// The caption panel of a table box (see panelist.h).
-#include "diagram/panelist.h"
+// TPanelListBox, the caption panel of a table box.
+#include "diagram/tablebox.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-// The field list of a table box (unit S_list_e).
+// TScrollEngListBox, the field list of a table box.
 //
 // An ordinary list that, after every vertical scroll, raises OnScroll with the
 // scroll-bar request and the new position, and then remembers which row is

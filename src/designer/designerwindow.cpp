@@ -1,4 +1,4 @@
-#include "sqldlg.h"
+#include "designerwindow.h"
 
 #include "engine/engineerror.h"
 

@@ -1,5 +1,5 @@
-// The connection line of a diagram: placement and painting (see dfline.h).
-#include "diagram/dfline.h"
+// TFLine, the connection line of a diagram: placement and painting.
+#include "diagram/linkline.h"
 
 #include "diagram/diagramarea.h"
 
