@@ -5,8 +5,8 @@
 // several rounds). Then the time of paging the diagram's scroll box from
 // top to bottom against paging the plain lists, for 300 tables.
 #include "links/linkeditor.h"
-#include "links/linkfile.h"
 #include "links/linkeditorfixtures.h"
+#include "links/linkfile.h"
 #include "platform/modalrun.h"
 #include "support/scriptedprompter.h"
 #include "support/testenvironment.h"
@@ -75,7 +75,8 @@ Timing editorSeconds(int tableCount)
         timer.start();
         links::OpenLinkEditor(QStringLiteral("ALIAS"));
         if (!prompter.records.isEmpty()) {
-            std::fprintf(stderr, "bench_link_editor: unexpected message %s\n", qPrintable(prompter.records.first().text));
+            std::fprintf(stderr, "bench_link_editor: unexpected message %s\n",
+                         qPrintable(prompter.records.first().text));
             std::exit(1);
         }
         best.open = std::min(best.open, seconds);

@@ -33,8 +33,8 @@ constexpr int customerCount = 100000;
 constexpr int partCount = 10000;
 constexpr int orderCount = 1000000;
 
-const char* const cities[] = {"Haifa", "Tel Aviv", "Jerusalem", "Acre", "Eilat",
-                              "Safed", "Hadera", "Ashdod", "Netanya", "Afula"};
+const char* const cities[] = {"Haifa", "Tel Aviv", "Jerusalem", "Acre",    "Eilat",
+                              "Safed", "Hadera",   "Ashdod",    "Netanya", "Afula"};
 
 FieldInfo field(const char* name, FieldType type, int size = 0)
 {
@@ -51,8 +51,8 @@ struct Tables {
     QList<FieldInfo> partFields{field("PARTNO", FieldType::Integer), field("DESCR", FieldType::String, 30),
                                 field("PRICE", FieldType::Float)};
     QList<FieldInfo> orderFields{field("ORDERNO", FieldType::Integer), field("CUSTNO", FieldType::Integer),
-                                 field("PARTNO", FieldType::Integer), field("QTY", FieldType::SmallInt),
-                                 field("AMOUNT", FieldType::Float), field("SOLD", FieldType::Date)};
+                                 field("PARTNO", FieldType::Integer),  field("QTY", FieldType::SmallInt),
+                                 field("AMOUNT", FieldType::Float),    field("SOLD", FieldType::Date)};
     QList<Record> customers, parts, orders;
 };
 
@@ -61,7 +61,8 @@ Tables makeTables()
     Tables tables;
     std::mt19937 random(20261222);
     for (int n = 1; n <= customerCount; ++n)
-        tables.customers.append(Record{qint64(n), QStringLiteral("Customer %1").arg(random() % 1000000, 6, 10, QLatin1Char('0')),
+        tables.customers.append(Record{qint64(n),
+                                       QStringLiteral("Customer %1").arg(random() % 1000000, 6, 10, QLatin1Char('0')),
                                        QString::fromLatin1(cities[random() % 10])});
     for (int n = 1; n <= partCount; ++n)
         tables.parts.append(Record{qint64(n), QStringLiteral("Part %1").arg(n), (random() % 100000) / 100.0});
@@ -93,10 +94,11 @@ void writeSqlite(const QString& path, const Tables& tables)
         if (sqlite3_exec(database, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             throw EngineError(QString::fromUtf8(sqlite3_errmsg(database)));
     };
-    exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"
-         "CREATE TABLE CUSTOMER (CUSTNO INTEGER, NAME TEXT, CITY TEXT);"
-         "CREATE TABLE PARTS (PARTNO INTEGER, DESCR TEXT, PRICE REAL);"
-         "CREATE TABLE ORDERS (ORDERNO INTEGER, CUSTNO INTEGER, PARTNO INTEGER, QTY INTEGER, AMOUNT REAL, SOLD TEXT);");
+    exec(
+        "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"
+        "CREATE TABLE CUSTOMER (CUSTNO INTEGER, NAME TEXT, CITY TEXT);"
+        "CREATE TABLE PARTS (PARTNO INTEGER, DESCR TEXT, PRICE REAL);"
+        "CREATE TABLE ORDERS (ORDERNO INTEGER, CUSTNO INTEGER, PARTNO INTEGER, QTY INTEGER, AMOUNT REAL, SOLD TEXT);");
     auto fill = [database](const char* sql, const QList<Record>& records) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
@@ -109,9 +111,11 @@ void writeSqlite(const QString& path, const Tables& tables)
                 else if (value.typeId() == QMetaType::Double)
                     sqlite3_bind_double(statement, index, value.toDouble());
                 else {
-                    const QByteArray text = (value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
-                                                                                 : value.toString()).toUtf8();
-                    sqlite3_bind_text(statement, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                    const QByteArray text =
+                        (value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate) : value.toString())
+                            .toUtf8();
+                    sqlite3_bind_text(statement, index, text.constData(), static_cast<int>(text.size()),
+                                      SQLITE_TRANSIENT);
                 }
             }
             sqlite3_step(statement);
@@ -184,8 +188,9 @@ double shellMilliseconds(const QString& databasePath, qint64& rows)
         throw EngineError(QStringLiteral("sqlite3 failed: %1").arg(QString::fromUtf8(shell.readAllStandardError())));
     // The row count comes from a second, untimed run.
     QProcess count;
-    count.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), databasePath,
-                                             QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(QString::fromLatin1(sqliteStatement).chopped(2))});
+    count.start(QStringLiteral("sqlite3"),
+                {QStringLiteral("-batch"), databasePath,
+                 QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(QString::fromLatin1(sqliteStatement).chopped(2))});
     count.waitForFinished(-1);
     rows = count.readAllStandardOutput().trimmed().toLongLong();
     return elapsed;

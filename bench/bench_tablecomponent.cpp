@@ -28,8 +28,7 @@ engine::FieldInfo field(const char* name, engine::FieldType type, int size = 0)
     return info;
 }
 
-template <typename Work>
-double bestMilliseconds(Work work)
+template <typename Work> double bestMilliseconds(Work work)
 {
     double best = 1e300;
     for (int round = 0; round < rounds; ++round) {
@@ -54,7 +53,8 @@ int main()
     records.reserve(recordCount);
     for (int i = 0; i < recordCount; ++i)
         records.append({i + 1, QStringLiteral("Customer %1").arg(i), i * 1.25,
-                        i % 10 == 0 ? QVariant(QStringLiteral("a note that is longer than the record keeps %1").arg(i)) : QVariant()});
+                        i % 10 == 0 ? QVariant(QStringLiteral("a note that is longer than the record keeps %1").arg(i))
+                                    : QVariant()});
     const QString path = directory.filePath(QStringLiteral("BIG.DB"));
     const engine::paradox::ParadoxOutputPaths out{path, directory.filePath(QStringLiteral("BIG.MB")),
                                                   directory.filePath(QStringLiteral("BIG.PX"))};
@@ -63,8 +63,7 @@ int main()
     const double scan = bestMilliseconds([&] {
         std::unique_ptr<engine::TableReader> reader = engine::openTableReader(path);
         engine::Record record;
-        while (reader->next(record)) {
-        }
+        while (reader->next(record)) { }
     });
     const double open = bestMilliseconds([&] {
         engine::Table table;
@@ -76,7 +75,8 @@ int main()
     const QString copyDirectory = directory.filePath(QStringLiteral("raw"));
     QDir().mkpath(copyDirectory);
     const double rawWrite = bestMilliseconds([&] {
-        const engine::paradox::ParadoxOutputPaths copy{copyDirectory + QStringLiteral("/BIG.DB"), copyDirectory + QStringLiteral("/BIG.MB"),
+        const engine::paradox::ParadoxOutputPaths copy{copyDirectory + QStringLiteral("/BIG.DB"),
+                                                       copyDirectory + QStringLiteral("/BIG.MB"),
                                                        copyDirectory + QStringLiteral("/BIG.PX")};
         for (const QString& file : {copy.db, copy.mb, copy.px})
             QFile::remove(file);

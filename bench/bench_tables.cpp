@@ -42,8 +42,10 @@ FieldInfo field(const QString& name, FieldType type, const QString& nativeType, 
 
 Record recordNumber(int i)
 {
-    return {qint64(i), QStringLiteral("Customer %1").arg(i), (i % 100000) * 0.01, QDate(1900, 1, 1).addDays(i % 40000),
-            i % 3 == 0, qint64(i % 30000 - 15000), (i % 977) * 1.5};
+    return {qint64(i),           QStringLiteral("Customer %1").arg(i),
+            (i % 100000) * 0.01, QDate(1900, 1, 1).addDays(i % 40000),
+            i % 3 == 0,          qint64(i % 30000 - 15000),
+            (i % 977) * 1.5};
 }
 
 // The best of three runs, in milliseconds.
@@ -153,9 +155,9 @@ int main()
         const QString db = dir.filePath("BIG.DB");
         const QString dbf = dir.filePath("BIG.DBF");
         const QList<FieldInfo> fields{
-            field("Id", FieldType::Integer, "Long"),           field("Name", FieldType::String, "Alpha", 20),
-            field("Amount", FieldType::Currency, "Money"),     field("Born", FieldType::Date, "Date"),
-            field("Active", FieldType::Logical, "Logical"),    field("Delta", FieldType::SmallInt, "Short"),
+            field("Id", FieldType::Integer, "Long"),        field("Name", FieldType::String, "Alpha", 20),
+            field("Amount", FieldType::Currency, "Money"),  field("Born", FieldType::Date, "Date"),
+            field("Active", FieldType::Logical, "Logical"), field("Delta", FieldType::SmallInt, "Short"),
             field("Ratio", FieldType::Float, "Number"),
         };
         {
@@ -168,9 +170,9 @@ int main()
         }
         {
             QList<FieldInfo> dbaseFields{
-                field("ID", FieldType::Integer, "N", 10),    field("NAME", FieldType::String, "C", 20),
+                field("ID", FieldType::Integer, "N", 10),      field("NAME", FieldType::String, "C", 20),
                 field("AMOUNT", FieldType::Float, "N", 12, 2), field("BORN", FieldType::Date, "D", 8),
-                field("ACTIVE", FieldType::Logical, "L", 1), field("DELTA", FieldType::SmallInt, "N", 6),
+                field("ACTIVE", FieldType::Logical, "L", 1),   field("DELTA", FieldType::SmallInt, "N", 6),
                 field("RATIO", FieldType::Float, "N", 12, 1),
             };
             dbase::DbaseWriter writer(dbf, dbaseFields);

@@ -132,10 +132,16 @@ QVariant valueOf(const QString& path, int line, const FieldInfo& field, const QS
     QVariant value;
     switch (field.type) {
     case FieldType::String:
-    case FieldType::Memo: value = text; break;
-    case FieldType::Integer: value = text.toLongLong(&ok); break;
+    case FieldType::Memo:
+        value = text;
+        break;
+    case FieldType::Integer:
+        value = text.toLongLong(&ok);
+        break;
     case FieldType::Float:
-    case FieldType::Currency: value = text.toDouble(&ok); break;
+    case FieldType::Currency:
+        value = text.toDouble(&ok);
+        break;
     case FieldType::Date: {
         const QDate date = QDate::fromString(text, Qt::ISODate);
         ok = date.isValid();
@@ -146,7 +152,9 @@ QVariant valueOf(const QString& path, int line, const FieldInfo& field, const QS
         ok = text == QLatin1String("T") || text == QLatin1String("F");
         value = text == QLatin1String("T");
         break;
-    default: ok = false; break;
+    default:
+        ok = false;
+        break;
     }
     if (!ok)
         fail(path, line, QStringLiteral("\"%1\" is no value for field %2").arg(text, field.name));
@@ -156,7 +164,7 @@ QVariant valueOf(const QString& path, int line, const FieldInfo& field, const QS
 // A small linear congruential generator: the same numbers on every machine.
 class SampleRandom {
 public:
-    explicit SampleRandom(quint32 seed) : state_(seed) {}
+    explicit SampleRandom(quint32 seed) : state_(seed) { }
     quint32 below(quint32 limit)
     {
         state_ = state_ * 1664525u + 1013904223u;
@@ -213,7 +221,8 @@ SampleTable readCsvTable(const QString& csvPath)
     for (qsizetype r = 1; r < rows.size(); ++r) {
         const CsvRow& row = rows[r];
         if (row.values.size() != table.fields.size())
-            fail(csvPath, row.line, QStringLiteral("%1 values for %2 fields").arg(row.values.size()).arg(table.fields.size()));
+            fail(csvPath, row.line,
+                 QStringLiteral("%1 values for %2 fields").arg(row.values.size()).arg(table.fields.size()));
         Record record;
         for (int f = 0; f < table.fields.size(); ++f)
             record.append(valueOf(csvPath, row.line, table.fields[f], row.values[f]));
@@ -222,7 +231,8 @@ SampleTable readCsvTable(const QString& csvPath)
     return table;
 }
 
-SampleTable makeSalesHistory(const SampleTable& customers, const SampleTable& parts, const SampleTable& employees, int rows)
+SampleTable makeSalesHistory(const SampleTable& customers, const SampleTable& parts, const SampleTable& employees,
+                             int rows)
 {
     SampleTable table;
     table.name = QStringLiteral("SALESHIS");

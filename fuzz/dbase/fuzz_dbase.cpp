@@ -32,7 +32,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const dbasefuzz::FuzzFiles files = dbasefuzz::unpack(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const dbasefuzz::FuzzFiles files =
+        dbasefuzz::unpack(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const QDir dir(workDirectory().path());
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
         QFile::remove(dir.filePath(name));

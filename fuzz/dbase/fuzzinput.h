@@ -25,7 +25,8 @@ inline FuzzFiles unpack(const QByteArray& input)
         return files;
     }
     files.memoKind = quint8(input[0]) & 0x03;
-    const quint32 tableSize = qMin<quint32>(qFromLittleEndian<quint32>(input.constData() + 1), quint32(input.size() - 5));
+    const quint32 tableSize =
+        qMin<quint32>(qFromLittleEndian<quint32>(input.constData() + 1), quint32(input.size() - 5));
     files.table = input.mid(5, tableSize);
     files.memo = input.mid(5 + tableSize);
     return files;

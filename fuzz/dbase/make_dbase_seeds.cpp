@@ -40,9 +40,15 @@ QByteArray le32(quint32 v)
 // A Visual FoxPro table with binary fields, a nullable varchar and a memo.
 QByteArray visualFoxProTable(QByteArray& memo)
 {
-    struct Field { const char* name; char letter; int length; quint8 flags; };
-    const Field fields[] = {{"ID", 'I', 4, 0}, {"PRICE", 'Y', 8, 0}, {"STAMP", 'T', 8, 0}, {"RATIO", 'B', 8, 0},
-                            {"TEXT", 'V', 6, 0x02}, {"NOTE", 'M', 4, 0}, {"_NullFlags", '0', 1, 0x05}};
+    struct Field {
+        const char* name;
+        char letter;
+        int length;
+        quint8 flags;
+    };
+    const Field fields[] = {{"ID", 'I', 4, 0},           {"PRICE", 'Y', 8, 0},   {"STAMP", 'T', 8, 0},
+                            {"RATIO", 'B', 8, 0},        {"TEXT", 'V', 6, 0x02}, {"NOTE", 'M', 4, 0},
+                            {"_NullFlags", '0', 1, 0x05}};
     const int count = int(sizeof fields / sizeof fields[0]);
     const int headerSize = 32 + 32 * count + 1 + 263;
     int recordSize = 1;
@@ -67,8 +73,10 @@ QByteArray visualFoxProTable(QByteArray& memo)
     const double ratio = 0.25;
     QByteArray ratioBytes(8, '\0');
     std::memcpy(ratioBytes.data(), &ratio, 8);
-    out += " " + le32(7) + QByteArray(8, '\x10') + le32(2451545) + le32(3600000) + ratioBytes + QByteArray("ab\0\0\0\x02", 6) + le32(8) + QByteArray(1, '\x01');
-    out += "*" + le32(8) + QByteArray(8, '\0') + QByteArray(8, '\0') + ratioBytes + QByteArray("abcdef") + le32(0) + QByteArray(1, '\x04');
+    out += " " + le32(7) + QByteArray(8, '\x10') + le32(2451545) + le32(3600000) + ratioBytes +
+        QByteArray("ab\0\0\0\x02", 6) + le32(8) + QByteArray(1, '\x01');
+    out += "*" + le32(8) + QByteArray(8, '\0') + QByteArray(8, '\0') + ratioBytes + QByteArray("abcdef") + le32(0) +
+        QByteArray(1, '\x04');
     out += '\x1A';
     memo = QByteArray(512, '\0');
     qToBigEndian<quint16>(64, memo.data() + 6);
@@ -83,9 +91,16 @@ QByteArray visualFoxProTable(QByteArray& memo)
 // encodings, and a binary memo kept in a dBASE IV style .dbt.
 QByteArray dbase7Table(QByteArray& memo)
 {
-    struct Field { const char* name; char letter; int length; };
-    const Field fields[] = {{"A_LONG_FIELD_NAME", 'I', 4}, {"COUNTER", '+', 4}, {"AMOUNT", 'O', 8},
-                            {"STAMP", '@', 8}, {"PICTURE", 'B', 10}};
+    struct Field {
+        const char* name;
+        char letter;
+        int length;
+    };
+    const Field fields[] = {{"A_LONG_FIELD_NAME", 'I', 4},
+                            {"COUNTER", '+', 4},
+                            {"AMOUNT", 'O', 8},
+                            {"STAMP", '@', 8},
+                            {"PICTURE", 'B', 10}};
     const int count = int(sizeof fields / sizeof fields[0]);
     const int headerSize = 68 + 48 * count + 1;
     int recordSize = 1;
@@ -117,7 +132,8 @@ QByteArray dbase7Table(QByteArray& memo)
     out += record + '\x1A';
     memo = QByteArray(512, '\0');
     qToLittleEndian<quint16>(512, memo.data() + 20);
-    memo += (QByteArray("\xFF\xFF\x08\x00", 4) + le32(8 + 5) + QByteArray("\x01\x02\x1A\x03\x04", 5)).leftJustified(512, '\0');
+    memo += (QByteArray("\xFF\xFF\x08\x00", 4) + le32(8 + 5) + QByteArray("\x01\x02\x1A\x03\x04", 5))
+                .leftJustified(512, '\0');
     return out;
 }
 
@@ -135,10 +151,8 @@ int main(int argc, char** argv)
     using engine::FieldInfo;
     using engine::FieldType;
     const QList<FieldInfo> fields{
-        {QStringLiteral("NAME"), FieldType::String, 12, 0, {}},
-        {QStringLiteral("AMOUNT"), FieldType::Float, 10, 2, {}},
-        {QStringLiteral("BORN"), FieldType::Date, 0, 0, {}},
-        {QStringLiteral("OK"), FieldType::Logical, 0, 0, {}},
+        {QStringLiteral("NAME"), FieldType::String, 12, 0, {}}, {QStringLiteral("AMOUNT"), FieldType::Float, 10, 2, {}},
+        {QStringLiteral("BORN"), FieldType::Date, 0, 0, {}},    {QStringLiteral("OK"), FieldType::Logical, 0, 0, {}},
         {QStringLiteral("NOTE"), FieldType::Memo, 0, 0, {}},
     };
     const QList<engine::Record> records{

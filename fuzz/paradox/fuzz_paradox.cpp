@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto reader = openReaderFrom(std::make_unique<MemorySource>(files.db), QStringLiteral("fuzz.db"),
                                      std::move(blobs), QStringLiteral("fuzz.mb"));
         engine::Record record;
-        while (reader->next(record)) {
-        }
+        while (reader->next(record)) { }
     } catch (const engine::EngineError&) {
     }
     return 0;

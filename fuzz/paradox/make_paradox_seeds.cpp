@@ -19,10 +19,9 @@ using namespace engine::paradox;
 // Exported by libpx without a declaration in its public header.
 extern "C" {
 long px_passwd_checksum(const char* password);
-void px_encrypt_db_block(unsigned char* src, unsigned char* dest, unsigned long encryption,
-                         unsigned long blocksize, unsigned long blockno);
-void px_encrypt_mb_block(unsigned char* src, unsigned char* dest, unsigned long encryption,
-                         unsigned long blocksize);
+void px_encrypt_db_block(unsigned char* src, unsigned char* dest, unsigned long encryption, unsigned long blocksize,
+                         unsigned long blockno);
+void px_encrypt_mb_block(unsigned char* src, unsigned char* dest, unsigned long encryption, unsigned long blocksize);
 }
 
 namespace {
@@ -50,11 +49,12 @@ void protect(QByteArray& db, QByteArray& mb)
     auto* bytes = reinterpret_cast<unsigned char*>(db.data());
     for (qsizetype number = 1; headerSize + number * blockSize <= db.size(); ++number) {
         unsigned char* block = bytes + headerSize + (number - 1) * blockSize;
-        px_encrypt_db_block(block, block, key, static_cast<unsigned long>(blockSize), static_cast<unsigned long>(number));
+        px_encrypt_db_block(block, block, key, static_cast<unsigned long>(blockSize),
+                            static_cast<unsigned long>(number));
     }
     if (!mb.isEmpty())
-        px_encrypt_mb_block(reinterpret_cast<unsigned char*>(mb.data()), reinterpret_cast<unsigned char*>(mb.data()), key,
-                            static_cast<unsigned long>(mb.size()));
+        px_encrypt_mb_block(reinterpret_cast<unsigned char*>(mb.data()), reinterpret_cast<unsigned char*>(mb.data()),
+                            key, static_cast<unsigned long>(mb.size()));
 }
 
 FieldInfo field(const QString& name, const QString& nativeType, int size = 0)
@@ -101,9 +101,10 @@ int main(int argc, char** argv)
     try {
         ParadoxLayout types;
         types.blockSizeKB = 1;
-        types.fields = {field("A", "Alpha", 8), field("D", "Date"), field("S", "Short"), field("I", "Long"),
-                        field("M", "Money"), field("N", "Number"), field("L", "Logical"), field("T", "Time"),
-                        field("TS", "Timestamp"), field("P", "Autoincrement"), field("B", "BCD", 2), field("Y", "Bytes", 3)};
+        types.fields = {field("A", "Alpha", 8),      field("D", "Date"),   field("S", "Short"),
+                        field("I", "Long"),          field("M", "Money"),  field("N", "Number"),
+                        field("L", "Logical"),       field("T", "Time"),   field("TS", "Timestamp"),
+                        field("P", "Autoincrement"), field("B", "BCD", 2), field("Y", "Bytes", 3)};
         QList<Record> rows;
         for (int i = 0; i < 30; ++i)
             rows.append({QString("r%1").arg(i), QDate(1890 + i, 1, 1), i - 15, i * 1000, i * 1.5, -i * 0.25, i % 2 == 0,
@@ -121,8 +122,9 @@ int main(int argc, char** argv)
         ParadoxLayout blobs;
         blobs.fileVersion = 50;
         blobs.blockSizeKB = 2;
-        blobs.fields = {field("Id", "Short"), field("Memo", "Memo", 4), field("Bin", "Binary", 0),
-                        field("Fmt", "Formatted Memo", 1), field("Ole", "OLE", 0), field("Pic", "Graphic", 2)};
+        blobs.fields = {field("Id", "Short"),      field("Memo", "Memo", 4),
+                        field("Bin", "Binary", 0), field("Fmt", "Formatted Memo", 1),
+                        field("Ole", "OLE", 0),    field("Pic", "Graphic", 2)};
         QList<Record> blobRows;
         for (int i = 0; i < 6; ++i) {
             const int length = i * i * 150;

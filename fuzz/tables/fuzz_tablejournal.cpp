@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     put(root.path() + QStringLiteral("/OUT.DB"), "outside");
     put(folder + QStringLiteral("/.T.DB.new.T.DB"), "new table");
     put(folder + QStringLiteral("/.T.DB.new.T.MB"), "new memos");
-    put(engine::FileSetCommit::journalPath(table), QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    put(engine::FileSetCommit::journalPath(table),
+        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
 
     try {
         engine::FileSetCommit::recover(table);
@@ -54,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray main = take(table);
     if (main != "old table" && main != "new table")
         std::abort();
-    if (take(folder + QStringLiteral("/OTHER.DB")) != "other table" || take(root.path() + QStringLiteral("/OUT.DB")) != "outside")
+    if (take(folder + QStringLiteral("/OTHER.DB")) != "other table" ||
+        take(root.path() + QStringLiteral("/OUT.DB")) != "outside")
         std::abort();
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
         if (name.startsWith(QLatin1Char('.')))

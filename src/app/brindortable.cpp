@@ -23,7 +23,7 @@ namespace {
 // protected table is refused saying that no password was given.
 class FixedPassword : public engine::PasswordSource {
 public:
-    explicit FixedPassword(std::optional<QString> password) : password_(std::move(password)) {}
+    explicit FixedPassword(std::optional<QString> password) : password_(std::move(password)) { }
     std::optional<QString> password(const QString&) override { return password_; }
 
 private:

@@ -101,7 +101,10 @@ void ChooserListBox::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
 }
 
-void ChooserListBox::dragLeaveEvent(QDragLeaveEvent* event) { event->accept(); }
+void ChooserListBox::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    event->accept();
+}
 
 void ChooserListBox::dropEvent(QDropEvent* event)
 {

@@ -35,7 +35,13 @@ QPixmap dragCursor(int pages)
 
 } // namespace
 
-QPixmap singleDragCursor() { return dragCursor(1); }
-QPixmap multipleDragCursor() { return dragCursor(3); }
+QPixmap singleDragCursor()
+{
+    return dragCursor(1);
+}
+QPixmap multipleDragCursor()
+{
+    return dragCursor(3);
+}
 
 } // namespace chooser

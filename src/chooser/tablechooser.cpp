@@ -17,8 +17,8 @@
 #include "platform/prompter.h"
 
 #include <QDir>
-#include <QLabel>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
@@ -128,9 +128,8 @@ void TDBDlg::wireSavedQueries()
     connect(ui_->OkBt, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->CancelBt, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->HelpBt, &QPushButton::clicked, this, [] {
-        platform::prompter().inform(
-            QStringLiteral("Type a name for the query, or click a saved query in the list."),
-            platform::MessageKind::Information);
+        platform::prompter().inform(QStringLiteral("Type a name for the query, or click a saved query in the list."),
+                                    platform::MessageKind::Information);
     });
 }
 
@@ -139,8 +138,8 @@ void TDBDlg::setQueryNameMode(QueryNameMode mode)
     // The panel covers the table chooser; its controls are hidden too, so
     // that neither Tab nor their shortcuts reach them behind it.
     for (QWidget* chooserControl : std::initializer_list<QWidget*>{
-             ui_->SrcLabel, ui_->DstLabel, ui_->SrcList, ui_->DstList, ui_->IncludeBtn, ui_->IncAllBtn,
-             ui_->ExcludeBtn, ui_->ExAllBtn, ui_->Bevel1, ui_->Label1, ui_->OKBtn, ui_->CancelBtn, ui_->BtHlp})
+             ui_->SrcLabel, ui_->DstLabel, ui_->SrcList, ui_->DstList, ui_->IncludeBtn, ui_->IncAllBtn, ui_->ExcludeBtn,
+             ui_->ExAllBtn, ui_->Bevel1, ui_->Label1, ui_->OKBtn, ui_->CancelBtn, ui_->BtHlp})
         chooserControl->hide();
     ui_->OKBtn->setDefault(false);
     ui_->SavPnl->show();
@@ -181,11 +180,20 @@ void TDBDlg::setQueryNameMode(QueryNameMode mode)
     }
 }
 
-QString TDBDlg::typedName() const { return ui_->SqlName->text(); }
+QString TDBDlg::typedName() const
+{
+    return ui_->SqlName->text();
+}
 
-QString TDBDlg::currentQueryName() const { return SvTbl_->fieldAsString(sqlNameField); }
+QString TDBDlg::currentQueryName() const
+{
+    return SvTbl_->fieldAsString(sqlNameField);
+}
 
-void TDBDlg::closeSavedQueries() { SvTbl_->close(); }
+void TDBDlg::closeSavedQueries()
+{
+    SvTbl_->close();
+}
 
 void TDBDlg::enableRecordButtons(bool enabled)
 {
@@ -199,7 +207,10 @@ int TDBDlg::selectedQueryRow() const
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void TDBDlg::SqlNameChange() { ui_->OkBt->setEnabled(!ui_->SqlName->text().isEmpty()); }
+void TDBDlg::SqlNameChange()
+{
+    ui_->OkBt->setEnabled(!ui_->SqlName->text().isEmpty());
+}
 
 void TDBDlg::SqlListClick()
 {
@@ -229,7 +240,8 @@ void TDBDlg::wireTableChooser()
     ui_->DstList->setSortedNames(true);
     for (ChooserListBox* list : {ui_->SrcList, ui_->DstList}) {
         list->setItemHeight(listItemHeight);
-        list->setDragOverHandler([this](QObject* source, ChooserListBox& target) { return DstListDragOver(source, target); });
+        list->setDragOverHandler(
+            [this](QObject* source, ChooserListBox& target) { return DstListDragOver(source, target); });
         list->setKeyHandler([this](ChooserListBox& l, int key) { return SrcListKeyDown(l, key); });
     }
     ui_->SrcList->setDropHandler([this](QObject* source, ChooserListBox& target) { SrcListDragDrop(source, target); });
@@ -319,7 +331,10 @@ void TDBDlg::SetButtons()
     ui_->ExAllBtn->setEnabled(chosenHasNames);
 }
 
-void TDBDlg::UpdateNextButton() { ui_->OKBtn->setEnabled(ui_->DstList->count() > 0); }
+void TDBDlg::UpdateNextButton()
+{
+    ui_->OKBtn->setEnabled(ui_->DstList->count() > 0);
+}
 
 void TDBDlg::IncludeBtnClick()
 {

@@ -28,8 +28,8 @@ class ChooserListBox;
 class TableColumnListModel;
 
 enum class QueryNameMode {
-    Naming,   // asks for the name to save a query under
-    Loading,  // picks a saved query to load
+    Naming, // asks for the name to save a query under
+    Loading, // picks a saved query to load
     Deleting, // deletes saved queries, as many as the user likes
 };
 

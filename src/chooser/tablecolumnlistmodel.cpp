@@ -52,7 +52,8 @@ void TableColumnListModel::reload()
 void TableColumnListModel::makeCurrent(int row)
 {
     if (row < 0 || row >= marks_.size())
-        throw engine::EngineError(QStringLiteral("The list of table %1 has no row %2").arg(table_.tableName()).arg(row));
+        throw engine::EngineError(
+            QStringLiteral("The list of table %1 has no row %2").arg(table_.tableName()).arg(row));
     table_.gotoBookmark(marks_.at(row));
 }
 

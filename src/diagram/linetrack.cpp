@@ -15,8 +15,7 @@ namespace {
 // it outside the list when its field leaves the visible rows.
 class EndMover {
 public:
-    EndMover(TFLine* line, TScrollEngListBox* list, int& hiddenCount)
-        : line_(line), list_(list), hidden_(hiddenCount)
+    EndMover(TFLine* line, TScrollEngListBox* list, int& hiddenCount) : line_(line), list_(list), hidden_(hiddenCount)
     {
     }
 
@@ -128,9 +127,9 @@ void LineTracker::ListScroll(TScrollEngListBox* Sender, TScrollCode ScrollCode, 
             const QRect lb = clientBounds(line);
             const TLineSet mode = line->LineMode();
             const int listFoot = list.y() + list.height() + 2;
-            const bool startIsUpper = (mode == ldDiagLeft && list.x() < lb.x())
-                || (mode == ldDiagRight && lb.x() < list.x())
-                || (mode == ldCrossLeft && lb.y() < listFoot && listFoot < lb.y() + lb.height());
+            const bool startIsUpper = (mode == ldDiagLeft && list.x() < lb.x()) ||
+                (mode == ldDiagRight && lb.x() < list.x()) ||
+                (mode == ldCrossLeft && lb.y() < listFoot && listFoot < lb.y() + lb.height());
             if (startIsUpper) {
                 R.StartPt.y = qint16(m);
                 R.EndPt.y = qint16(m + d);

@@ -17,8 +17,7 @@ QColor toQColor(TColor color)
     return QColor(int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF));
 }
 
-TFLine::TFLine(QWidget* parent)
-    : QWidget(parent)
+TFLine::TFLine(QWidget* parent) : QWidget(parent)
 {
     // A graphic control of its parent: no background of its own, no mouse.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -77,12 +76,23 @@ void TFLine::applyAlign()
     const int pw = parent->width();
     const int ph = parent->height();
     switch (align_) {
-    case alTop: setGeometry(0, 0, pw, height()); break;
-    case alBottom: setGeometry(0, ph - height(), pw, height()); break;
-    case alLeft: setGeometry(0, 0, width(), ph); break;
-    case alRight: setGeometry(pw - width(), 0, width(), ph); break;
-    case alClient: setGeometry(0, 0, pw, ph); break;
-    case alNone: break;
+    case alTop:
+        setGeometry(0, 0, pw, height());
+        break;
+    case alBottom:
+        setGeometry(0, ph - height(), pw, height());
+        break;
+    case alLeft:
+        setGeometry(0, 0, width(), ph);
+        break;
+    case alRight:
+        setGeometry(pw - width(), 0, width(), ph);
+        break;
+    case alClient:
+        setGeometry(0, 0, pw, ph);
+        break;
+    case alNone:
+        break;
     }
 }
 

@@ -61,16 +61,16 @@ struct TPoint {
 // the diagram; "start" is the end in the first table's field list, "end" the
 // end in the second.
 struct TLineRec {
-    TPoint StartPt;      // inside the start list, at the height of the field's row
-    TPoint EndPt;        // inside the end list
-    TPoint StartBR;      // bottom-right corner of the start list (origin + outer size)
-    TPoint EndBR;        // bottom-right corner of the end list
-    TPoint StartTL;      // top-left corner (client origin) of the start list
-    TPoint EndTL;        // top-left corner of the end list
-    QString StartName;   // object name of the start list
-    QString EndName;     // object name of the end list
-    TPoint StartScroll;  // scroll position of the diagram when StartPt was last computed
-    TPoint EndScroll;    // the same for EndPt
+    TPoint StartPt; // inside the start list, at the height of the field's row
+    TPoint EndPt; // inside the end list
+    TPoint StartBR; // bottom-right corner of the start list (origin + outer size)
+    TPoint EndBR; // bottom-right corner of the end list
+    TPoint StartTL; // top-left corner (client origin) of the start list
+    TPoint EndTL; // top-left corner of the end list
+    QString StartName; // object name of the start list
+    QString EndName; // object name of the end list
+    TPoint StartScroll; // scroll position of the diagram when StartPt was last computed
+    TPoint EndScroll; // the same for EndPt
 
     friend bool operator==(const TLineRec&, const TLineRec&) = default;
 };

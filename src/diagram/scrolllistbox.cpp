@@ -7,8 +7,7 @@
 
 namespace diagram {
 
-TScrollEngListBox::TScrollEngListBox(QWidget* parent)
-    : QListWidget(parent)
+TScrollEngListBox::TScrollEngListBox(QWidget* parent) : QListWidget(parent)
 {
     // Whole rows, so that the scroll position is the top index and a line end
     // moves by one row height per row scrolled.
@@ -67,12 +66,24 @@ void TScrollEngListBox::actionTriggered(int action)
     }
     TScrollCode code;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: code = TScrollCode::LineUp; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = TScrollCode::LineDown; break;
-    case QAbstractSlider::SliderPageStepSub: code = TScrollCode::PageUp; break;
-    case QAbstractSlider::SliderPageStepAdd: code = TScrollCode::PageDown; break;
-    case QAbstractSlider::SliderToMinimum: code = TScrollCode::Top; break;
-    case QAbstractSlider::SliderToMaximum: code = TScrollCode::Bottom; break;
+    case QAbstractSlider::SliderSingleStepSub:
+        code = TScrollCode::LineUp;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        code = TScrollCode::LineDown;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        code = TScrollCode::PageUp;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        code = TScrollCode::PageDown;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        code = TScrollCode::Top;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        code = TScrollCode::Bottom;
+        break;
     case QAbstractSlider::SliderMove:
         if (bar->isSliderDown()) {
             code = TScrollCode::ThumbTrack;

@@ -40,8 +40,7 @@ enum class TScrollCode : quint8 {
 class TScrollEngListBox;
 
 // Sender, the request, and the scroll bar's position after the scroll.
-using TScrollListBoxEvent =
-    std::function<void(TScrollEngListBox* Sender, TScrollCode ScrollCode, qint16& ScrollPos)>;
+using TScrollListBoxEvent = std::function<void(TScrollEngListBox* Sender, TScrollCode ScrollCode, qint16& ScrollPos)>;
 
 class TScrollEngListBox : public QListWidget {
     Q_OBJECT
@@ -79,10 +78,10 @@ private:
     void endGesture();
 
     TScrollListBoxEvent onScroll_;
-    bool applyingAction_ = false;  // the scroll bar's value is being set by one of our requests
-    bool buttonHeld_ = false;      // a mouse button is down on the scroll bar
-    bool gestureOpen_ = false;     // a request was raised since that button went down
-    bool redelivering_ = false;    // the scroll bar is handling a release we hold back
+    bool applyingAction_ = false; // the scroll bar's value is being set by one of our requests
+    bool buttonHeld_ = false; // a mouse button is down on the scroll bar
+    bool gestureOpen_ = false; // a request was raised since that button went down
+    bool redelivering_ = false; // the scroll bar is handling a release we hold back
 };
 
 } // namespace diagram

@@ -5,8 +5,7 @@
 
 namespace diagram {
 
-TPanelListBox::TPanelListBox(QWidget* parent)
-    : QLabel(parent)
+TPanelListBox::TPanelListBox(QWidget* parent) : QLabel(parent)
 {
     setAlignment(Qt::AlignCenter);
     setFrameStyle(QFrame::Box | QFrame::Plain);

@@ -1,7 +1,7 @@
 #include "aliasregistry.h"
 
-#include "enginepaths.h"
 #include "engineerror.h"
+#include "enginepaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,8 +40,7 @@ void copyDirectoryFiles(const QString& from, const QString& to)
     for (const QFileInfo& entry : source.entryInfoList(QDir::Files)) {
         const QString target = to + QLatin1Char('/') + entry.fileName();
         if (!QFile::copy(entry.filePath(), target))
-            throw EngineError(QStringLiteral("Cannot copy the sample table %1 to %2")
-                                  .arg(entry.filePath(), to));
+            throw EngineError(QStringLiteral("Cannot copy the sample table %1 to %2").arg(entry.filePath(), to));
         // Installed files may be read-only; the user's copy must be writable.
         QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
     }
@@ -117,7 +116,9 @@ void AliasRegistry::read(const QString& path)
                 continue;
             }
             if (find(name)) {
-                problems_.append({path, lineNumber, QStringLiteral("the alias %1 is defined twice; the first definition is used").arg(name)});
+                problems_.append(
+                    {path, lineNumber,
+                     QStringLiteral("the alias %1 is defined twice; the first definition is used").arg(name)});
                 continue;
             }
             aliases_.append({name, {}, false});
@@ -138,8 +139,8 @@ void AliasRegistry::read(const QString& path)
         }
         QString name = line.left(equals).trimmed();
         QString value = line.mid(equals + 1).trimmed();
-        if (name.compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0 && !value.isEmpty()
-            && QDir::isRelativePath(value))
+        if (name.compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0 && !value.isEmpty() &&
+            QDir::isRelativePath(value))
             value = QDir::cleanPath(baseDirectory.absoluteFilePath(value));
         if (hasParameter(current->parameters, name)) {
             problems_.append({path, lineNumber, QStringLiteral("the parameter %1 is given twice").arg(name)});
@@ -158,7 +159,8 @@ void AliasRegistry::read(const QString& path)
             });
             alias.parameters.prepend(QStringLiteral("DRIVER=") + QLatin1String(standardDriver));
         } else if (driver.compare(QLatin1String(standardDriver), Qt::CaseInsensitive) != 0) {
-            problems_.append({path, sectionLines[i], QStringLiteral("the alias %1 names the unknown driver %2").arg(alias.name, driver)});
+            problems_.append({path, sectionLines[i],
+                              QStringLiteral("the alias %1 names the unknown driver %2").arg(alias.name, driver)});
             aliases_.removeAt(i);
             continue;
         }
@@ -174,10 +176,10 @@ void AliasRegistry::addBuiltInDemo()
     const QString name = QLatin1String(demoAliasName);
     if (find(name))
         return;
-    aliases_.append({name,
-                     {QStringLiteral("DRIVER=") + QLatin1String(standardDriver),
-                      QStringLiteral("PATH=") + demoDirectory_},
-                     true});
+    aliases_.append(
+        {name,
+         {QStringLiteral("DRIVER=") + QLatin1String(standardDriver), QStringLiteral("PATH=") + demoDirectory_},
+         true});
 }
 
 const AliasDefinition* AliasRegistry::find(const QString& alias) const

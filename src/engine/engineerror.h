@@ -9,8 +9,7 @@ namespace engine {
 
 class EngineError : public std::runtime_error {
 public:
-    explicit EngineError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit EngineError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) { }
 
     const QString& message() const noexcept { return message_; }
 
@@ -21,7 +20,7 @@ private:
 // Raised when the user stops long work; its message is "cancelled".
 class CancelledError : public EngineError {
 public:
-    CancelledError() : EngineError(QStringLiteral("cancelled")) {}
+    CancelledError() : EngineError(QStringLiteral("cancelled")) { }
 };
 
 } // namespace engine

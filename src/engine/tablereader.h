@@ -21,8 +21,8 @@ namespace engine {
 struct FieldInfo {
     QString name;
     FieldType type = FieldType::Unknown;
-    int size = 0;       // characters or bytes as the format counts them
-    int decimals = 0;   // digits after the point, where the format has them
+    int size = 0; // characters or bytes as the format counts them
+    int decimals = 0; // digits after the point, where the format has them
     QString nativeType; // the format's own name of the type, such as "Alpha" or "N"
 };
 

@@ -10,8 +10,8 @@
 
 #include "diagram/diagramarea.h"
 #include "diagram/linetrack.h"
-#include "diagram/tablebox.h"
 #include "diagram/scrolllistbox.h"
+#include "diagram/tablebox.h"
 #include "engine/engineerror.h"
 #include "engine/tables/tableservices.h"
 #include "platform/busycursor.h"
@@ -97,7 +97,10 @@ TLinkFrm::~TLinkFrm()
         delete components_.at(i).widget;
 }
 
-QScrollArea* TLinkFrm::scrollBox() const { return ui_->Sb; }
+QScrollArea* TLinkFrm::scrollBox() const
+{
+    return ui_->Sb;
+}
 
 QList<TScrollEngListBox*> TLinkFrm::fieldLists() const
 {
@@ -140,7 +143,10 @@ QString TLinkFrm::tableFileName(const QString& tableName) const
     return tableName;
 }
 
-QString TLinkFrm::tablePath(const QString& fileName) const { return directory_ + fileName; }
+QString TLinkFrm::tablePath(const QString& fileName) const
+{
+    return directory_ + fileName;
+}
 
 engine::FieldType TLinkFrm::fieldType(const QString& fileName, const QString& fieldName) const
 {
@@ -263,8 +269,8 @@ void TLinkFrm::PassPoints(int firstList, int secondList, int firstRow, int secon
     };
     TScrollEngListBox* first = listAt(firstList);
     TScrollEngListBox* second = listAt(secondList);
-    const int startOverflow = placeEnd(first, firstRow, lineRec_.StartPt, lineRec_.StartBR, lineRec_.StartTL,
-                                       lineRec_.StartName);
+    const int startOverflow =
+        placeEnd(first, firstRow, lineRec_.StartPt, lineRec_.StartBR, lineRec_.StartTL, lineRec_.StartName);
     const int endOverflow =
         placeEnd(second, secondRow, lineRec_.EndPt, lineRec_.EndBR, lineRec_.EndTL, lineRec_.EndName);
     line->setStartOverflow(qint16(startOverflow));
@@ -396,7 +402,10 @@ void TLinkFrm::BoxKeyPress(TScrollEngListBox* list, QChar key)
     runPick(list, 5, rowPoint(list, row, 5).y);
 }
 
-void TLinkFrm::BoxExit(TScrollEngListBox* list) { clearSelection(list); }
+void TLinkFrm::BoxExit(TScrollEngListBox* list)
+{
+    clearSelection(list);
+}
 
 void TLinkFrm::runPick(TScrollEngListBox* list, int x, int y)
 {

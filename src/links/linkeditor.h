@@ -5,8 +5,8 @@
 // it. Changes reach the alias's link file only through "&Ok".
 #pragma once
 
-#include "diagram/linkline.h"
 #include "diagram/linetrack.h"
+#include "diagram/linkline.h"
 #include "engine/fieldtype.h"
 
 #include <QDialog>
@@ -105,12 +105,12 @@ private:
 
     std::unique_ptr<Ui::TLinkFrm> ui_;
     QString alias_;
-    QString directory_;                  // the alias directory, ending in a separator
+    QString directory_; // the alias directory, ending in a separator
     QHash<QString, QString> filesOnDisk_; // lower-case file name -> name on disk
     QStringList linkList_;
-    QStringList boxMap_;                 // TABLE=position
-    QHash<QString, int> boxIndex_;       // upper-case table name -> position, first entry
-    QList<Component> components_;        // panels, field lists, then lines, in creation order
+    QStringList boxMap_; // TABLE=position
+    QHash<QString, int> boxIndex_; // upper-case table name -> position, first entry
+    QList<Component> components_; // panels, field lists, then lines, in creation order
     QList<diagram::TFLine*> lines_;
     QHash<const diagram::TScrollEngListBox*, int> listPositions_;
     QHash<const QObject*, diagram::TScrollEngListBox*> filteredLists_; // a list and its viewport

@@ -96,13 +96,13 @@ bool parseLinkText(QStringView text, QChar separator, LinkEnds& ends)
     const qsizetype at = text.indexOf(separator);
     if (at < 0)
         return false;
-    return parseFieldReference(text.left(at), ends.firstTable, ends.firstField)
-           && parseFieldReference(text.sliced(at + 1), ends.secondTable, ends.secondField);
+    return parseFieldReference(text.left(at), ends.firstTable, ends.firstField) &&
+        parseFieldReference(text.sliced(at + 1), ends.secondTable, ends.secondField);
 }
 
-LinkFileReader::LinkFileReader(const QString& path) : file_(platform::ProfileFile::load(path)) {}
+LinkFileReader::LinkFileReader(const QString& path) : file_(platform::ProfileFile::load(path)) { }
 
-LinkFileReader::LinkFileReader(platform::ProfileFile file) : file_(std::move(file)) {}
+LinkFileReader::LinkFileReader(platform::ProfileFile file) : file_(std::move(file)) { }
 
 bool LinkFileReader::hasKeys(const QString& table) const
 {
@@ -227,7 +227,8 @@ std::vector<SectionEntry> LinkGraph::sectionEntries(const QString& table) const
                 if (entry.table != first.predecessor && entry.table != first.start && entry.table != first.table)
                     continue;
                 const int m = ++pendingCount[other];
-                pending.push_back({other + QLatin1Char('.') + QString::number(m), entry.path + QLatin1Char('#') + link.text});
+                pending.push_back(
+                    {other + QLatin1Char('.') + QString::number(m), entry.path + QLatin1Char('#') + link.text});
             }
         }
         for (SectionEntry& pair : pending) {

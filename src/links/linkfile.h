@@ -82,12 +82,12 @@ public:
 private:
     struct Link {
         QString text;
-        QString firstTable;  // before the first point
+        QString firstTable; // before the first point
         QString secondTable; // after the first "@", up to the next point
     };
     std::vector<Link> links_;
     QHash<QString, std::vector<qsizetype>> byLowerTable_; // ASCII lower case
-    QHash<QString, std::vector<qsizetype>> byTable_;      // exact
+    QHash<QString, std::vector<qsizetype>> byTable_; // exact
 };
 
 // Appends to links the join texts of every link that the sections of the

@@ -39,8 +39,14 @@ QString replaceFirst(const QString& text, QChar from, QChar to)
 
 } // namespace
 
-QString joinTextFromLink(const QString& linkText) { return replaceFirst(linkText, QLatin1Char('@'), QLatin1Char('=')); }
+QString joinTextFromLink(const QString& linkText)
+{
+    return replaceFirst(linkText, QLatin1Char('@'), QLatin1Char('='));
+}
 
-QString linkTextFromJoin(const QString& joinText) { return replaceFirst(joinText, QLatin1Char('='), QLatin1Char('@')); }
+QString linkTextFromJoin(const QString& joinText)
+{
+    return replaceFirst(joinText, QLatin1Char('='), QLatin1Char('@'));
+}
 
 } // namespace links

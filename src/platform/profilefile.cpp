@@ -18,22 +18,16 @@ namespace {
 
 // Code page 1255, bytes 0x80..0xFF; below 0x80 it is ASCII.
 constexpr char16_t cp1255High[128] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0xFFFD, 0x2039, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
-    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0xFFFD, 0x203A, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
-    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x20AA, 0x00A5, 0x00A6, 0x00A7,
-    0x00A8, 0x00A9, 0x00D7, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,
-    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
-    0x00B8, 0x00B9, 0x00F7, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,
-    0x05B0, 0x05B1, 0x05B2, 0x05B3, 0x05B4, 0x05B5, 0x05B6, 0x05B7,
-    0x05B8, 0x05B9, 0xFFFD, 0x05BB, 0x05BC, 0x05BD, 0x05BE, 0x05BF,
-    0x05C0, 0x05C1, 0x05C2, 0x05C3, 0x05F0, 0x05F1, 0x05F2, 0x05F3,
-    0x05F4, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
-    0x05D0, 0x05D1, 0x05D2, 0x05D3, 0x05D4, 0x05D5, 0x05D6, 0x05D7,
-    0x05D8, 0x05D9, 0x05DA, 0x05DB, 0x05DC, 0x05DD, 0x05DE, 0x05DF,
-    0x05E0, 0x05E1, 0x05E2, 0x05E3, 0x05E4, 0x05E5, 0x05E6, 0x05E7,
-    0x05E8, 0x05E9, 0x05EA, 0xFFFD, 0xFFFD, 0x200E, 0x200F, 0xFFFD,
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0xFFFD, 0x2039, 0xFFFD,
+    0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,
+    0xFFFD, 0x203A, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x20AA, 0x00A5, 0x00A6,
+    0x00A7, 0x00A8, 0x00A9, 0x00D7, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF, 0x00B0, 0x00B1, 0x00B2, 0x00B3,
+    0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x00B9, 0x00F7, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF, 0x05B0,
+    0x05B1, 0x05B2, 0x05B3, 0x05B4, 0x05B5, 0x05B6, 0x05B7, 0x05B8, 0x05B9, 0xFFFD, 0x05BB, 0x05BC, 0x05BD,
+    0x05BE, 0x05BF, 0x05C0, 0x05C1, 0x05C2, 0x05C3, 0x05F0, 0x05F1, 0x05F2, 0x05F3, 0x05F4, 0xFFFD, 0xFFFD,
+    0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x05D0, 0x05D1, 0x05D2, 0x05D3, 0x05D4, 0x05D5, 0x05D6, 0x05D7,
+    0x05D8, 0x05D9, 0x05DA, 0x05DB, 0x05DC, 0x05DD, 0x05DE, 0x05DF, 0x05E0, 0x05E1, 0x05E2, 0x05E3, 0x05E4,
+    0x05E5, 0x05E6, 0x05E7, 0x05E8, 0x05E9, 0x05EA, 0xFFFD, 0xFFFD, 0x200E, 0x200F, 0xFFFD,
 };
 
 const QHash<char16_t, char>& cp1255Bytes()
@@ -67,12 +61,16 @@ bool isValidUtf8(QByteArrayView bytes, bool& hasNonAscii)
             extra = 1;
         } else if (c >= 0xE0 && c <= 0xEF) {
             extra = 2;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
+            if (c == 0xE0)
+                low = 0xA0;
+            if (c == 0xED)
+                high = 0x9F;
         } else if (c >= 0xF0 && c <= 0xF4) {
             extra = 3;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
+            if (c == 0xF0)
+                low = 0x90;
+            if (c == 0xF4)
+                high = 0x8F;
         } else {
             return false;
         }
@@ -142,8 +140,8 @@ bool hasLineBreak(QStringView s)
 QString quotedIfNeeded(const QString& value)
 {
     const bool outerBlank = !value.isEmpty() && (isBlank(value.front()) || isBlank(value.back()));
-    const bool outerQuotes = value.size() >= 2 && value.front() == value.back()
-                             && (value.front() == u'"' || value.front() == u'\'');
+    const bool outerQuotes =
+        value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\'');
     return (outerBlank || outerQuotes) ? QLatin1Char('"') + value + QLatin1Char('"') : value;
 }
 
@@ -233,8 +231,8 @@ ProfileFile ProfileFile::parse(QByteArray source)
             terminator = Terminator::CrLf;
         }
         const QByteArrayView raw = bytes.sliced(pos, end - pos);
-        file.appendLine(file.readEncoding_ == Encoding::Utf8 ? QString::fromUtf8(raw) : decodeCp1255(raw), pos, end - pos,
-                        terminator);
+        file.appendLine(file.readEncoding_ == Encoding::Utf8 ? QString::fromUtf8(raw) : decodeCp1255(raw), pos,
+                        end - pos, terminator);
         pos = next;
     }
     return file;
@@ -301,8 +299,8 @@ QByteArray ProfileFile::toBytes(Encoding encoding) const
     if (encoding == Encoding::Utf8 && utf8Bom_)
         out.append("\xEF\xBB\xBF");
     const char* lineEnd = lineEnd_ == LineEnd::CrLf ? "\r\n" : "\n";
-    bool openLine = false;   // the last line written had no line end
-    bool afterBlank = true;  // nothing written yet, or a blank line last
+    bool openLine = false; // the last line written had no line end
+    bool afterBlank = true; // nothing written yet, or a blank line last
     for (const Section& section : sections_) {
         if (section.erased)
             continue;
@@ -323,9 +321,14 @@ QByteArray ProfileFile::toBytes(Encoding encoding) const
             else
                 encodeText(line.text, encoding, out);
             switch (line.terminator) {
-            case Terminator::None: break;
-            case Terminator::Lf: out.append('\n'); break;
-            case Terminator::CrLf: out.append("\r\n"); break;
+            case Terminator::None:
+                break;
+            case Terminator::Lf:
+                out.append('\n');
+                break;
+            case Terminator::CrLf:
+                out.append("\r\n");
+                break;
             }
             openLine = line.terminator == Terminator::None;
         }
@@ -461,9 +464,10 @@ ProfileFile::Section& ProfileFile::newSection(const QString& name)
 void ProfileFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     if (section.isEmpty() || trimBlanks(section).size() != section.size() || hasLineBreak(section))
-        throw engine::EngineError(QStringLiteral("The section name \"%1\" cannot be stored in a profile file.").arg(section));
-    if (key.isEmpty() || trimBlanks(key).size() != key.size() || hasLineBreak(key) || key.contains(u'=')
-        || key.startsWith(u'[') || key.startsWith(u';'))
+        throw engine::EngineError(
+            QStringLiteral("The section name \"%1\" cannot be stored in a profile file.").arg(section));
+    if (key.isEmpty() || trimBlanks(key).size() != key.size() || hasLineBreak(key) || key.contains(u'=') ||
+        key.startsWith(u'[') || key.startsWith(u';'))
         throw engine::EngineError(QStringLiteral("The key \"%1\" cannot be stored in a profile file.").arg(key));
     if (hasLineBreak(value))
         throw engine::EngineError(QStringLiteral("The value of the key \"%1\" cannot hold a line break.").arg(key));
@@ -490,7 +494,8 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
     const Terminator terminator = lineEnd_ == LineEnd::CrLf ? Terminator::CrLf : Terminator::Lf;
     const qsizetype at = target.lastEntry + 1;
     // The line before may be the file's last one, without a line end.
-    target.lines.insert(target.lines.begin() + at, Line{key + QLatin1Char('=') + stored, 0, 0, true, Kind::Entry, terminator});
+    target.lines.insert(target.lines.begin() + at,
+                        Line{key + QLatin1Char('=') + stored, 0, 0, true, Kind::Entry, terminator});
     target.keys.insert(fold(key), at);
     target.lastEntry = at;
 }

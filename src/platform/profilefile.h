@@ -77,20 +77,20 @@ private:
     enum class Kind { Other, Header, Entry };
     enum class Terminator { None, Lf, CrLf };
     struct Line {
-        QString text;             // decoded, without its line end
-        qsizetype rawStart = 0;   // the bytes read (without line end) in source_,
-        qsizetype rawSize = 0;    // unless changed
+        QString text; // decoded, without its line end
+        qsizetype rawStart = 0; // the bytes read (without line end) in source_,
+        qsizetype rawSize = 0; // unless changed
         bool changed = false;
         Kind kind = Kind::Other;
         Terminator terminator = Terminator::None;
     };
     struct Section {
-        QString name;        // empty for the lines before the first header
+        QString name; // empty for the lines before the first header
         bool erased = false;
-        bool separated = false;    // a new section: a blank line before it unless one is there
-        std::vector<Line> lines;   // the header line first, except in the preamble
+        bool separated = false; // a new section: a blank line before it unless one is there
+        std::vector<Line> lines; // the header line first, except in the preamble
         QHash<QString, qsizetype> keys; // folded key -> line of its first entry
-        qsizetype lastEntry = -1;       // where a new key goes after
+        qsizetype lastEntry = -1; // where a new key goes after
     };
 
     static ProfileFile parse(QByteArray bytes);
@@ -100,11 +100,11 @@ private:
     void encodeText(QStringView text, Encoding encoding, QByteArray& out) const;
     QByteArray toBytes(Encoding encoding) const;
 
-    QByteArray source_;        // the bytes the file was read from
+    QByteArray source_; // the bytes the file was read from
     std::vector<Section> sections_;
     QHash<QString, std::vector<qsizetype>> byName_; // folded name -> sections, in file order
     Encoding readEncoding_ = Encoding::Cp1255;
-    bool forceUtf8_ = false;   // set when a written text has no code page 1255 form
+    bool forceUtf8_ = false; // set when a written text has no code page 1255 form
     bool utf8Bom_ = false;
     LineEnd lineEnd_ = LineEnd::CrLf;
 };

@@ -18,10 +18,14 @@ Prompter*& installedPrompter()
 QMessageBox::Icon iconOf(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Warning: return QMessageBox::Warning;
-    case MessageKind::Error: return QMessageBox::Critical;
-    case MessageKind::Information: return QMessageBox::Information;
-    case MessageKind::Confirmation: return QMessageBox::Question;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Confirmation:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -29,10 +33,14 @@ QMessageBox::Icon iconOf(MessageKind kind)
 QString titleOf(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Warning: return QStringLiteral("Warning");
-    case MessageKind::Error: return QStringLiteral("Error");
-    case MessageKind::Information: return QStringLiteral("Information");
-    case MessageKind::Confirmation: return QStringLiteral("Confirm");
+    case MessageKind::Warning:
+        return QStringLiteral("Warning");
+    case MessageKind::Error:
+        return QStringLiteral("Error");
+    case MessageKind::Information:
+        return QStringLiteral("Information");
+    case MessageKind::Confirmation:
+        return QStringLiteral("Confirm");
     }
     return {};
 }
@@ -73,9 +81,9 @@ bool MessageBoxPrompter::confirm(const QString& text, MessageKind kind)
 std::optional<QString> MessageBoxPrompter::askPassword(const QString& tableName)
 {
     bool ok = false;
-    const QString password = QInputDialog::getText(
-        QApplication::activeWindow(), QStringLiteral("Enter password"),
-        QStringLiteral("Password for table %1:").arg(tableName), QLineEdit::Password, QString(), &ok);
+    const QString password = QInputDialog::getText(QApplication::activeWindow(), QStringLiteral("Enter password"),
+                                                   QStringLiteral("Password for table %1:").arg(tableName),
+                                                   QLineEdit::Password, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return password;

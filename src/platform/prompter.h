@@ -15,7 +15,7 @@ enum class MessageKind { Warning, Error, Information, Confirmation };
 struct SaveFileRequest {
     QString title;
     QString defaultSuffix; // without the point, such as "SQL"
-    QString filter;        // such as "SQL files (*.sql)"
+    QString filter; // such as "SQL files (*.sql)"
     QString initialName;
 };
 

@@ -21,7 +21,8 @@ TForm1::TForm1(ShellTools tools, QWidget* parent)
     // activated, not currentIndexChanged: a pick by the user, also of the
     // item already shown, as the original list's click event.
     connect(ui_->AliBox, &QComboBox::activated, this, [this] { platform::runUserAction([this] { AliBoxClick(); }); });
-    connect(ui_->CretLnkBt, &QPushButton::clicked, this, [this] { platform::runUserAction([this] { CretLnkBtClick(); }); });
+    connect(ui_->CretLnkBt, &QPushButton::clicked, this,
+            [this] { platform::runUserAction([this] { CretLnkBtClick(); }); });
     connect(ui_->MkSqlBt, &QPushButton::clicked, this, [this] { platform::runUserAction([this] { MkSqlBtClick(); }); });
     connect(ui_->BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
 }

@@ -8,7 +8,7 @@ namespace shell {
 namespace {
 
 constexpr char16_t firstHebrewLetter = 0x05D0; // byte 224 of code page 1255
-constexpr char16_t lastHebrewLetter = 0x05EA;  // byte 250
+constexpr char16_t lastHebrewLetter = 0x05EA; // byte 250
 
 // The code page 1255 byte of a Hebrew letter.
 int hebrewByte(QChar c)
@@ -46,9 +46,8 @@ QString HebToEng(const QString& name)
 
 QString AliasPath(const QString& alias)
 {
-    const QString lookedUp = (!alias.isEmpty() && isHebrewLetter(alias.front()))
-                                 ? HebToEng(alias) + QLatin1Char('_')
-                                 : alias;
+    const QString lookedUp =
+        (!alias.isEmpty() && isHebrewLetter(alias.front())) ? HebToEng(alias) + QLatin1Char('_') : alias;
     QString path;
     for (const QString& line : engine::aliasParameters(lookedUp)) {
         const qsizetype equals = line.indexOf(QLatin1Char('='));

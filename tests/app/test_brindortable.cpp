@@ -99,27 +99,33 @@ private slots:
                                 field("Exact", FieldType::BCD, 2, 2),
                                 field("Raw", FieldType::Bytes, 4)}
             << 0
-            << QList<QVariantList>{
-                   {QStringLiteral("Zoë, \"x\""), -32767, -2147483647, 1234.5, 0.1, true, QDate(1899, 12, 31),
-                    QTime(13, 45, 30, 250), QDateTime(QDate(2024, 2, 29), QTime(0, 0, 1), Qt::UTC),
-                    QStringLiteral("line1\r\nline2 is longer than the record keeps\r\n"), QStringLiteral("styled"),
-                    QByteArray("\x00\x01\xff", 3), QByteArray("ole"), QByteArray("\x89PNG"), QVariant(),
-                    QStringLiteral("-12.5"), QByteArray("\x01\x02\x03\x04")},
-                   {},
-                   {QStringLiteral("max"), 32767, 2147483647, -0.01, 1e300, false, QDate(9999, 12, 31), QTime(0, 0),
-                    QDateTime(QDate(1600, 1, 1), QTime(23, 59, 59, 999), Qt::UTC), QVariant(), QVariant(), QVariant(),
-                    QVariant(), QVariant(), QVariant(), QStringLiteral("123456789012.34"), QByteArray("\x00\xff\x00\x7f", 4)}}
-            << QByteArray("Name,Short,Long,Money,Number,Flag,Day,Clock,Stamp,Notes,Styled,Bin,Ole,Pic,Auto,Exact,Raw\r\n")
-                   + QStringLiteral("\"Zoë, \"\"x\"\"\"").toUtf8()
-                   + QByteArray(",-32767,-2147483647,1234.5,0.1,true,1899-12-31,13:45:30.250,2024-02-29T00:00:01,"
-                                "\"line1\r\nline2 is longer than the record keeps\r\n\",styled,0001ff,6f6c65,89504e47,1,-12.50,01020304\r\n"
-                                ",,,,,,,,,,,,,,2,,\r\n"
-                                "max,32767,2147483647,-0.01,1e+300,false,9999-12-31,00:00:00,1600-01-01T23:59:59.999,,,,,,3,"
-                                "123456789012.34,00ff007f\r\n")
-            << QByteArray("Name,string,12\r\nShort,small integer,2\r\nLong,integer,4\r\nMoney,currency,8\r\n"
-                          "Number,floating-point,8\r\nFlag,logical,1\r\nDay,date,4\r\nClock,time,4\r\n"
-                          "Stamp,date-time,8\r\nNotes,memo,10\r\nStyled,memo,10\r\nBin,blob,10\r\nOle,blob,10\r\n"
-                          "Pic,graphic,10\r\nAuto,integer,4\r\nExact,BCD,2\r\nRaw,bytes,4\r\n");
+            << QList<QVariantList>{{QStringLiteral("Zoë, \"x\""), -32767, -2147483647, 1234.5, 0.1, true,
+                                    QDate(1899, 12, 31), QTime(13, 45, 30, 250),
+                                    QDateTime(QDate(2024, 2, 29), QTime(0, 0, 1), Qt::UTC),
+                                    QStringLiteral("line1\r\nline2 is longer than the record keeps\r\n"),
+                                    QStringLiteral("styled"), QByteArray("\x00\x01\xff", 3), QByteArray("ole"),
+                                    QByteArray("\x89PNG"), QVariant(), QStringLiteral("-12.5"),
+                                    QByteArray("\x01\x02\x03\x04")},
+                                   {},
+                                   {QStringLiteral("max"), 32767, 2147483647, -0.01, 1e300, false, QDate(9999, 12, 31),
+                                    QTime(0, 0), QDateTime(QDate(1600, 1, 1), QTime(23, 59, 59, 999), Qt::UTC),
+                                    QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                                    QStringLiteral("123456789012.34"), QByteArray("\x00\xff\x00\x7f", 4)}}
+            << QByteArray(
+                   "Name,Short,Long,Money,Number,Flag,Day,Clock,Stamp,Notes,Styled,Bin,Ole,Pic,Auto,Exact,Raw\r\n") +
+                QStringLiteral("\"Zoë, \"\"x\"\"\"").toUtf8() +
+                QByteArray(
+                    ",-32767,-2147483647,1234.5,0.1,true,1899-12-31,13:45:30.250,2024-02-29T00:00:01,"
+                    "\"line1\r\nline2 is longer than the record "
+                    "keeps\r\n\",styled,0001ff,6f6c65,89504e47,1,-12.50,01020304\r\n"
+                    ",,,,,,,,,,,,,,2,,\r\n"
+                    "max,32767,2147483647,-0.01,1e+300,false,9999-12-31,00:00:00,1600-01-01T23:59:59.999,,,,,,3,"
+                    "123456789012.34,00ff007f\r\n")
+            << QByteArray(
+                   "Name,string,12\r\nShort,small integer,2\r\nLong,integer,4\r\nMoney,currency,8\r\n"
+                   "Number,floating-point,8\r\nFlag,logical,1\r\nDay,date,4\r\nClock,time,4\r\n"
+                   "Stamp,date-time,8\r\nNotes,memo,10\r\nStyled,memo,10\r\nBin,blob,10\r\nOle,blob,10\r\n"
+                   "Pic,graphic,10\r\nAuto,integer,4\r\nExact,BCD,2\r\nRaw,bytes,4\r\n");
 
         QTest::newRow("dbase")
             << "every.dbf"
@@ -127,14 +133,17 @@ private slots:
                                 field("BORN", FieldType::Date), field("ACTIVE", FieldType::Logical),
                                 field("NOTES", FieldType::Memo)}
             << 0
-            << QList<QVariantList>{{QStringLiteral("Ann, \"A\""), -12.5, QDate(1899, 12, 31), true, QStringLiteral("one\r\ntwo\r\n")},
+            << QList<QVariantList>{{QStringLiteral("Ann, \"A\""), -12.5, QDate(1899, 12, 31), true,
+                                    QStringLiteral("one\r\ntwo\r\n")},
                                    {},
                                    {QStringLiteral("Zoë"), 0.1, QDate(2024, 2, 29), false, QVariant()}}
-            << QByteArray("NAME,PRICE,BORN,ACTIVE,NOTES\r\n"
-                          "\"Ann, \"\"A\"\"\",-12.5,1899-12-31,true,\"one\r\ntwo\r\n\"\r\n"
-                          ",,,,\r\n")
-                   + QStringLiteral("Zoë").toUtf8() + QByteArray(",0.1,2024-02-29,false,\r\n")
-            << QByteArray("NAME,string,12\r\nPRICE,floating-point,10\r\nBORN,date,8\r\nACTIVE,logical,1\r\nNOTES,memo,10\r\n");
+            << QByteArray(
+                   "NAME,PRICE,BORN,ACTIVE,NOTES\r\n"
+                   "\"Ann, \"\"A\"\"\",-12.5,1899-12-31,true,\"one\r\ntwo\r\n\"\r\n"
+                   ",,,,\r\n") +
+                QStringLiteral("Zoë").toUtf8() + QByteArray(",0.1,2024-02-29,false,\r\n")
+            << QByteArray(
+                   "NAME,string,12\r\nPRICE,floating-point,10\r\nBORN,date,8\r\nACTIVE,logical,1\r\nNOTES,memo,10\r\n");
     }
     void printsTable()
     {

@@ -80,7 +80,10 @@ void clickName(QDialog& dialog, const QString& name)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
 }
 
-bool enabled(QDialog& dialog, const char* name) { return child<QWidget>(dialog, name)->isEnabled(); }
+bool enabled(QDialog& dialog, const char* name)
+{
+    return child<QWidget>(dialog, name)->isEnabled();
+}
 
 // Runs ChooseQueryName with a runner that shows the dialog and hands it to
 // `act`, which answers the button to end it with (OkBt or CancelBt).
@@ -112,12 +115,12 @@ private slots:
         QTest::addColumn<bool>("okShown");
         QTest::addColumn<bool>("deleteShown");
 
-        QTest::newRow("naming") << QueryNameMode::Naming << "Naming the query" << "Insert a name for the query"
-                                << false << true << false;
-        QTest::newRow("loading") << QueryNameMode::Loading << "Choosing query to load" << "Choose query to load"
-                                 << true << true << false;
-        QTest::newRow("deleting") << QueryNameMode::Deleting << "Choosing query to delete" << "Choose query to delete"
-                                  << true << false << true;
+        QTest::newRow("naming") << QueryNameMode::Naming << "Naming the query"
+                                << "Insert a name for the query" << false << true << false;
+        QTest::newRow("loading") << QueryNameMode::Loading << "Choosing query to load"
+                                 << "Choose query to load" << true << true << false;
+        QTest::newRow("deleting") << QueryNameMode::Deleting << "Choosing query to delete"
+                                  << "Choose query to delete" << true << false << true;
     }
 
     void eachModeShowsItsControls()
@@ -144,10 +147,10 @@ private slots:
             seenLabel = child<QLabel>(dialog, "Rz1")->text();
             labelPlace = child<QLabel>(dialog, "Rz1")->geometry();
             labelTextWidth = child<QLabel>(dialog, "Rz1")->sizeHint().width();
-            shown = {child<QWidget>(dialog, "SavPnl")->isVisible(), child<QWidget>(dialog, "SqlList")->isVisible(),
-                     child<QWidget>(dialog, "SqlName")->isVisible(), child<QWidget>(dialog, "OkBt")->isVisible(),
+            shown = {child<QWidget>(dialog, "SavPnl")->isVisible(),   child<QWidget>(dialog, "SqlList")->isVisible(),
+                     child<QWidget>(dialog, "SqlName")->isVisible(),  child<QWidget>(dialog, "OkBt")->isVisible(),
                      child<QWidget>(dialog, "DelSqlBt")->isVisible(), child<QWidget>(dialog, "CancelBt")->isVisible(),
-                     child<QWidget>(dialog, "SrcList")->isVisible(), child<QWidget>(dialog, "OKBtn")->isVisible()};
+                     child<QWidget>(dialog, "SrcList")->isVisible(),  child<QWidget>(dialog, "OKBtn")->isVisible()};
             buttonsEnabled = {enabled(dialog, "OkBt"), enabled(dialog, "DelSqlBt")};
             return QStringLiteral("CancelBt");
         });
@@ -173,8 +176,8 @@ private slots:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QString>("name");
 
-        QTest::newRow("typed and confirmed") << QStringList{"Sales by month"} << "OkBt" << true << true
-                                             << "Sales by month";
+        QTest::newRow("typed and confirmed")
+            << QStringList{"Sales by month"} << "OkBt" << true << true << "Sales by month";
         QTest::newRow("typed and closed") << QStringList{"Sales"} << "CancelBt" << true << false << "";
         QTest::newRow("nothing typed") << QStringList{} << "OkBt" << false << false << "";
         QTest::newRow("typed and erased") << QStringList{"abc", ""} << "OkBt" << false << false << "";
@@ -229,8 +232,8 @@ private slots:
         QTest::addColumn<QString>("name");
 
         QTest::newRow("one click") << QStringList{"Parts"} << "OkBt" << false << true << "Parts";
-        QTest::newRow("the last click counts") << QStringList{"Parts", "Customers"} << "OkBt" << false << true
-                                               << "Customers";
+        QTest::newRow("the last click counts")
+            << QStringList{"Parts", "Customers"} << "OkBt" << false << true << "Customers";
         QTest::newRow("no click, Ok stays disabled") << QStringList{} << "OkBt" << false << false << "";
         QTest::newRow("click and close") << QStringList{"Orders"} << "CancelBt" << false << false << "";
     }

@@ -11,12 +11,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
-#include <QDropEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -157,30 +157,51 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::addColumn<bool>("enabled");
 
-        QTest::newRow("SrcLabel") << "SrcLabel" << QRect(8, 8, 73, 16) << "&The tables" << "" << true;
-        QTest::newRow("DstLabel") << "DstLabel" << QRect(168, 8, 103, 16) << "&Choosen tables" << "" << true;
-        QTest::newRow("SrcList") << "SrcList" << QRect(8, 32, 121, 185) << "" << "" << true;
-        QTest::newRow("IncludeBtn") << "IncludeBtn" << QRect(136, 48, 24, 24) << ">" << "Add The Lighted Table" << true;
-        QTest::newRow("IncAllBtn") << "IncAllBtn" << QRect(136, 80, 24, 24) << ">>" << "Add All Tables" << true;
-        QTest::newRow("ExcludeBtn") << "ExcludeBtn" << QRect(136, 112, 24, 24) << "<" << "Remove The Lighted Tables"
-                                    << false;
-        QTest::newRow("ExAllBtn") << "ExAllBtn" << QRect(136, 144, 24, 24) << "<<" << "Remove All The Tables" << false;
-        QTest::newRow("DstList") << "DstList" << QRect(168, 32, 121, 185) << "" << "" << true;
-        QTest::newRow("Bevel1") << "Bevel1" << QRect(295, 5, 113, 121) << "" << "" << true;
+        QTest::newRow("SrcLabel") << "SrcLabel" << QRect(8, 8, 73, 16) << "&The tables"
+                                  << "" << true;
+        QTest::newRow("DstLabel") << "DstLabel" << QRect(168, 8, 103, 16) << "&Choosen tables"
+                                  << "" << true;
+        QTest::newRow("SrcList") << "SrcList" << QRect(8, 32, 121, 185) << ""
+                                 << "" << true;
+        QTest::newRow("IncludeBtn") << "IncludeBtn" << QRect(136, 48, 24, 24) << ">"
+                                    << "Add The Lighted Table" << true;
+        QTest::newRow("IncAllBtn") << "IncAllBtn" << QRect(136, 80, 24, 24) << ">>"
+                                   << "Add All Tables" << true;
+        QTest::newRow("ExcludeBtn") << "ExcludeBtn" << QRect(136, 112, 24, 24) << "<"
+                                    << "Remove The Lighted Tables" << false;
+        QTest::newRow("ExAllBtn") << "ExAllBtn" << QRect(136, 144, 24, 24) << "<<"
+                                  << "Remove All The Tables" << false;
+        QTest::newRow("DstList") << "DstList" << QRect(168, 32, 121, 185) << ""
+                                 << "" << true;
+        QTest::newRow("Bevel1") << "Bevel1" << QRect(295, 5, 113, 121) << ""
+                                << "" << true;
         QTest::newRow("Label1") << "Label1" << QRect(300, 9, 106, 112)
-                                << "Choose the tables which participate in the qurey." << "" << true;
-        QTest::newRow("OKBtn") << "OKBtn" << QRect(308, 130, 84, 28) << "&Next" << "" << false;
-        QTest::newRow("CancelBtn") << "CancelBtn" << QRect(308, 160, 84, 28) << "&Cancel" << "" << true;
-        QTest::newRow("BtHlp") << "BtHlp" << QRect(308, 190, 84, 28) << "&Help" << "" << true;
-        QTest::newRow("SavPnl") << "SavPnl" << QRect(0, 0, 416, 231) << "" << "" << true;
-        QTest::newRow("Bevel2") << "Bevel2" << QRect(8, 40, 281, 161) << "" << "" << true;
-        QTest::newRow("Rz1") << "Rz1" << QRect(16, 46, 173, 16) << "Insert a name for the query" << "" << true;
-        QTest::newRow("SqlList") << "SqlList" << QRect(16, 64, 265, 129) << "" << "" << true;
-        QTest::newRow("SqlName") << "SqlName" << QRect(32, 144, 225, 24) << "" << "" << true;
-        QTest::newRow("DelSqlBt") << "DelSqlBt" << QRect(312, 51, 89, 33) << "&Del Query" << "" << false;
-        QTest::newRow("OkBt") << "OkBt" << QRect(312, 51, 89, 33) << "&Ok" << "" << false;
-        QTest::newRow("CancelBt") << "CancelBt" << QRect(312, 109, 89, 33) << "&Close" << "" << true;
-        QTest::newRow("HelpBt") << "HelpBt" << QRect(312, 168, 89, 33) << "&Help" << "" << true;
+                                << "Choose the tables which participate in the qurey."
+                                << "" << true;
+        QTest::newRow("OKBtn") << "OKBtn" << QRect(308, 130, 84, 28) << "&Next"
+                               << "" << false;
+        QTest::newRow("CancelBtn") << "CancelBtn" << QRect(308, 160, 84, 28) << "&Cancel"
+                                   << "" << true;
+        QTest::newRow("BtHlp") << "BtHlp" << QRect(308, 190, 84, 28) << "&Help"
+                               << "" << true;
+        QTest::newRow("SavPnl") << "SavPnl" << QRect(0, 0, 416, 231) << ""
+                                << "" << true;
+        QTest::newRow("Bevel2") << "Bevel2" << QRect(8, 40, 281, 161) << ""
+                                << "" << true;
+        QTest::newRow("Rz1") << "Rz1" << QRect(16, 46, 173, 16) << "Insert a name for the query"
+                             << "" << true;
+        QTest::newRow("SqlList") << "SqlList" << QRect(16, 64, 265, 129) << ""
+                                 << "" << true;
+        QTest::newRow("SqlName") << "SqlName" << QRect(32, 144, 225, 24) << ""
+                                 << "" << true;
+        QTest::newRow("DelSqlBt") << "DelSqlBt" << QRect(312, 51, 89, 33) << "&Del Query"
+                                  << "" << false;
+        QTest::newRow("OkBt") << "OkBt" << QRect(312, 51, 89, 33) << "&Ok"
+                              << "" << false;
+        QTest::newRow("CancelBt") << "CancelBt" << QRect(312, 109, 89, 33) << "&Close"
+                                  << "" << true;
+        QTest::newRow("HelpBt") << "HelpBt" << QRect(312, 168, 89, 33) << "&Help"
+                                << "" << true;
     }
 
     void controlsHaveTheirNamesPlacesAndTexts()
@@ -214,8 +235,8 @@ private slots:
         // The two buttons of one place: "&Ok" lies over "&Del Query".
         auto* panel = dialog.findChild<QWidget*>(QStringLiteral("SavPnl"));
         const QObjectList& order = panel->children();
-        QVERIFY(order.indexOf(dialog.findChild<QWidget*>(QStringLiteral("OkBt")))
-                > order.indexOf(dialog.findChild<QWidget*>(QStringLiteral("DelSqlBt"))));
+        QVERIFY(order.indexOf(dialog.findChild<QWidget*>(QStringLiteral("OkBt"))) >
+                order.indexOf(dialog.findChild<QWidget*>(QStringLiteral("DelSqlBt"))));
     }
 
     void fontsAreTheDesignedOnes_data()
@@ -226,18 +247,30 @@ private slots:
         QTest::addColumn<bool>("bold");
 
         // Windows heights in pixels: 11 px is 8 pt, 13 px is 10 pt.
-        QTest::newRow("dialog") << "DBDlg" << "Arial" << 10 << false;
-        QTest::newRow("SrcLabel") << "SrcLabel" << "System Hebrew" << 8 << true;
-        QTest::newRow("DstLabel") << "DstLabel" << "System Hebrew" << 8 << true;
-        QTest::newRow("SrcList") << "SrcList" << "Arial" << 10 << false;
-        QTest::newRow("DstList") << "DstList" << "Arial" << 10 << false;
-        QTest::newRow("IncludeBtn") << "IncludeBtn" << "System Hebrew" << 10 << false;
-        QTest::newRow("Label1") << "Label1" << "System Hebrew" << 10 << false;
-        QTest::newRow("OKBtn") << "OKBtn" << "System Hebrew" << 10 << true;
-        QTest::newRow("CancelBtn") << "CancelBtn" << "System Hebrew" << 10 << false;
-        QTest::newRow("Rz1") << "Rz1" << "System Hebrew" << 10 << false;
-        QTest::newRow("SqlList") << "SqlList" << "Arial" << 10 << false;
-        QTest::newRow("OkBt") << "OkBt" << "System Hebrew" << 10 << false;
+        QTest::newRow("dialog") << "DBDlg"
+                                << "Arial" << 10 << false;
+        QTest::newRow("SrcLabel") << "SrcLabel"
+                                  << "System Hebrew" << 8 << true;
+        QTest::newRow("DstLabel") << "DstLabel"
+                                  << "System Hebrew" << 8 << true;
+        QTest::newRow("SrcList") << "SrcList"
+                                 << "Arial" << 10 << false;
+        QTest::newRow("DstList") << "DstList"
+                                 << "Arial" << 10 << false;
+        QTest::newRow("IncludeBtn") << "IncludeBtn"
+                                    << "System Hebrew" << 10 << false;
+        QTest::newRow("Label1") << "Label1"
+                                << "System Hebrew" << 10 << false;
+        QTest::newRow("OKBtn") << "OKBtn"
+                               << "System Hebrew" << 10 << true;
+        QTest::newRow("CancelBtn") << "CancelBtn"
+                                   << "System Hebrew" << 10 << false;
+        QTest::newRow("Rz1") << "Rz1"
+                             << "System Hebrew" << 10 << false;
+        QTest::newRow("SqlList") << "SqlList"
+                                 << "Arial" << 10 << false;
+        QTest::newRow("OkBt") << "OkBt"
+                              << "System Hebrew" << 10 << false;
     }
 
     void fontsAreTheDesignedOnes()
@@ -265,21 +298,21 @@ private slots:
 
         const QStringList bac{"B.db", "a.DB", "C.dbf"};
         QTest::newRow("chosen one by one, answered sorted")
-            << bac << QStringList{"select Src C", "click IncludeBtn", "select Src B", "click IncludeBtn", "select Src a",
-                                  "click IncludeBtn"}
+            << bac << QStringList{"select Src C",     "click IncludeBtn", "select Src B",
+                                  "click IncludeBtn", "select Src a",     "click IncludeBtn"}
             << "OKBtn" << QStringList{} << true << QStringList{"a", "B", "C"};
         QTest::newRow("all at once") << bac << QStringList{"click IncAllBtn"} << "OKBtn" << QStringList{} << true
                                      << QStringList{"a", "B", "C"};
         QTest::newRow("by Enter") << bac << QStringList{"select Src B,C", "enter Src"} << "OKBtn" << QStringList{"a"}
                                   << true << QStringList{"B", "C"};
-        QTest::newRow("by drop, every selected name")
-            << bac << QStringList{"select Src a,C", "drop Src Dst"} << "OKBtn" << QStringList{"B"} << true
-            << QStringList{"a", "C"};
-        QTest::newRow("cancelled after moves") << bac << QStringList{"click IncAllBtn"} << "CancelBtn" << QStringList{}
-                                               << false << QStringList{};
+        QTest::newRow("by drop, every selected name") << bac << QStringList{"select Src a,C", "drop Src Dst"} << "OKBtn"
+                                                      << QStringList{"B"} << true << QStringList{"a", "C"};
+        QTest::newRow("cancelled after moves")
+            << bac << QStringList{"click IncAllBtn"} << "CancelBtn" << QStringList{} << false << QStringList{};
         QTest::newRow("one name in both formats is offered twice")
-            << QStringList{"orders.db", "ORDERS.dbf", "items.db"} << QStringList{"select Src ORDERS", "click IncludeBtn"}
-            << "OKBtn" << QStringList{"items", "orders"} << true << QStringList{"ORDERS"};
+            << QStringList{"orders.db", "ORDERS.dbf", "items.db"}
+            << QStringList{"select Src ORDERS", "click IncludeBtn"} << "OKBtn" << QStringList{"items", "orders"} << true
+            << QStringList{"ORDERS"};
         QTest::newRow("only table files are offered")
             << QStringList{"notes.txt", "links.INI", "parts.Db"} << QStringList{} << "CancelBtn" << QStringList{"parts"}
             << false << QStringList{};
@@ -312,8 +345,8 @@ private slots:
         QTest::newRow("offered sorted without regard to case")
             << QStringList{} << QStringList{"w", "X", "y"} << QStringList{};
         QTest::newRow("chosen list is sorted whatever the order of moves")
-            << QStringList{"select Src y", "click IncludeBtn", "select Src w", "click IncludeBtn", "select Src X",
-                           "click IncludeBtn"}
+            << QStringList{"select Src y",     "click IncludeBtn", "select Src w",
+                           "click IncludeBtn", "select Src X",     "click IncludeBtn"}
             << QStringList{} << QStringList{"w", "X", "y"};
         QTest::newRow("< puts names back at the end in reverse order")
             << QStringList{"select Src X,y", "click IncludeBtn", "select Dst X,y", "click ExcludeBtn"}
@@ -357,8 +390,7 @@ private slots:
         QTest::newRow("at start") << two << QStringList{} << "11000";
         QTest::newRow("one chosen") << two << QStringList{"select Src a", "click IncludeBtn"} << "11111";
         QTest::newRow("all chosen") << two << QStringList{"click IncAllBtn"} << "00111";
-        QTest::newRow("all chosen one by one")
-            << two << QStringList{"select Src a,b", "click IncludeBtn"} << "00111";
+        QTest::newRow("all chosen one by one") << two << QStringList{"select Src a,b", "click IncludeBtn"} << "00111";
         QTest::newRow("all back") << two << QStringList{"click IncAllBtn", "click ExAllBtn"} << "11000";
         QTest::newRow("last one back") << two
                                        << QStringList{"select Src a", "click IncludeBtn", "select Dst a",
@@ -454,8 +486,9 @@ private slots:
         });
         QStringList tables;
         chooser::ChooseTables(alias, tables);
-        QCOMPARE(reached, (QStringList{"SrcList", "IncludeBtn", "IncAllBtn", "ExcludeBtn", "ExAllBtn", "DstList",
-                                       "OKBtn", "CancelBtn", "BtHlp", "SrcList"}));
+        QCOMPARE(reached,
+                 (QStringList{"SrcList", "IncludeBtn", "IncAllBtn", "ExcludeBtn", "ExAllBtn", "DstList", "OKBtn",
+                              "CancelBtn", "BtHlp", "SrcList"}));
     }
 
     void acceleratorsReachTheirControls_data()
@@ -463,12 +496,16 @@ private slots:
         QTest::addColumn<char>("key");
         QTest::addColumn<QString>("focused");
         QTest::addColumn<QString>("pressed");
-        QTest::newRow("Alt+T") << 't' << "SrcList" << "";
+        QTest::newRow("Alt+T") << 't' << "SrcList"
+                               << "";
         // "&Choosen tables" and "&Cancel" share the letter: the first press
         // goes to the list, the next to the button (Escape cancels).
-        QTest::newRow("Alt+C") << 'c' << "DstList" << "";
-        QTest::newRow("Alt+N") << 'n' << "" << "OKBtn";
-        QTest::newRow("Alt+H") << 'h' << "" << "BtHlp";
+        QTest::newRow("Alt+C") << 'c' << "DstList"
+                               << "";
+        QTest::newRow("Alt+N") << 'n' << ""
+                               << "OKBtn";
+        QTest::newRow("Alt+H") << 'h' << ""
+                               << "BtHlp";
     }
 
     void acceleratorsReachTheirControls()
@@ -512,11 +549,16 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<bool>("multipleCursor");
 
-        QTest::newRow("one name over the chosen") << "Src" << "Dst" << QStringList{"a"} << true << false;
-        QTest::newRow("two names over the chosen") << "Src" << "Dst" << QStringList{"a", "c"} << true << true;
-        QTest::newRow("over itself") << "Src" << "Src" << QStringList{"a", "c"} << false << false;
-        QTest::newRow("from elsewhere") << "elsewhere" << "Dst" << QStringList{"a", "c"} << false << false;
-        QTest::newRow("no source") << "" << "Src" << QStringList{"a"} << false << false;
+        QTest::newRow("one name over the chosen") << "Src"
+                                                  << "Dst" << QStringList{"a"} << true << false;
+        QTest::newRow("two names over the chosen") << "Src"
+                                                   << "Dst" << QStringList{"a", "c"} << true << true;
+        QTest::newRow("over itself") << "Src"
+                                     << "Src" << QStringList{"a", "c"} << false << false;
+        QTest::newRow("from elsewhere") << "elsewhere"
+                                        << "Dst" << QStringList{"a", "c"} << false << false;
+        QTest::newRow("no source") << ""
+                                   << "Src" << QStringList{"a"} << false << false;
     }
 
     void dragOverAcceptsOnlyTheOtherList()
@@ -533,7 +575,7 @@ private slots:
         select(*src, selected);
         QListWidget elsewhere;
         QObject* from = source == QLatin1String("elsewhere") ? static_cast<QObject*>(&elsewhere)
-                        : source.isEmpty()                   ? nullptr
+            : source.isEmpty()                               ? nullptr
                                                              : list(dialog, source);
         QCOMPARE(dialog.DstListDragOver(from, *list(dialog, target)), accepted);
         QCOMPARE(src->dragCursor() == ChooserListBox::DragCursor::Multiple, multipleCursor);
@@ -566,9 +608,9 @@ private slots:
         QStringList tables{"stale"};
         QVERIFY_THROWS_EXCEPTION(engine::EngineError, chooser::ChooseTables(QStringLiteral("NOSUCH"), tables));
         QVERIFY(!shown);
-        QVERIFY(QApplication::topLevelWidgets().isEmpty()
-                || std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
-                                [](QWidget* w) { return qobject_cast<TDBDlg*>(w) != nullptr; }));
+        QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
+                std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
+                             [](QWidget* w) { return qobject_cast<TDBDlg*>(w) != nullptr; }));
     }
 
     void helpGoesThroughThePrompter()

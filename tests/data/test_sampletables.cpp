@@ -114,7 +114,8 @@ void TestSampleTables::initTestCase()
 void TestSampleTables::bothFormatsHoldTheSources_data()
 {
     QTest::addColumn<QString>("name");
-    const QStringList sources = QDir(QStringLiteral(SAMPLE_SOURCE_DIR)).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    const QStringList sources =
+        QDir(QStringLiteral(SAMPLE_SOURCE_DIR)).entryList({QStringLiteral("*.csv")}, QDir::Files);
     QVERIFY(sources.size() >= 7);
     for (const QString& source : sources)
         QTest::newRow(qPrintable(source)) << source.chopped(4);
@@ -123,7 +124,8 @@ void TestSampleTables::bothFormatsHoldTheSources_data()
 void TestSampleTables::bothFormatsHoldTheSources()
 {
     QFETCH(QString, name);
-    const samples::SampleTable source = samples::readCsvTable(QDir(QStringLiteral(SAMPLE_SOURCE_DIR)).filePath(name + QStringLiteral(".csv")));
+    const samples::SampleTable source =
+        samples::readCsvTable(QDir(QStringLiteral(SAMPLE_SOURCE_DIR)).filePath(name + QStringLiteral(".csv")));
     QVERIFY(!source.records.isEmpty());
     const ReadTable fromDbase = dbase(name);
     const ReadTable fromParadox = paradox(name);
@@ -140,7 +142,8 @@ void TestSampleTables::bothFormatsHoldTheSources()
     // A keyed Paradox table is in key order; the sources are written in it.
     for (int r = 0; r < source.records.size(); ++r) {
         for (int f = 0; f < source.fields.size(); ++f) {
-            const QByteArray where = QStringLiteral("%1 record %2 field %3").arg(name).arg(r + 1).arg(source.fields[f].name).toUtf8();
+            const QByteArray where =
+                QStringLiteral("%1 record %2 field %3").arg(name).arg(r + 1).arg(source.fields[f].name).toUtf8();
             QVERIFY2(comparable(fromDbase.records[r][f]) == comparable(source.records[r][f]), where + " (dBASE)");
             QVERIFY2(comparable(fromParadox.records[r][f]) == comparable(source.records[r][f]), where + " (Paradox)");
         }
@@ -152,14 +155,30 @@ void TestSampleTables::linkFieldsHold_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("target");
-    QTest::newRow("orders to customers") << "ORDERS" << "CustNo" << "CUSTOMER";
-    QTest::newRow("orders to employees") << "ORDERS" << "EmpNo" << "EMPLOYEE";
-    QTest::newRow("items to orders") << "ITEMS" << "OrderNo" << "ORDERS";
-    QTest::newRow("items to parts") << "ITEMS" << "PartNo" << "PARTS";
-    QTest::newRow("parts to vendors") << "PARTS" << "VendorNo" << "VENDORS";
-    QTest::newRow("branches to employees") << "סניפים" << "EmpNo" << "EMPLOYEE";
-    QTest::newRow("sales to customers") << "SALESHIS" << "CustNo" << "CUSTOMER";
-    QTest::newRow("sales to parts") << "SALESHIS" << "PartNo" << "PARTS";
+    QTest::newRow("orders to customers") << "ORDERS"
+                                         << "CustNo"
+                                         << "CUSTOMER";
+    QTest::newRow("orders to employees") << "ORDERS"
+                                         << "EmpNo"
+                                         << "EMPLOYEE";
+    QTest::newRow("items to orders") << "ITEMS"
+                                     << "OrderNo"
+                                     << "ORDERS";
+    QTest::newRow("items to parts") << "ITEMS"
+                                    << "PartNo"
+                                    << "PARTS";
+    QTest::newRow("parts to vendors") << "PARTS"
+                                      << "VendorNo"
+                                      << "VENDORS";
+    QTest::newRow("branches to employees") << "סניפים"
+                                           << "EmpNo"
+                                           << "EMPLOYEE";
+    QTest::newRow("sales to customers") << "SALESHIS"
+                                        << "CustNo"
+                                        << "CUSTOMER";
+    QTest::newRow("sales to parts") << "SALESHIS"
+                                    << "PartNo"
+                                    << "PARTS";
 }
 
 void TestSampleTables::linkFieldsHold()
@@ -184,7 +203,9 @@ void TestSampleTables::hebrewTable()
     QVERIFY(QFile::exists(QDir(out_.path()).filePath(name + QStringLiteral(".DB"))));
     QVERIFY(QFile::exists(QDir(out_.path()).filePath(name + QStringLiteral(".DBF"))));
     QCOMPARE(engine::dbase::readDbaseHeader(QDir(out_.path()).filePath(name + QStringLiteral(".DBF"))).codePage, 1255);
-    QCOMPARE(engine::paradox::readParadoxHeader(QDir(out_.path()).filePath(name + QStringLiteral(".DB"))).layout.codePage, 1255);
+    QCOMPARE(
+        engine::paradox::readParadoxHeader(QDir(out_.path()).filePath(name + QStringLiteral(".DB"))).layout.codePage,
+        1255);
     const ReadTable table = dbase(name);
     const QString city = table.records.value(0).value(table.column(QStringLiteral("City"))).toString();
     QCOMPARE(city, QStringLiteral("חיפה"));
@@ -215,7 +236,8 @@ void TestSampleTables::sameBytesEveryRun()
     const QStringList files = QDir(out_.path()).entryList(QDir::Files, QDir::Name);
     QCOMPARE(QDir(again.path()).entryList(QDir::Files, QDir::Name), files);
     for (const QString& file : files)
-        QVERIFY2(digest(QDir(out_.path()).filePath(file)) == digest(QDir(again.path()).filePath(file)), qPrintable(file));
+        QVERIFY2(digest(QDir(out_.path()).filePath(file)) == digest(QDir(again.path()).filePath(file)),
+                 qPrintable(file));
 }
 
 void TestSampleTables::badSources_data()
@@ -230,7 +252,8 @@ void TestSampleTables::badSources_data()
     QTest::newRow("not a date") << QByteArray("A:date\n2023-02-30\n") << "is no value for field A";
     QTest::newRow("not a logical") << QByteArray("A:logical\nyes\n") << "is no value for field A";
     QTest::newRow("key after other fields") << QByteArray("A:integer,*B:integer\n") << "the key fields must come first";
-    QTest::newRow("line counted across a quoted break") << QByteArray("A:string:9,B:integer\n\"x\ny\",1\nz,q\n") << "line 4: \"q\"";
+    QTest::newRow("line counted across a quoted break")
+        << QByteArray("A:string:9,B:integer\n\"x\ny\",1\nz,q\n") << "line 4: \"q\"";
 }
 
 void TestSampleTables::badSources()
@@ -265,8 +288,9 @@ void TestSampleTables::demoAliasGetsTheBuiltTables()
     QVERIFY2(path.startsWith(environment.root()), qPrintable(path));
     const QStringList built = QDir(out_.path()).entryList(QDir::Files, QDir::Name);
     QCOMPARE(QDir(path).entryList(QDir::Files, QDir::Name), built);
-    QCOMPARE(readWith(engine::dbase::openDbaseReader(QDir(path).filePath(QStringLiteral("SALESHIS.DBF")))).records.size(),
-             samples::salesHistoryRows);
+    QCOMPARE(
+        readWith(engine::dbase::openDbaseReader(QDir(path).filePath(QStringLiteral("SALESHIS.DBF")))).records.size(),
+        samples::salesHistoryRows);
 }
 
 QTEST_GUILESS_MAIN(TestSampleTables)

@@ -1,8 +1,8 @@
 // Line ends that follow a scrolling field list, driven through the lists'
 // scroll bars as a person scrolls them.
 #include "diagram/diagramarea.h"
-#include "diagram/linkline.h"
 #include "diagram/linetrack.h"
+#include "diagram/linkline.h"
 #include "diagram/scrolllistbox.h"
 
 #include <QScrollArea>
@@ -103,7 +103,7 @@ void act(TScrollEngListBox* list, const Actions& actions)
 }
 
 constexpr int lineDown = QAbstractSlider::SliderSingleStepAdd; // rows move up
-constexpr int lineUp = QAbstractSlider::SliderSingleStepSub;   // rows move down
+constexpr int lineUp = QAbstractSlider::SliderSingleStepSub; // rows move down
 constexpr int pageDown = QAbstractSlider::SliderPageStepAdd;
 constexpr int pageUp = QAbstractSlider::SliderPageStepSub;
 
@@ -125,12 +125,12 @@ private slots:
     // end there is moved by hand below where needed).
     void scrollSequences_data()
     {
-        QTest::addColumn<QString>("scrolled");     // the list whose bar is used
-        QTest::addColumn<int>("presetTop");        // that list's top row before the line is made
+        QTest::addColumn<QString>("scrolled"); // the list whose bar is used
+        QTest::addColumn<int>("presetTop"); // that list's top row before the line is made
         QTest::addColumn<int>("startY");
         QTest::addColumn<int>("endY");
-        QTest::addColumn<int>("presetOverflow");   // of the end in the scrolled list
-        QTest::addColumn<bool>("presetRed");       // that end's marker red before
+        QTest::addColumn<int>("presetOverflow"); // of the end in the scrolled list
+        QTest::addColumn<bool>("presetRed"); // that end's marker red before
         QTest::addColumn<Actions>("actions");
         QTest::addColumn<int>("expStartY");
         QTest::addColumn<int>("expEndY");
@@ -138,14 +138,14 @@ private slots:
         QTest::addColumn<TColor>("expLeft");
         QTest::addColumn<TColor>("expRight");
 
-        QTest::newRow("one row up") << "AL" << 0 << 70 << 86 << 0 << false << Actions{lineDown}
-                                    << 54 << 86 << 0 << clBlue << clBlue;
-        QTest::newRow("one row down") << "AL" << 3 << 38 << 86 << 0 << false << Actions{lineUp}
-                                      << 54 << 86 << 0 << clBlue << clBlue;
-        QTest::newRow("two rows, one message each") << "AL" << 0 << 70 << 86 << 0 << false
-                                                    << Actions{lineDown, lineDown} << 38 << 86 << 0 << clBlue << clBlue;
-        QTest::newRow("top row leaves upwards") << "AL" << 0 << 38 << 86 << 0 << false << Actions{lineDown}
-                                                << 20 << 86 << 0 << clRed << clBlue;
+        QTest::newRow("one row up") << "AL" << 0 << 70 << 86 << 0 << false << Actions{lineDown} << 54 << 86 << 0
+                                    << clBlue << clBlue;
+        QTest::newRow("one row down") << "AL" << 3 << 38 << 86 << 0 << false << Actions{lineUp} << 54 << 86 << 0
+                                      << clBlue << clBlue;
+        QTest::newRow("two rows, one message each")
+            << "AL" << 0 << 70 << 86 << 0 << false << Actions{lineDown, lineDown} << 38 << 86 << 0 << clBlue << clBlue;
+        QTest::newRow("top row leaves upwards")
+            << "AL" << 0 << 38 << 86 << 0 << false << Actions{lineDown} << 20 << 86 << 0 << clRed << clBlue;
         QTest::newRow("page of three rows, parked above")
             << "AL" << 0 << 54 << 86 << 0 << false << Actions{pageDown} << 20 << 86 << -1 << clRed << clBlue;
         QTest::newRow("page of three rows, parked below")
@@ -156,8 +156,8 @@ private slots:
             << "AL" << 0 << 20 << 86 << -1 << true << Actions{lineDown} << 20 << 86 << -2 << clRed << clBlue;
         QTest::newRow("page at the top moves nothing")
             << "AL" << 0 << 70 << 86 << 0 << false << Actions{pageUp} << 70 << 86 << 0 << clBlue << clBlue;
-        QTest::newRow("end in the second list") << "BL" << 0 << 70 << 86 << 0 << false << Actions{lineDown}
-                                                << 70 << 70 << 0 << clBlue << clBlue;
+        QTest::newRow("end in the second list")
+            << "BL" << 0 << 70 << 86 << 0 << false << Actions{lineDown} << 70 << 70 << 0 << clBlue << clBlue;
         QTest::newRow("end in the second list parked above")
             << "BL" << 0 << 70 << 86 << 0 << false << Actions{pageDown} << 70 << 52 << -1 << clBlue << clRed;
         QTest::newRow("end in the second list parked below")
@@ -217,10 +217,10 @@ private slots:
         QTest::addColumn<QList<int>>("ys");
         QTest::addColumn<QList<int>>("overflows");
         QTest::addColumn<QList<bool>>("reds");
-        QTest::newRow("parked below") << 5 << 79 << 2 << lineDown << QList<int>{79, 79, 63}
-                                      << QList<int>{1, 0, 0} << QList<bool>{true, true, false};
-        QTest::newRow("parked above") << 5 << 20 << -2 << lineUp << QList<int>{20, 20, 36}
-                                      << QList<int>{-1, 0, 0} << QList<bool>{true, true, false};
+        QTest::newRow("parked below") << 5 << 79 << 2 << lineDown << QList<int>{79, 79, 63} << QList<int>{1, 0, 0}
+                                      << QList<bool>{true, true, false};
+        QTest::newRow("parked above") << 5 << 20 << -2 << lineUp << QList<int>{20, 20, 36} << QList<int>{-1, 0, 0}
+                                      << QList<bool>{true, true, false};
     }
     void overflowCountsBack()
     {
@@ -376,10 +376,10 @@ private slots:
         QTest::addColumn<QPoint>("expStart");
         QTest::addColumn<QPoint>("expEnd");
         QTest::addColumn<TColor>("left");
-        QTest::newRow("down 40, the end leaves the top") << QPoint(0, 40) << 38 << QPoint(15, -20) << QPoint(185, 46)
-                                                         << clRed;
-        QTest::newRow("down 40, the end moves a row") << QPoint(0, 40) << 70 << QPoint(15, 14) << QPoint(185, 46)
-                                                      << clBlue;
+        QTest::newRow("down 40, the end leaves the top")
+            << QPoint(0, 40) << 38 << QPoint(15, -20) << QPoint(185, 46) << clRed;
+        QTest::newRow("down 40, the end moves a row")
+            << QPoint(0, 40) << 70 << QPoint(15, 14) << QPoint(185, 46) << clBlue;
         QTest::newRow("right 30") << QPoint(30, 0) << 70 << QPoint(-15, 54) << QPoint(155, 86) << clBlue;
     }
     void scrolledScrollBox()
@@ -450,15 +450,24 @@ private slots:
         QTest::addColumn<QRect>("line");
         QTest::addColumn<QRect>("list");
         QTest::addColumn<bool>("leftEnd");
-        QTest::newRow("diag left, list on the left") << ldDiagLeft << QRect(110, 40, 70, 30) << QRect(10, 30, 100, 48) << true;
-        QTest::newRow("diag left, list on the right") << ldDiagLeft << QRect(110, 40, 70, 30) << QRect(180, 62, 100, 48) << false;
-        QTest::newRow("diag right, 1 pixel past the edge") << ldDiagRight << QRect(106, 40, 70, 30) << QRect(10, 30, 100, 48) << true;
-        QTest::newRow("diag right, on the edge") << ldDiagRight << QRect(105, 40, 70, 30) << QRect(10, 30, 100, 48) << false;
-        QTest::newRow("middle, list top above the line") << ldMiddle << QRect(110, 20, 70, 5) << QRect(10, 30, 100, 48) << true;
-        QTest::newRow("middle, list top 11 below") << ldMiddle << QRect(110, 19, 70, 5) << QRect(10, 30, 100, 48) << false;
-        QTest::newRow("cross left, upper list") << ldCrossLeft << QRect(-20, 40, 160, 150) << QRect(10, 30, 100, 48) << true;
-        QTest::newRow("cross left, lower list") << ldCrossLeft << QRect(-20, 40, 160, 150) << QRect(10, 160, 100, 48) << false;
-        QTest::newRow("cross right, lower list") << ldCrossRight << QRect(-20, 40, 160, 150) << QRect(10, 160, 100, 48) << false;
+        QTest::newRow("diag left, list on the left")
+            << ldDiagLeft << QRect(110, 40, 70, 30) << QRect(10, 30, 100, 48) << true;
+        QTest::newRow("diag left, list on the right")
+            << ldDiagLeft << QRect(110, 40, 70, 30) << QRect(180, 62, 100, 48) << false;
+        QTest::newRow("diag right, 1 pixel past the edge")
+            << ldDiagRight << QRect(106, 40, 70, 30) << QRect(10, 30, 100, 48) << true;
+        QTest::newRow("diag right, on the edge")
+            << ldDiagRight << QRect(105, 40, 70, 30) << QRect(10, 30, 100, 48) << false;
+        QTest::newRow("middle, list top above the line")
+            << ldMiddle << QRect(110, 20, 70, 5) << QRect(10, 30, 100, 48) << true;
+        QTest::newRow("middle, list top 11 below")
+            << ldMiddle << QRect(110, 19, 70, 5) << QRect(10, 30, 100, 48) << false;
+        QTest::newRow("cross left, upper list")
+            << ldCrossLeft << QRect(-20, 40, 160, 150) << QRect(10, 30, 100, 48) << true;
+        QTest::newRow("cross left, lower list")
+            << ldCrossLeft << QRect(-20, 40, 160, 150) << QRect(10, 160, 100, 48) << false;
+        QTest::newRow("cross right, lower list")
+            << ldCrossRight << QRect(-20, 40, 160, 150) << QRect(10, 160, 100, 48) << false;
     }
     void markEndHidden()
     {
@@ -491,32 +500,32 @@ private slots:
         QTest::addColumn<TColor>("rightAfter");
         const QRect left(10, 30, 100, 48);
         const QRect right(180, 30, 100, 48);
-        QTest::newRow("diag left, left end at the top inside, 2") << ldDiagLeft << QRect(110, 40, 70, 30) << left << 2
-                                                                   << clRed << clRed << clBlue << clRed;
-        QTest::newRow("diag left, left end red, 1") << ldDiagLeft << QRect(110, 40, 70, 30) << left << 1 << clRed
-                                                    << clBlue << clBlue << clBlue;
-        QTest::newRow("diag left, left end blue, 1") << ldDiagLeft << QRect(110, 40, 70, 30) << left << 1 << clBlue
-                                                     << clRed << clBlue << clRed;
-        QTest::newRow("diag left, left end on the top edge") << ldDiagLeft << QRect(110, 30, 70, 30) << left << 2
-                                                             << clRed << clRed << clRed << clRed;
-        QTest::newRow("diag left, right end at the bottom inside") << ldDiagLeft << QRect(110, 20, 70, 30) << right
-                                                                   << 2 << clRed << clRed << clRed << clBlue;
-        QTest::newRow("diag left, right end on the bottom edge") << ldDiagLeft << QRect(110, 20, 70, 58) << right
-                                                                 << 2 << clRed << clRed << clRed << clRed;
-        QTest::newRow("diag right, left end at the bottom") << ldDiagRight << QRect(110, 10, 70, 50) << left << 2
-                                                            << clRed << clRed << clBlue << clRed;
-        QTest::newRow("diag right, left end outside") << ldDiagRight << QRect(110, 40, 70, 50) << left << 2 << clRed
-                                                      << clRed << clRed << clRed;
-        QTest::newRow("diag right, right end at the top") << ldDiagRight << QRect(110, 40, 70, 50) << right << 2
-                                                          << clRed << clRed << clRed << clBlue;
-        QTest::newRow("cross left, upper list") << ldCrossLeft << QRect(-20, 40, 160, 150) << left << 2 << clRed
-                                                << clRed << clBlue << clRed;
+        QTest::newRow("diag left, left end at the top inside, 2")
+            << ldDiagLeft << QRect(110, 40, 70, 30) << left << 2 << clRed << clRed << clBlue << clRed;
+        QTest::newRow("diag left, left end red, 1")
+            << ldDiagLeft << QRect(110, 40, 70, 30) << left << 1 << clRed << clBlue << clBlue << clBlue;
+        QTest::newRow("diag left, left end blue, 1")
+            << ldDiagLeft << QRect(110, 40, 70, 30) << left << 1 << clBlue << clRed << clBlue << clRed;
+        QTest::newRow("diag left, left end on the top edge")
+            << ldDiagLeft << QRect(110, 30, 70, 30) << left << 2 << clRed << clRed << clRed << clRed;
+        QTest::newRow("diag left, right end at the bottom inside")
+            << ldDiagLeft << QRect(110, 20, 70, 30) << right << 2 << clRed << clRed << clRed << clBlue;
+        QTest::newRow("diag left, right end on the bottom edge")
+            << ldDiagLeft << QRect(110, 20, 70, 58) << right << 2 << clRed << clRed << clRed << clRed;
+        QTest::newRow("diag right, left end at the bottom")
+            << ldDiagRight << QRect(110, 10, 70, 50) << left << 2 << clRed << clRed << clBlue << clRed;
+        QTest::newRow("diag right, left end outside")
+            << ldDiagRight << QRect(110, 40, 70, 50) << left << 2 << clRed << clRed << clRed << clRed;
+        QTest::newRow("diag right, right end at the top")
+            << ldDiagRight << QRect(110, 40, 70, 50) << right << 2 << clRed << clRed << clRed << clBlue;
+        QTest::newRow("cross left, upper list")
+            << ldCrossLeft << QRect(-20, 40, 160, 150) << left << 2 << clRed << clRed << clBlue << clRed;
         QTest::newRow("cross left, lower list") << ldCrossLeft << QRect(-20, 40, 160, 150) << QRect(10, 150, 100, 48)
                                                 << 2 << clRed << clRed << clRed << clBlue;
         QTest::newRow("middle never") << ldMiddle << QRect(110, 40, 70, 5) << left << 2 << clRed << clRed << clRed
                                       << clRed;
-        QTest::newRow("cross right never") << ldCrossRight << QRect(-20, 40, 160, 150) << left << 2 << clRed << clRed
-                                           << clRed << clRed;
+        QTest::newRow("cross right never")
+            << ldCrossRight << QRect(-20, 40, 160, 150) << left << 2 << clRed << clRed << clRed << clRed;
     }
     void restoreEndShown()
     {

@@ -52,8 +52,8 @@ QImage painted(TFLine& line)
 }
 
 const QColor lineColour(0x99, 0x66, 0x33); // Color 0x00336699
-const QColor leftColour(255, 0, 0);        // clRed
-const QColor rightColour(0, 0, 255);       // clBlue
+const QColor leftColour(255, 0, 0); // clRed
+const QColor rightColour(0, 0, 255); // clBlue
 
 } // namespace
 
@@ -133,53 +133,48 @@ private slots:
 
         const QRect left(10, 30, 100, 97);
         const QRect right(180, 70, 100, 97);
-        QTest::newRow("down to the right") << QPoint(15, 50) << QPoint(185, 120) << left << right << ldMiddle
-                                           << QRect(110, 50, 70, 70) << ldDiagLeft;
+        QTest::newRow("down to the right")
+            << QPoint(15, 50) << QPoint(185, 120) << left << right << ldMiddle << QRect(110, 50, 70, 70) << ldDiagLeft;
         QTest::newRow("up to the right") << QPoint(15, 120) << QPoint(185, 50) << left << right << ldMiddle
                                          << QRect(110, 50, 70, 70) << ldDiagRight;
-        QTest::newRow("down to the left") << QPoint(185, 50) << QPoint(15, 120) << right << left << ldMiddle
-                                          << QRect(110, 50, 70, 70) << ldDiagRight;
+        QTest::newRow("down to the left")
+            << QPoint(185, 50) << QPoint(15, 120) << right << left << ldMiddle << QRect(110, 50, 70, 70) << ldDiagRight;
         QTest::newRow("up to the left") << QPoint(185, 120) << QPoint(15, 50) << right << left << ldMiddle
                                         << QRect(110, 50, 70, 70) << ldDiagLeft;
         QTest::newRow("same height") << QPoint(15, 80) << QPoint(185, 80) << left << right << ldDiagLeft
                                      << QRect(110, 80, 70, 5) << ldMiddle;
-        QTest::newRow("three pixels apart") << QPoint(15, 80) << QPoint(185, 83) << left << right << ldMiddle
-                                            << QRect(110, 80, 70, 5) << ldDiagLeft;
-        QTest::newRow("five pixels apart") << QPoint(15, 80) << QPoint(185, 75) << left << right << ldMiddle
-                                           << QRect(110, 75, 70, 5) << ldDiagRight;
-        QTest::newRow("same x keeps a middle") << QPoint(100, 50) << QPoint(100, 90) << left << right << ldMiddle
-                                               << QRect(110, 50, 70, 40) << ldMiddle;
-        QTest::newRow("same x keeps a right cross")
-            << QPoint(100, 90) << QPoint(100, 50) << left << right << ldCrossRight << QRect(110, 50, 70, 40)
-            << ldCrossRight;
+        QTest::newRow("three pixels apart")
+            << QPoint(15, 80) << QPoint(185, 83) << left << right << ldMiddle << QRect(110, 80, 70, 5) << ldDiagLeft;
+        QTest::newRow("five pixels apart")
+            << QPoint(15, 80) << QPoint(185, 75) << left << right << ldMiddle << QRect(110, 75, 70, 5) << ldDiagRight;
+        QTest::newRow("same x keeps a middle")
+            << QPoint(100, 50) << QPoint(100, 90) << left << right << ldMiddle << QRect(110, 50, 70, 40) << ldMiddle;
+        QTest::newRow("same x keeps a right cross") << QPoint(100, 90) << QPoint(100, 50) << left << right
+                                                    << ldCrossRight << QRect(110, 50, 70, 40) << ldCrossRight;
         QTest::newRow("same point keeps the shape") << QPoint(100, 50) << QPoint(100, 50) << left << right
                                                     << ldDiagRight << QRect(110, 50, 70, 5) << ldDiagRight;
         QTest::newRow("lists overlapping sideways")
-            << QPoint(15, 50) << QPoint(250, 120) << QRect(10, 30, 100, 97) << QRect(90, 200, 200, 97)
-            << ldMiddle << QRect(110, 50, 20, 70) << ldDiagLeft;
+            << QPoint(15, 50) << QPoint(250, 120) << QRect(10, 30, 100, 97) << QRect(90, 200, 200, 97) << ldMiddle
+            << QRect(110, 50, 20, 70) << ldDiagLeft;
 
         // The start list stands over or under the end list.
         const QRect upper(55, 10, 100, 117);
         const QRect lower(55, 147, 100, 117);
-        QTest::newRow("cross, lists one above the other")
-            << QPoint(60, 50) << QPoint(60, 200) << upper << lower << ldDiagRight << QRect(25, 50, 160, 150)
-            << ldCrossLeft;
-        QTest::newRow("cross, start list under the end list")
-            << QPoint(60, 200) << QPoint(60, 50) << lower << upper << ldMiddle << QRect(25, 50, 160, 150)
-            << ldCrossLeft;
+        QTest::newRow("cross, lists one above the other") << QPoint(60, 50) << QPoint(60, 200) << upper << lower
+                                                          << ldDiagRight << QRect(25, 50, 160, 150) << ldCrossLeft;
+        QTest::newRow("cross, start list under the end list") << QPoint(60, 200) << QPoint(60, 50) << lower << upper
+                                                              << ldMiddle << QRect(25, 50, 160, 150) << ldCrossLeft;
         QTest::newRow("cross, end list shifted right")
             << QPoint(60, 50) << QPoint(80, 200) << upper << QRect(75, 147, 100, 117) << ldMiddle
             << QRect(25, 50, 180, 150) << ldCrossLeft;
-        QTest::newRow("cross, end list shifted left")
-            << QPoint(80, 50) << QPoint(60, 200) << QRect(75, 10, 100, 117) << lower << ldMiddle
-            << QRect(25, 50, 180, 150) << ldCrossLeft;
+        QTest::newRow("cross, end list shifted left") << QPoint(80, 50) << QPoint(60, 200) << QRect(75, 10, 100, 117)
+                                                      << lower << ldMiddle << QRect(25, 50, 180, 150) << ldCrossLeft;
         const QRect start(60, 10, 100, 90);
         QTest::newRow("30 pixels left of the end list: no cross")
             << QPoint(150, 40) << QPoint(185, 120) << start << right << ldMiddle << QRect(160, 40, 20, 80)
             << ldDiagLeft;
-        QTest::newRow("29 pixels left of the end list: cross")
-            << QPoint(151, 40) << QPoint(185, 120) << start << right << ldMiddle << QRect(30, 40, 320, 80)
-            << ldCrossLeft;
+        QTest::newRow("29 pixels left of the end list: cross") << QPoint(151, 40) << QPoint(185, 120) << start << right
+                                                               << ldMiddle << QRect(30, 40, 320, 80) << ldCrossLeft;
         QTest::newRow("29 pixels right of the end list: cross")
             << QPoint(309, 40) << QPoint(185, 120) << QRect(300, 10, 100, 20) << right << ldMiddle
             << QRect(150, 40, 320, 80) << ldCrossLeft;
@@ -240,33 +235,33 @@ private slots:
         QTest::addColumn<TLineSet>("mode");
         QTest::addColumn<int>("pen");
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<QList<QPoint>>("onLine");   // pixels of the line colour
+        QTest::addColumn<QList<QPoint>>("onLine"); // pixels of the line colour
         QTest::addColumn<QList<QPoint>>("nearLine"); // the line passes within a pixel vertically
-        QTest::addColumn<QList<QPoint>>("empty");    // untouched, transparent pixels
+        QTest::addColumn<QList<QPoint>>("empty"); // untouched, transparent pixels
         QTest::addColumn<QRect>("leftMarker");
         QTest::addColumn<QRect>("rightMarker");
 
         using P = QList<QPoint>;
         const QSize s(200, 40);
         // Pen width 3 and height 40: the low level lies at y = 35, covering 34..36.
-        QTest::newRow("diag left, pen 3") << ldDiagLeft << 3 << s << P{{15, 2}, {185, 35}, {185, 34}, {185, 36}, {199, 35}}
-                                          << P{{100, 18}} << P{{15, 35}, {185, 2}, {185, 33}, {185, 38}, {100, 0}}
-                                          << QRect(0, 0, 5, 5) << QRect(194, 35, 5, 5);
+        QTest::newRow("diag left, pen 3")
+            << ldDiagLeft << 3 << s << P{{15, 2}, {185, 35}, {185, 34}, {185, 36}, {199, 35}} << P{{100, 18}}
+            << P{{15, 35}, {185, 2}, {185, 33}, {185, 38}, {100, 0}} << QRect(0, 0, 5, 5) << QRect(194, 35, 5, 5);
         QTest::newRow("diag left, pen 1") << ldDiagLeft << 1 << s << P{{15, 2}, {185, 37}} << P{{100, 19}}
                                           << P{{15, 37}, {185, 2}, {185, 36}, {185, 38}, {15, 1}, {15, 3}}
                                           << QRect(0, 0, 5, 5) << QRect(194, 35, 5, 5);
-        QTest::newRow("diag right, pen 3") << ldDiagRight << 3 << s << P{{15, 35}, {185, 2}, {199, 2}}
-                                           << P{{100, 18}} << P{{15, 2}, {185, 35}, {15, 38}, {100, 39}}
-                                           << QRect(0, 35, 5, 5) << QRect(194, 0, 5, 5);
+        QTest::newRow("diag right, pen 3")
+            << ldDiagRight << 3 << s << P{{15, 35}, {185, 2}, {199, 2}} << P{{100, 18}}
+            << P{{15, 2}, {185, 35}, {15, 38}, {100, 39}} << QRect(0, 35, 5, 5) << QRect(194, 0, 5, 5);
         QTest::newRow("middle, pen 3") << ldMiddle << 3 << s << P{{15, 2}, {100, 2}, {185, 2}, {100, 1}, {100, 3}}
-                                       << P{} << P{{100, 5}, {100, 35}, {15, 35}, {197, 30}}
-                                       << QRect(0, 0, 5, 5) << QRect(194, 0, 5, 5);
-        QTest::newRow("cross left, pen 3") << ldCrossLeft << 3 << s << P{{15, 2}, {185, 35}}
-                                           << P{{50, 10}, {100, 18}} << P{{15, 35}, {185, 2}, {60, 35}, {140, 2}}
-                                           << QRect(24, 0, 5, 5) << QRect(170, 35, 5, 5);
-        QTest::newRow("cross right, pen 3") << ldCrossRight << 3 << s << P{{15, 35}, {185, 2}}
-                                            << P{{50, 27}, {100, 18}} << P{{15, 2}, {185, 35}, {60, 2}, {140, 35}}
-                                            << QRect(25, 35, 5, 5) << QRect(170, 0, 5, 5);
+                                       << P{} << P{{100, 5}, {100, 35}, {15, 35}, {197, 30}} << QRect(0, 0, 5, 5)
+                                       << QRect(194, 0, 5, 5);
+        QTest::newRow("cross left, pen 3")
+            << ldCrossLeft << 3 << s << P{{15, 2}, {185, 35}} << P{{50, 10}, {100, 18}}
+            << P{{15, 35}, {185, 2}, {60, 35}, {140, 2}} << QRect(24, 0, 5, 5) << QRect(170, 35, 5, 5);
+        QTest::newRow("cross right, pen 3")
+            << ldCrossRight << 3 << s << P{{15, 35}, {185, 2}} << P{{50, 27}, {100, 18}}
+            << P{{15, 2}, {185, 35}, {60, 2}, {140, 35}} << QRect(25, 35, 5, 5) << QRect(170, 0, 5, 5);
         QTest::newRow("not a shape") << TLineSet(7) << 3 << s << P{} << P{}
                                      << P{{2, 2}, {15, 2}, {100, 18}, {196, 37}, {196, 2}} << QRect() << QRect();
     }
@@ -298,8 +293,8 @@ private slots:
         for (const QPoint& p : onLine)
             QVERIFY2(image.pixelColor(p) == lineColour, qPrintable(QString("line at %1,%2").arg(p.x()).arg(p.y())));
         for (const QPoint& p : nearLine) {
-            const bool near = image.pixelColor(p) == lineColour || image.pixelColor(p + QPoint(0, 1)) == lineColour
-                || image.pixelColor(p - QPoint(0, 1)) == lineColour;
+            const bool near = image.pixelColor(p) == lineColour || image.pixelColor(p + QPoint(0, 1)) == lineColour ||
+                image.pixelColor(p - QPoint(0, 1)) == lineColour;
             QVERIFY2(near, qPrintable(QString("line near %1,%2").arg(p.x()).arg(p.y())));
         }
         for (const QPoint& p : empty)

@@ -1,7 +1,7 @@
 // The table box: the caption panel that keeps its list below it, and the
 // field list that reports every vertical scroll.
-#include "diagram/tablebox.h"
 #include "diagram/scrolllistbox.h"
+#include "diagram/tablebox.h"
 
 #include <QMouseEvent>
 #include <QMoveEvent>
@@ -239,7 +239,8 @@ private slots:
         QTest::newRow("to the bottom") << "bottom" << 0 << Codes{C::Bottom, C::EndScroll} << 24;
         QTest::newRow("arrow click") << "arrow click" << 0 << Codes{C::LineDown, C::EndScroll} << 1;
         QTest::newRow("click below the thumb") << "page click" << 0 << Codes{C::PageDown, C::EndScroll} << 6;
-        QTest::newRow("thumb drag") << "drag" << 0 << Codes{C::ThumbTrack, C::ThumbTrack, C::ThumbPosition, C::EndScroll} << -1;
+        QTest::newRow("thumb drag") << "drag" << 0
+                                    << Codes{C::ThumbTrack, C::ThumbTrack, C::ThumbPosition, C::EndScroll} << -1;
         QTest::newRow("wheel down") << "wheel down" << 0 << Codes{C::LineDown, C::EndScroll} << 3;
         QTest::newRow("wheel up") << "wheel up" << 10 << Codes{C::LineUp, C::EndScroll} << 7;
         QTest::newRow("wheel at the top") << "wheel up" << 0 << Codes{} << 0;
@@ -273,8 +274,8 @@ private slots:
         else if (gesture == "bottom")
             f.bar()->triggerAction(QAbstractSlider::SliderToMaximum);
         else if (gesture == "arrow click" || gesture == "page click") {
-            const QPoint at = f.centreOf(gesture == "arrow click" ? QStyle::SC_ScrollBarAddLine
-                                                                  : QStyle::SC_ScrollBarAddPage);
+            const QPoint at =
+                f.centreOf(gesture == "arrow click" ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarAddPage);
             f.mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
             QCOMPARE(f.codes(), codes.mid(0, 1)); // the end comes with the release
             f.mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
@@ -322,8 +323,8 @@ private slots:
         ListFixture f;
         f.bar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
         f.bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        QCOMPARE(f.codes(), (Codes{TScrollCode::PageDown, TScrollCode::EndScroll, TScrollCode::LineDown,
-                                   TScrollCode::EndScroll}));
+        QCOMPARE(f.codes(),
+                 (Codes{TScrollCode::PageDown, TScrollCode::EndScroll, TScrollCode::LineDown, TScrollCode::EndScroll}));
         QCOMPARE(f.seen[2].lastTop, 6);
         QCOMPARE(f.seen[2].top, 7);
     }

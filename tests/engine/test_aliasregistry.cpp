@@ -38,8 +38,7 @@ private slots:
         environment.writeAliasFile(QStringLiteral("[A]\nPATH=/a\n[demo]\nPATH=/mine\n[B]\nPATH=/b\n"));
         const AliasRegistry registry = AliasRegistry::fromEnvironment();
         QCOMPARE(registry.aliasNames(), (QStringList{"A", "demo", "B"}));
-        QCOMPARE(registry.aliasParameters(QStringLiteral("DEMO")),
-                 (QStringList{"DRIVER=STANDARD", "PATH=/mine"}));
+        QCOMPARE(registry.aliasParameters(QStringLiteral("DEMO")), (QStringList{"DRIVER=STANDARD", "PATH=/mine"}));
     }
 
     void parametersAreNameValueLines()
@@ -74,12 +73,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("line");
         QTest::addColumn<QStringList>("aliases");
-        QTest::newRow("garbage line") << "[A]\nPATH=/a\nthis is not a line\n[B]\nPATH=/b\n" << 3 << QStringList{"A", "B", "DEMO"};
+        QTest::newRow("garbage line") << "[A]\nPATH=/a\nthis is not a line\n[B]\nPATH=/b\n"
+                                      << 3 << QStringList{"A", "B", "DEMO"};
         QTest::newRow("unclosed section") << "[A\nPATH=/a\n[B]\nPATH=/b\n" << 1 << QStringList{"B", "DEMO"};
         QTest::newRow("empty section name") << "[]\nPATH=/x\n[B]\nPATH=/b\n" << 1 << QStringList{"B", "DEMO"};
         QTest::newRow("key before any section") << "PATH=/x\n[B]\nPATH=/b\n" << 1 << QStringList{"B", "DEMO"};
         QTest::newRow("alias without path") << "[A]\nDRIVER=STANDARD\n[B]\nPATH=/b\n" << 1 << QStringList{"B", "DEMO"};
-        QTest::newRow("unknown driver") << "[B]\nPATH=/b\n[O]\nDRIVER=ORACLE\nPATH=/o\n" << 3 << QStringList{"B", "DEMO"};
+        QTest::newRow("unknown driver") << "[B]\nPATH=/b\n[O]\nDRIVER=ORACLE\nPATH=/o\n"
+                                        << 3 << QStringList{"B", "DEMO"};
         QTest::newRow("alias twice") << "[B]\nPATH=/b\n[b]\nPATH=/c\n" << 3 << QStringList{"B", "DEMO"};
         QTest::newRow("key without name") << "[B]\n=/b\nPATH=/b\n" << 2 << QStringList{"B", "DEMO"};
     }

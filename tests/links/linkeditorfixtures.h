@@ -17,7 +17,7 @@ namespace linkfixtures {
 
 struct FixtureField {
     QString name; // at most 10 ASCII characters
-    char type;    // 'C' text, 'N' number, 'M' memo, 'D' date, 'L' logical
+    char type; // 'C' text, 'N' number, 'M' memo, 'D' date, 'L' logical
     int length;
 };
 
@@ -82,7 +82,10 @@ inline QList<FixtureField> textFields(int count)
 
 // Link texts joining tables T000, T001 ... in groups of ten: two links a
 // table, each to another table of its group, over fields F0 .. F<fields-1>.
-inline QString groupTableName(int i) { return QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')); }
+inline QString groupTableName(int i)
+{
+    return QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0'));
+}
 inline QStringList groupLinks(int tableCount, int fieldCount)
 {
     QStringList links;
@@ -103,7 +106,8 @@ inline QStringList groupLinks(int tableCount, int fieldCount)
 }
 
 // An alias ALIAS over a new folder of the environment; answers the folder.
-inline QString makeAlias(const testsupport::TestEnvironment& environment, const QString& alias = QStringLiteral("ALIAS"))
+inline QString makeAlias(const testsupport::TestEnvironment& environment,
+                         const QString& alias = QStringLiteral("ALIAS"))
 {
     const QString directory = environment.makeDirectory(QStringLiteral("tables-") + alias);
     environment.writeAliasFile(QStringLiteral("[%1]\nPATH=%2\n").arg(alias, directory));

@@ -5,8 +5,8 @@
 
 #include "diagram/diagramarea.h"
 #include "diagram/linkline.h"
-#include "diagram/tablebox.h"
 #include "diagram/scrolllistbox.h"
+#include "diagram/tablebox.h"
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxtable.h"
 #include "links/linkeditor.h"
@@ -28,8 +28,8 @@
 using diagram::TFLine;
 using diagram::TPanelListBox;
 using diagram::TScrollEngListBox;
-using links::TLinkFrm;
 using linkfixtures::FixtureField;
+using links::TLinkFrm;
 
 namespace {
 
@@ -84,7 +84,10 @@ TScrollEngListBox* listOf(TLinkFrm& form, const QString& table)
     return nullptr;
 }
 
-QPoint rowCenter(TScrollEngListBox* list, int row) { return list->visualItemRect(list->item(row)).center(); }
+QPoint rowCenter(TScrollEngListBox* list, int row)
+{
+    return list->visualItemRect(list->item(row)).center();
+}
 
 void clickRow(TLinkFrm& form, const QString& table, int row, Qt::MouseButton button = Qt::LeftButton)
 {
@@ -93,8 +96,14 @@ void clickRow(TLinkFrm& form, const QString& table, int row, Qt::MouseButton but
     QTest::mouseClick(list->viewport(), button, {}, rowCenter(list, row));
 }
 
-void pressOk(TLinkFrm& form) { form.findChild<QPushButton*>(QStringLiteral("OkBt"))->click(); }
-void pressCancel(TLinkFrm& form) { form.findChild<QPushButton*>(QStringLiteral("CancelBt"))->click(); }
+void pressOk(TLinkFrm& form)
+{
+    form.findChild<QPushButton*>(QStringLiteral("OkBt"))->click();
+}
+void pressCancel(TLinkFrm& form)
+{
+    form.findChild<QPushButton*>(QStringLiteral("CancelBt"))->click();
+}
 
 QStringList lineNames(TLinkFrm& form)
 {
@@ -110,7 +119,10 @@ int selectedRow(TScrollEngListBox* list)
     return items.isEmpty() ? -1 : list->row(items.first());
 }
 
-QRect clientRect(QWidget* widget) { return diagram::clientBounds(widget); }
+QRect clientRect(QWidget* widget)
+{
+    return diagram::clientBounds(widget);
+}
 
 } // namespace
 
@@ -155,8 +167,7 @@ private slots:
         QTest::addColumn<int>("tableCount");
         QTest::addColumn<QList<QPoint>>("panelPlaces");
         QTest::newRow("one table") << 1 << QList<QPoint>{{55, 10}};
-        QTest::newRow("five tables") << 5
-                                     << QList<QPoint>{{55, 10}, {195, 10}, {335, 10}, {475, 10}, {55, 137}};
+        QTest::newRow("five tables") << 5 << QList<QPoint>{{55, 10}, {195, 10}, {335, 10}, {475, 10}, {55, 137}};
     }
     void boxesStandInRowsOfFour()
     {
@@ -466,7 +477,8 @@ b.1=a."F5"@b."F8"
         QFETCH(QString, message);
         QFETCH(bool, firstTaken);
         Alias alias;
-        alias.table(QStringLiteral("A"), {{"NAME", 'C', 10}, {"NOTES", 'M', 10}, {"QTY", 'N', 5}, {"AT@HOME", 'C', 10}});
+        alias.table(QStringLiteral("A"),
+                    {{"NAME", 'C', 10}, {"NOTES", 'M', 10}, {"QTY", 'N', 5}, {"AT@HOME", 'C', 10}});
         alias.table(QStringLiteral("B"), {{"NAME", 'C', 10}, {"NOTES", 'M', 10}});
         testsupport::ScriptedPrompter prompter;
         runEditor([&](TLinkFrm& form) {
@@ -668,7 +680,7 @@ b.1=a."F5"@b."F8"
             QCOMPARE(rec.StartScroll.toQPoint(), QPoint(0, 100));
             TScrollEngListBox* second = listOf(form, QStringLiteral("T09"));
             const int secondRowY = clientRect(second).top() + second->viewport()->y() +
-                                   second->visualItemRect(second->item(1)).top() + second->ItemHeight() / 2;
+                second->visualItemRect(second->item(1)).top() + second->ItemHeight() / 2;
             QCOMPARE(int(rec.EndPt.y), secondRowY);
             pressCancel(form);
         });
@@ -697,9 +709,10 @@ b.1=a."F5"@b."F8"
             clickRow(form, finalPe + QStringLiteral("X"), 3);
             QCOMPARE(form.lines().size(), 1);
             TFLine* line = form.lines().first();
-            TScrollEngListBox* second = listOf(form, line->EndBoxName() == listOf(form, pe + "X")->objectName()
-                                                         ? pe + QStringLiteral("X")
-                                                         : finalPe + QStringLiteral("X"));
+            TScrollEngListBox* second =
+                listOf(form,
+                       line->EndBoxName() == listOf(form, pe + "X")->objectName() ? pe + QStringLiteral("X")
+                                                                                  : finalPe + QStringLiteral("X"));
             QVERIFY(line->StartBoxName() != line->EndBoxName());
             // Scrolling one list moves only the end that belongs to it.
             const diagram::TPoint startBefore = line->LineRec().StartPt;
@@ -725,10 +738,11 @@ b.1=a."F5"@b."F8"
         alias.table(QStringLiteral("A"), linkfixtures::textFields(2));
         alias.table(QStringLiteral("B"), linkfixtures::textFields(2));
         // A path through a table that has left the folder, and a field that is gone.
-        alias.writeLinkFile(QStringLiteral("[A]\n"
-                                           "B.1=A.\"F0\"@GONE.\"K\"#B.\"F1\"@GONE.\"K\"\n"
-                                           "B.2=A.\"OLD\"@B.\"F0\"\n"
-                                           "B.3=A.\"F1\"@B.\"F1\"\n"));
+        alias.writeLinkFile(
+            QStringLiteral("[A]\n"
+                           "B.1=A.\"F0\"@GONE.\"K\"#B.\"F1\"@GONE.\"K\"\n"
+                           "B.2=A.\"OLD\"@B.\"F0\"\n"
+                           "B.3=A.\"F1\"@B.\"F1\"\n"));
         const QByteArray before = linkfixtures::readAll(alias.linkFile());
         testsupport::ScriptedPrompter prompter;
         runEditor([&](TLinkFrm& form) {
@@ -788,7 +802,8 @@ b.1=a."F5"@b."F8"
             const QList<QListWidgetItem*> ordersRow = orders->findItems(QStringLiteral("CustNo"), Qt::MatchExactly);
             const QList<QListWidgetItem*> customerRow = customer->findItems(QStringLiteral("CustNo"), Qt::MatchExactly);
             QVERIFY(!ordersRow.isEmpty() && !customerRow.isEmpty());
-            QTest::mouseClick(orders->viewport(), Qt::LeftButton, {}, orders->visualItemRect(ordersRow.first()).center());
+            QTest::mouseClick(orders->viewport(), Qt::LeftButton, {},
+                              orders->visualItemRect(ordersRow.first()).center());
             QTest::mouseClick(customer->viewport(), Qt::LeftButton, {},
                               customer->visualItemRect(customerRow.first()).center());
             QCOMPARE(lineNames(form), QStringList{join});

@@ -75,15 +75,14 @@ private slots:
     {
         QTest::addColumn<QStringList>("tables");
         QTest::addColumn<QStringList>("names");
-        const QString pe = QString(QChar(0x05E4));      // transliterates to "t"
+        const QString pe = QString(QChar(0x05E4)); // transliterates to "t"
         const QString finalPe = QString(QChar(0x05E3)); // also "t"
         QTest::newRow("plain") << QStringList{"CUSTOMER", "ORDERS"} << QStringList{"CUSTOMERL", "ORDERSL"};
         QTest::newRow("leading digit") << QStringList{"1994"} << QStringList{"_1994L"};
         QTest::newRow("hebrew alike") << QStringList{pe + "A", finalPe + "A"} << QStringList{"tAL", "tAL_2"};
         QTest::newRow("case alike") << QStringList{"abc", "ABC", "Abc"} << QStringList{"abcL", "ABCL_2", "AbcL_3"};
         QTest::newRow("space and dash") << QStringList{"my table-1"} << QStringList{"my_table_1L"};
-        QTest::newRow("suffix taken by a name") << QStringList{"X", "x", "XL_2"}
-                                                << QStringList{"XL", "xL_2", "XL_2L"};
+        QTest::newRow("suffix taken by a name") << QStringList{"X", "x", "XL_2"} << QStringList{"XL", "xL_2", "XL_2L"};
     }
     void fieldListNames()
     {
@@ -104,12 +103,24 @@ private slots:
         QTest::addColumn<QString>("firstFile");
         QTest::addColumn<QString>("secondFile");
         QTest::addColumn<QString>("text");
-        QTest::newRow("first lower") << "CUSTOMER.db" << "ORDERS.db" << R"(CUSTOMER."F1"@ORDERS."F2")";
-        QTest::newRow("first higher") << "ORDERS.db" << "CUSTOMER.db" << R"(CUSTOMER."F2"@ORDERS."F1")";
-        QTest::newRow("character codes, capitals first") << "a.dbf" << "B.dbf" << R"(B."F2"@a."F1")";
-        QTest::newRow("shorter first") << "AB.db" << "AB.dbf" << R"(AB."F1"@AB."F2")";
-        QTest::newRow("equal names: second first") << "T.db" << "T.db" << R"(T."F2"@T."F1")";
-        QTest::newRow("bare name keeps the table") << "PLAIN" << "Z.db" << R"(PLAIN."F1"@Z."F2")";
+        QTest::newRow("first lower") << "CUSTOMER.db"
+                                     << "ORDERS.db"
+                                     << R"(CUSTOMER."F1"@ORDERS."F2")";
+        QTest::newRow("first higher") << "ORDERS.db"
+                                      << "CUSTOMER.db"
+                                      << R"(CUSTOMER."F2"@ORDERS."F1")";
+        QTest::newRow("character codes, capitals first") << "a.dbf"
+                                                         << "B.dbf"
+                                                         << R"(B."F2"@a."F1")";
+        QTest::newRow("shorter first") << "AB.db"
+                                       << "AB.dbf"
+                                       << R"(AB."F1"@AB."F2")";
+        QTest::newRow("equal names: second first") << "T.db"
+                                                   << "T.db"
+                                                   << R"(T."F2"@T."F1")";
+        QTest::newRow("bare name keeps the table") << "PLAIN"
+                                                   << "Z.db"
+                                                   << R"(PLAIN."F1"@Z."F2")";
     }
     void linkTextOrder()
     {
@@ -123,8 +134,10 @@ private slots:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("join");
-        QTest::newRow("plain") << R"(A."X"@B."Y")" << R"(A."X"=B."Y")";
-        QTest::newRow("only the first") << R"(A."X"@B."Y@Z")" << R"(A."X"=B."Y@Z")";
+        QTest::newRow("plain") << R"(A."X"@B."Y")"
+                               << R"(A."X"=B."Y")";
+        QTest::newRow("only the first") << R"(A."X"@B."Y@Z")"
+                                        << R"(A."X"=B."Y@Z")";
     }
     void joinAndLinkTexts()
     {

@@ -78,17 +78,20 @@ private slots:
         QStringList links{ip, co, io};
         SaveLinksToFile(path, {"CUSTOMER", "ORDERS", "ITEMS", "PARTS"}, links);
         QCOMPARE(links, (QStringList{co, io, ip}));
-        const QString expected = QStringLiteral(
-            "[CUSTOMER]\r\n"
-            "ORDERS.1=CUSTOMER.\"CustNo\"@ORDERS.\"CustNo\"\r\n"
-            "ITEMS.1=CUSTOMER.\"CustNo\"@ORDERS.\"CustNo\"#ITEMS.\"OrderNo\"@ORDERS.\"OrderNo\"\r\n"
-            "PARTS.1=CUSTOMER.\"CustNo\"@ORDERS.\"CustNo\"#ITEMS.\"OrderNo\"@ORDERS.\"OrderNo\"#ITEMS.\"PartNo\"@PARTS.\"PartNo\"\r\n"
-            "\r\n[ORDERS]\r\n"
-            "CUSTOMER.1=%1\r\nITEMS.1=%2\r\nPARTS.1=%2#%3\r\n"
-            "\r\n[ITEMS]\r\n"
-            "ORDERS.1=%2\r\nPARTS.1=%3\r\nCUSTOMER.1=%2#%1\r\n"
-            "\r\n[PARTS]\r\n"
-            "ITEMS.1=%3\r\nORDERS.1=%3#%2\r\nCUSTOMER.1=%3#%2#%1\r\n").arg(co, io, ip);
+        const QString expected =
+            QStringLiteral(
+                "[CUSTOMER]\r\n"
+                "ORDERS.1=CUSTOMER.\"CustNo\"@ORDERS.\"CustNo\"\r\n"
+                "ITEMS.1=CUSTOMER.\"CustNo\"@ORDERS.\"CustNo\"#ITEMS.\"OrderNo\"@ORDERS.\"OrderNo\"\r\n"
+                "PARTS.1=CUSTOMER.\"CustNo\"@ORDERS.\"CustNo\"#ITEMS.\"OrderNo\"@ORDERS.\"OrderNo\"#ITEMS.\"PartNo\"@"
+                "PARTS.\"PartNo\"\r\n"
+                "\r\n[ORDERS]\r\n"
+                "CUSTOMER.1=%1\r\nITEMS.1=%2\r\nPARTS.1=%2#%3\r\n"
+                "\r\n[ITEMS]\r\n"
+                "ORDERS.1=%2\r\nPARTS.1=%3\r\nCUSTOMER.1=%2#%1\r\n"
+                "\r\n[PARTS]\r\n"
+                "ITEMS.1=%3\r\nORDERS.1=%3#%2\r\nCUSTOMER.1=%3#%2#%1\r\n")
+                .arg(co, io, ip);
         QCOMPARE(QString::fromLatin1(readAll(path)), expected);
     }
 
@@ -178,8 +181,10 @@ private slots:
         QTest::newRow("folded equal, exact order")
             << QStringList{QString::fromUtf8("\xC3\xA9"), QString::fromUtf8("\xC3\x89")}
             << QStringList{QString::fromUtf8("\xC3\x89"), QString::fromUtf8("\xC3\xA9")};
-        QTest::newRow("hebrew by code") << QStringList{QString::fromUtf8("\xD7\x91"), QString::fromUtf8("\xD7\x90"), "Z"}
-                                        << QStringList{"Z", QString::fromUtf8("\xD7\x90"), QString::fromUtf8("\xD7\x91")};
+        QTest::newRow("hebrew by code") << QStringList{QString::fromUtf8("\xD7\x91"), QString::fromUtf8("\xD7\x90"),
+                                                       "Z"}
+                                        << QStringList{"Z", QString::fromUtf8("\xD7\x90"),
+                                                       QString::fromUtf8("\xD7\x91")};
     }
     void sortOrder()
     {
@@ -217,14 +222,17 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("A.INI"));
-        const QByteArray kept = "; made by hand\r\n[GONE]\r\n; a table no longer here\r\nA.1=GONE.\"x\"@A.\"x\"\r\n\r\n";
+        const QByteArray kept =
+            "; made by hand\r\n[GONE]\r\n; a table no longer here\r\nA.1=GONE.\"x\"@A.\"x\"\r\n\r\n";
         writeAll(path, kept + "[A]\r\nB.1=old\r\n\r\n[Other]\nkey = value\n[b]\r\nA.1=old\r\n");
         QStringList links{link("A", "k", "B", "k")};
         SaveLinksToFile(path, {"A", "B"}, links);
-        QCOMPARE(readAll(path), kept + "[Other]\nkey = value\n\r\n[A]\r\nB.1=A.\"k\"@B.\"k\"\r\n\r\n[B]\r\nA.1=A.\"k\"@B.\"k\"\r\n");
+        QCOMPARE(readAll(path),
+                 kept + "[Other]\nkey = value\n\r\n[A]\r\nB.1=A.\"k\"@B.\"k\"\r\n\r\n[B]\r\nA.1=A.\"k\"@B.\"k\"\r\n");
         // Saving again gives the same file.
         SaveLinksToFile(path, {"A", "B"}, links);
-        QCOMPARE(readAll(path), kept + "[Other]\nkey = value\n\r\n[A]\r\nB.1=A.\"k\"@B.\"k\"\r\n\r\n[B]\r\nA.1=A.\"k\"@B.\"k\"\r\n");
+        QCOMPARE(readAll(path),
+                 kept + "[Other]\nkey = value\n\r\n[A]\r\nB.1=A.\"k\"@B.\"k\"\r\n\r\n[B]\r\nA.1=A.\"k\"@B.\"k\"\r\n");
     }
 
     void loadLinks_data()
@@ -236,9 +244,11 @@ private slots:
         const QByteArray y = "B.\"y\"@C.\"y\"";
         const QString jx = "A.\"x\"=B.\"x\"", jy = "B.\"y\"=C.\"y\"";
         QTest::newRow("gap in the numbers ends a table")
-            << QByteArray("[A]\r\nB.1=" + x + "\r\nB.3=A.\"z\"@B.\"z\"\r\n") << QStringList{"A", "B"} << QStringList{jx};
+            << QByteArray("[A]\r\nB.1=" + x + "\r\nB.3=A.\"z\"@B.\"z\"\r\n") << QStringList{"A", "B"}
+            << QStringList{jx};
         QTest::newRow("case of sections and keys; links read once")
-            << QByteArray("[a]\r\nb.1=" + x + "\r\n[B]\r\nA.1=a.\"X\"@b.\"x\"\r\n") << QStringList{"A", "B"} << QStringList{jx};
+            << QByteArray("[a]\r\nb.1=" + x + "\r\n[B]\r\nA.1=a.\"X\"@b.\"x\"\r\n") << QStringList{"A", "B"}
+            << QStringList{jx};
         QTest::newRow("unlisted tables are not read")
             << QByteArray("[A]\r\nC.1=A.\"c\"@C.\"c\"\r\nB.1=" + x + "\r\n[C]\r\nB.1=" + y + "\r\n")
             << QStringList{"A", "B"} << QStringList{jx};
@@ -250,7 +260,8 @@ private slots:
         QTest::newRow("pieces that are no link are left out")
             << QByteArray("[A]\r\nC.1=" + x + "#junk#B.\"y\"@C.\"y#B.y@C.y#=#@\r\n") << QStringList{"A", "C"}
             << QStringList{jx};
-        QTest::newRow("cut value") << QByteArray("[A]\r\nB.1=A.\"x\"@B.\"\r\n") << QStringList{"A", "B"} << QStringList{};
+        QTest::newRow("cut value") << QByteArray("[A]\r\nB.1=A.\"x\"@B.\"\r\n") << QStringList{"A", "B"}
+                                   << QStringList{};
         QTest::newRow("keys without = and repeated keys")
             << QByteArray("[A]\r\nB.1\r\nB.1=" + x + "\r\nB.1=A.\"w\"@B.\"w\"\r\n") << QStringList{"A", "B"}
             << QStringList{jx};
@@ -296,15 +307,17 @@ private slots:
         QTest::addColumn<QByteArray>("expectedBytes"); // a part the file must hold
         const QString alef = QString::fromUtf8("\xD7\x90"), bet = QString::fromUtf8("\xD7\x91");
         QTest::newRow("hebrew names as code page 1255")
-            << QStringList{alef, "B"} << QStringList{link("B", "x", alef, bet)} << QByteArray("[\xE0]\r\nB.1=B.\"x\"@\xE0.\"\xE1\"\r\n");
+            << QStringList{alef, "B"} << QStringList{link("B", "x", alef, bet)}
+            << QByteArray("[\xE0]\r\nB.1=B.\"x\"@\xE0.\"\xE1\"\r\n");
         const QString zhe = QString::fromUtf8("\xD0\x96");
         QTest::newRow("names outside code page 1255 as UTF-8")
             << QStringList{zhe, "B"} << QStringList{link("B", "x", zhe, "y")} << QByteArray("[\xD0\x96]\r\n");
         const QString longName = QString(400, u'n');
-        QTest::newRow("long paths")
-            << QStringList{"A", "B", "C", "D"}
-            << QStringList{link("A", longName, "B", "x"), link("B", "y", "C", longName), link("C", "z", "D", longName)}
-            << QByteArray("D.1=A.\"" + longName.toLatin1() + "\"@B.\"x\"#B.\"y\"@C.\"" + longName.toLatin1());
+        QTest::newRow("long paths") << QStringList{"A", "B", "C", "D"}
+                                    << QStringList{link("A", longName, "B", "x"), link("B", "y", "C", longName),
+                                                   link("C", "z", "D", longName)}
+                                    << QByteArray("D.1=A.\"" + longName.toLatin1() + "\"@B.\"x\"#B.\"y\"@C.\"" +
+                                                  longName.toLatin1());
         QTest::newRow("quote-like names") << QStringList{"'Q", "R'"} << QStringList{link("'Q", "'", "R'", "'")}
                                           << QByteArray("[R']\r\n'Q.1='Q.\"'\"@R'.\"'\"\r\n");
     }
@@ -478,7 +491,8 @@ private slots:
                 if (a == b)
                     continue;
                 // Fields named like tables and holding points test the matching too.
-                const QString fa = random.bounded(4) == 0 ? b + QStringLiteral(".f") : QStringLiteral("f%1").arg(random.bounded(3));
+                const QString fa =
+                    random.bounded(4) == 0 ? b + QStringLiteral(".f") : QStringLiteral("f%1").arg(random.bounded(3));
                 const QString fb = QStringLiteral("g%1").arg(random.bounded(3));
                 const QString text = a < b ? link(a, fa, b, fb) : link(b, fb, a, fa);
                 if (!seen.contains(text.toUpper())) {

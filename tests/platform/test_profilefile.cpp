@@ -37,34 +37,78 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
         const QByteArray plain = "[Orders]\r\nCustomer.1=A.\"x\"@B.\"y\"\r\n";
-        QTest::newRow("exact") << plain << "Orders" << "Customer.1" << "A.\"x\"@B.\"y\"";
-        QTest::newRow("section case") << plain << "ORDERS" << "Customer.1" << "A.\"x\"@B.\"y\"";
-        QTest::newRow("key case") << plain << "orders" << "CUSTOMER.1" << "A.\"x\"@B.\"y\"";
-        QTest::newRow("missing key") << plain << "Orders" << "Customer.2" << "<default>";
-        QTest::newRow("missing section") << plain << "Items" << "Customer.1" << "<default>";
-        QTest::newRow("LF line ends") << QByteArray("[s]\nk=v\n") << "s" << "k" << "v";
-        QTest::newRow("no final line end") << QByteArray("[s]\r\nk=v") << "s" << "k" << "v";
-        QTest::newRow("blanks trimmed") << QByteArray("  [ s ]  \r\n\t k \t= v w \r\n") << "s" << "k" << "v w";
-        QTest::newRow("outer quotes dropped") << QByteArray("[s]\r\nk=\" v \"\r\n") << "s" << "k" << " v ";
-        QTest::newRow("missing closing quote") << QByteArray("[s]\r\nk=\"v\r\n") << "s" << "k" << "\"v";
-        QTest::newRow("value holds =") << QByteArray("[s]\r\nk=a=b\r\n") << "s" << "k" << "a=b";
-        QTest::newRow("empty value") << QByteArray("[s]\r\nk=\r\n") << "s" << "k" << "";
-        QTest::newRow("first of repeated keys") << QByteArray("[s]\r\nk=1\r\nK=2\r\n") << "s" << "k" << "1";
-        QTest::newRow("repeated section continues")
-            << QByteArray("[s]\r\na=1\r\n[t]\r\nb=2\r\n[S]\r\nb=3\r\n") << "s" << "b" << "3";
-        QTest::newRow("comment is no key") << QByteArray("[s]\r\n;k=1\r\n") << "s" << ";k" << "<default>";
-        QTest::newRow("line without =") << QByteArray("[s]\r\nk\r\nj=2\r\n") << "s" << "j" << "2";
-        QTest::newRow("keys before any section") << QByteArray("k=1\r\n[s]\r\n") << "" << "k" << "<default>";
-        QTest::newRow("section without name") << QByteArray("[]\r\nk=1\r\n") << "" << "k" << "<default>";
-        QTest::newRow("header without bracket keeps its keys")
-            << QByteArray("[a]\r\nk=1\r\n[b\r\nk=2\r\n") << "b" << "k" << "2";
-        QTest::newRow("name to the last bracket") << QByteArray("[a]b]\r\nk=1\r\n") << "a]b" << "k" << "1";
-        QTest::newRow("code page 1255") << QByteArray("[\xE0\xE1\xE2]\r\nk=\xE0\r\n") << hebrew << "k" << hebrew.left(1);
-        QTest::newRow("UTF-8") << QByteArray("[s]\nk=\xD7\x90\xD7\x91\xD7\x92\n") << "s" << "k" << hebrew;
-        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF[s]\nk=v\n") << "s" << "k" << "v";
-        QTest::newRow("binary bytes") << QByteArray("[s]\r\n\x00\x01\xFF=\x00\r\nk=v\r\n", 18) << "s" << "k" << "v";
-        QTest::newRow("megabyte line")
-            << QByteArray("[s]\r\nk=" + QByteArray(1 << 20, 'x') + "\r\n") << "s" << "k" << QString(1 << 20, u'x');
+        QTest::newRow("exact") << plain << "Orders"
+                               << "Customer.1"
+                               << "A.\"x\"@B.\"y\"";
+        QTest::newRow("section case") << plain << "ORDERS"
+                                      << "Customer.1"
+                                      << "A.\"x\"@B.\"y\"";
+        QTest::newRow("key case") << plain << "orders"
+                                  << "CUSTOMER.1"
+                                  << "A.\"x\"@B.\"y\"";
+        QTest::newRow("missing key") << plain << "Orders"
+                                     << "Customer.2"
+                                     << "<default>";
+        QTest::newRow("missing section") << plain << "Items"
+                                         << "Customer.1"
+                                         << "<default>";
+        QTest::newRow("LF line ends") << QByteArray("[s]\nk=v\n") << "s"
+                                      << "k"
+                                      << "v";
+        QTest::newRow("no final line end") << QByteArray("[s]\r\nk=v") << "s"
+                                           << "k"
+                                           << "v";
+        QTest::newRow("blanks trimmed") << QByteArray("  [ s ]  \r\n\t k \t= v w \r\n") << "s"
+                                        << "k"
+                                        << "v w";
+        QTest::newRow("outer quotes dropped") << QByteArray("[s]\r\nk=\" v \"\r\n") << "s"
+                                              << "k"
+                                              << " v ";
+        QTest::newRow("missing closing quote") << QByteArray("[s]\r\nk=\"v\r\n") << "s"
+                                               << "k"
+                                               << "\"v";
+        QTest::newRow("value holds =") << QByteArray("[s]\r\nk=a=b\r\n") << "s"
+                                       << "k"
+                                       << "a=b";
+        QTest::newRow("empty value") << QByteArray("[s]\r\nk=\r\n") << "s"
+                                     << "k"
+                                     << "";
+        QTest::newRow("first of repeated keys") << QByteArray("[s]\r\nk=1\r\nK=2\r\n") << "s"
+                                                << "k"
+                                                << "1";
+        QTest::newRow("repeated section continues") << QByteArray("[s]\r\na=1\r\n[t]\r\nb=2\r\n[S]\r\nb=3\r\n") << "s"
+                                                    << "b"
+                                                    << "3";
+        QTest::newRow("comment is no key") << QByteArray("[s]\r\n;k=1\r\n") << "s"
+                                           << ";k"
+                                           << "<default>";
+        QTest::newRow("line without =") << QByteArray("[s]\r\nk\r\nj=2\r\n") << "s"
+                                        << "j"
+                                        << "2";
+        QTest::newRow("keys before any section") << QByteArray("k=1\r\n[s]\r\n") << ""
+                                                 << "k"
+                                                 << "<default>";
+        QTest::newRow("section without name") << QByteArray("[]\r\nk=1\r\n") << ""
+                                              << "k"
+                                              << "<default>";
+        QTest::newRow("header without bracket keeps its keys") << QByteArray("[a]\r\nk=1\r\n[b\r\nk=2\r\n") << "b"
+                                                               << "k"
+                                                               << "2";
+        QTest::newRow("name to the last bracket") << QByteArray("[a]b]\r\nk=1\r\n") << "a]b"
+                                                  << "k"
+                                                  << "1";
+        QTest::newRow("code page 1255") << QByteArray("[\xE0\xE1\xE2]\r\nk=\xE0\r\n") << hebrew << "k"
+                                        << hebrew.left(1);
+        QTest::newRow("UTF-8") << QByteArray("[s]\nk=\xD7\x90\xD7\x91\xD7\x92\n") << "s"
+                               << "k" << hebrew;
+        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF[s]\nk=v\n") << "s"
+                                         << "k"
+                                         << "v";
+        QTest::newRow("binary bytes") << QByteArray("[s]\r\n\x00\x01\xFF=\x00\r\nk=v\r\n", 18) << "s"
+                                      << "k"
+                                      << "v";
+        QTest::newRow("megabyte line") << QByteArray("[s]\r\nk=" + QByteArray(1 << 20, 'x') + "\r\n") << "s"
+                                       << "k" << QString(1 << 20, u'x');
     }
     void readString()
     {
@@ -81,9 +125,11 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("file order") << QByteArray("[s]\r\nb=1\r\na=2\r\n[t]\r\nc=3\r\n") << "S" << QStringList{"b", "a"};
+        QTest::newRow("file order") << QByteArray("[s]\r\nb=1\r\na=2\r\n[t]\r\nc=3\r\n") << "S"
+                                    << QStringList{"b", "a"};
         QTest::newRow("repeated once") << QByteArray("[s]\r\nb=1\r\nB=2\r\n") << "s" << QStringList{"b"};
-        QTest::newRow("skips comments and junk") << QByteArray("[s]\r\n;x=1\r\njunk\r\n=1\r\nk=\r\n") << "s" << QStringList{"k"};
+        QTest::newRow("skips comments and junk")
+            << QByteArray("[s]\r\n;x=1\r\njunk\r\n=1\r\nk=\r\n") << "s" << QStringList{"k"};
         QTest::newRow("no section") << QByteArray("[s]\r\nk=1\r\n") << "t" << QStringList{};
         QTest::newRow("empty section") << QByteArray("[s]\r\n[t]\r\nk=1\r\n") << "s" << QStringList{};
     }
@@ -108,41 +154,65 @@ private slots:
         QTest::addColumn<QByteArray>("after");
         const QByteArray file = "; links\r\n[a]\r\nx=1\r\n ;note\r\ny = 2\r\n\r\n[b]\r\nz=3\r\n";
         QTest::newRow("replace in place")
-            << file << "write" << "A" << "Y" << "new"
-            << QByteArray("; links\r\n[a]\r\nx=1\r\n ;note\r\ny =new\r\n\r\n[b]\r\nz=3\r\n");
+            << file << "write"
+            << "A"
+            << "Y"
+            << "new" << QByteArray("; links\r\n[a]\r\nx=1\r\n ;note\r\ny =new\r\n\r\n[b]\r\nz=3\r\n");
         QTest::newRow("new key after the last key")
-            << file << "write" << "a" << "w" << "4"
-            << QByteArray("; links\r\n[a]\r\nx=1\r\n ;note\r\ny = 2\r\nw=4\r\n\r\n[b]\r\nz=3\r\n");
+            << file << "write"
+            << "a"
+            << "w"
+            << "4" << QByteArray("; links\r\n[a]\r\nx=1\r\n ;note\r\ny = 2\r\nw=4\r\n\r\n[b]\r\nz=3\r\n");
         QTest::newRow("new section at the end")
-            << file << "write" << "c" << "k" << "v"
-            << QByteArray("; links\r\n[a]\r\nx=1\r\n ;note\r\ny = 2\r\n\r\n[b]\r\nz=3\r\n\r\n[c]\r\nk=v\r\n");
-        QTest::newRow("erase with its lines")
-            << file << "erase" << "A" << "" << ""
-            << QByteArray("; links\r\n[b]\r\nz=3\r\n");
-        QTest::newRow("erase missing changes nothing") << file << "erase" << "q" << "" << "" << file;
-        QTest::newRow("LF file stays LF")
-            << QByteArray("[a]\nx=1\n") << "write" << "b" << "k" << "v" << QByteArray("[a]\nx=1\n\n[b]\nk=v\n");
-        QTest::newRow("last line gets its line end")
-            << QByteArray("[a]\r\nx=1") << "write" << "a" << "k" << "v" << QByteArray("[a]\r\nx=1\r\nk=v\r\n");
-        QTest::newRow("new key into an empty section")
-            << QByteArray("[a]\r\n[b]\r\n") << "write" << "a" << "k" << "v" << QByteArray("[a]\r\nk=v\r\n[b]\r\n");
-        QTest::newRow("new file is CR LF")
-            << QByteArray() << "write" << "a" << "k" << "v" << QByteArray("[a]\r\nk=v\r\n");
+            << file << "write"
+            << "c"
+            << "k"
+            << "v" << QByteArray("; links\r\n[a]\r\nx=1\r\n ;note\r\ny = 2\r\n\r\n[b]\r\nz=3\r\n\r\n[c]\r\nk=v\r\n");
+        QTest::newRow("erase with its lines") << file << "erase"
+                                              << "A"
+                                              << ""
+                                              << "" << QByteArray("; links\r\n[b]\r\nz=3\r\n");
+        QTest::newRow("erase missing changes nothing") << file << "erase"
+                                                       << "q"
+                                                       << ""
+                                                       << "" << file;
+        QTest::newRow("LF file stays LF") << QByteArray("[a]\nx=1\n") << "write"
+                                          << "b"
+                                          << "k"
+                                          << "v" << QByteArray("[a]\nx=1\n\n[b]\nk=v\n");
+        QTest::newRow("last line gets its line end") << QByteArray("[a]\r\nx=1") << "write"
+                                                     << "a"
+                                                     << "k"
+                                                     << "v" << QByteArray("[a]\r\nx=1\r\nk=v\r\n");
+        QTest::newRow("new key into an empty section") << QByteArray("[a]\r\n[b]\r\n") << "write"
+                                                       << "a"
+                                                       << "k"
+                                                       << "v" << QByteArray("[a]\r\nk=v\r\n[b]\r\n");
+        QTest::newRow("new file is CR LF") << QByteArray() << "write"
+                                           << "a"
+                                           << "k"
+                                           << "v" << QByteArray("[a]\r\nk=v\r\n");
         QTest::newRow("new file in code page 1255")
             << QByteArray() << "write" << hebrew << "k" << hebrew << QByteArray("[\xE0\xE1\xE2]\r\nk=\xE0\xE1\xE2\r\n");
         QTest::newRow("code page 1255 kept with its other bytes")
-            << QByteArray("[\xE0]\r\nk=\xFF\xE1\r\n") << "write" << "s" << "k" << hebrew.left(1)
-            << QByteArray("[\xE0]\r\nk=\xFF\xE1\r\n\r\n[s]\r\nk=\xE0\r\n");
-        QTest::newRow("UTF-8 file stays UTF-8")
-            << QByteArray("[s]\nk=\xD7\x90\n") << "write" << "s" << "j" << hebrew.left(1)
-            << QByteArray("[s]\nk=\xD7\x90\nj=\xD7\x90\n");
+            << QByteArray("[\xE0]\r\nk=\xFF\xE1\r\n") << "write"
+            << "s"
+            << "k" << hebrew.left(1) << QByteArray("[\xE0]\r\nk=\xFF\xE1\r\n\r\n[s]\r\nk=\xE0\r\n");
+        QTest::newRow("UTF-8 file stays UTF-8") << QByteArray("[s]\nk=\xD7\x90\n") << "write"
+                                                << "s"
+                                                << "j" << hebrew.left(1) << QByteArray("[s]\nk=\xD7\x90\nj=\xD7\x90\n");
         QTest::newRow("outside code page 1255 turns the file to UTF-8")
-            << QByteArray("[\xE0]\r\nk=1\r\n") << "write" << "s" << "k" << QString::fromUtf8("\xD0\x96")
-            << QByteArray("[\xD7\x90]\r\nk=1\r\n\r\n[s]\r\nk=\xD0\x96\r\n");
-        QTest::newRow("outer blanks quoted")
-            << QByteArray() << "write" << "a" << "k" << " v " << QByteArray("[a]\r\nk=\" v \"\r\n");
-        QTest::newRow("outer quotes quoted")
-            << QByteArray() << "write" << "a" << "k" << "'v'" << QByteArray("[a]\r\nk=\"'v'\"\r\n");
+            << QByteArray("[\xE0]\r\nk=1\r\n") << "write"
+            << "s"
+            << "k" << QString::fromUtf8("\xD0\x96") << QByteArray("[\xD7\x90]\r\nk=1\r\n\r\n[s]\r\nk=\xD0\x96\r\n");
+        QTest::newRow("outer blanks quoted") << QByteArray() << "write"
+                                             << "a"
+                                             << "k"
+                                             << " v " << QByteArray("[a]\r\nk=\" v \"\r\n");
+        QTest::newRow("outer quotes quoted") << QByteArray() << "write"
+                                             << "a"
+                                             << "k"
+                                             << "'v'" << QByteArray("[a]\r\nk=\"'v'\"\r\n");
     }
     void write()
     {
@@ -186,15 +256,33 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("empty section") << "" << "k" << "v";
-        QTest::newRow("section with line break") << "a\nb" << "k" << "v";
-        QTest::newRow("section with outer blank") << " a" << "k" << "v";
-        QTest::newRow("empty key") << "s" << "" << "v";
-        QTest::newRow("key with =") << "s" << "a=b" << "v";
-        QTest::newRow("key like a header") << "s" << "[k" << "v";
-        QTest::newRow("key like a comment") << "s" << ";k" << "v";
-        QTest::newRow("key with outer blank") << "s" << "k " << "v";
-        QTest::newRow("value with line break") << "s" << "k" << "a\r\nb";
+        QTest::newRow("empty section") << ""
+                                       << "k"
+                                       << "v";
+        QTest::newRow("section with line break") << "a\nb"
+                                                 << "k"
+                                                 << "v";
+        QTest::newRow("section with outer blank") << " a"
+                                                  << "k"
+                                                  << "v";
+        QTest::newRow("empty key") << "s"
+                                   << ""
+                                   << "v";
+        QTest::newRow("key with =") << "s"
+                                    << "a=b"
+                                    << "v";
+        QTest::newRow("key like a header") << "s"
+                                           << "[k"
+                                           << "v";
+        QTest::newRow("key like a comment") << "s"
+                                            << ";k"
+                                            << "v";
+        QTest::newRow("key with outer blank") << "s"
+                                              << "k "
+                                              << "v";
+        QTest::newRow("value with line break") << "s"
+                                               << "k"
+                                               << "a\r\nb";
     }
     void refusedNames()
     {
@@ -224,7 +312,8 @@ private slots:
         }
         // 128 ASCII and 105 of the upper half.
         QCOMPARE(defined, 233);
-        QCOMPARE(platform::decodeCp1255("\xE0\xFA\xA4\x80"), QString::fromUtf8("\xD7\x90\xD7\xAA\xE2\x82\xAA\xE2\x82\xAC"));
+        QCOMPARE(platform::decodeCp1255("\xE0\xFA\xA4\x80"),
+                 QString::fromUtf8("\xD7\x90\xD7\xAA\xE2\x82\xAA\xE2\x82\xAC"));
     }
 
     // Code page 1255 bytes that also form UTF-8 ("bet" followed by two euro

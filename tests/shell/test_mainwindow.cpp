@@ -1,6 +1,6 @@
 // The main window: the alias list, the tool buttons and the error report.
-#include "shell/namehelpers.h"
 #include "shell/mainwindow.h"
+#include "shell/namehelpers.h"
 
 #include "support/scriptedprompter.h"
 #include "support/testenvironment.h"
@@ -34,8 +34,14 @@ struct ToolCalls {
     }
 };
 
-QComboBox* aliasBox(TForm1& form) { return form.findChild<QComboBox*>(QStringLiteral("AliBox")); }
-QPushButton* button(TForm1& form, const char* name) { return form.findChild<QPushButton*>(QLatin1String(name)); }
+QComboBox* aliasBox(TForm1& form)
+{
+    return form.findChild<QComboBox*>(QStringLiteral("AliBox"));
+}
+QPushButton* button(TForm1& form, const char* name)
+{
+    return form.findChild<QPushButton*>(QLatin1String(name));
+}
 
 void pick(TForm1& form, int index)
 {
@@ -44,7 +50,10 @@ void pick(TForm1& form, int index)
     emit box->activated(index);
 }
 
-QString hebrewAlias() { return QString(QChar(0x05E9)) + QChar(0x05DC) + QChar(0x05D5) + QChar(0x05DD); }
+QString hebrewAlias()
+{
+    return QString(QChar(0x05E9)) + QChar(0x05DC) + QChar(0x05D5) + QChar(0x05DD);
+}
 
 } // namespace
 
@@ -72,7 +81,8 @@ private slots:
     void showFillsAliasesInOrderWithoutSelection()
     {
         testsupport::TestEnvironment environment;
-        environment.writeAliasFile(QStringLiteral("[Zed]\nPATH=/z\n[%1]\nPATH=/h\n[ymfn_]\nPATH=/c\n").arg(hebrewAlias()));
+        environment.writeAliasFile(
+            QStringLiteral("[Zed]\nPATH=/z\n[%1]\nPATH=/h\n[ymfn_]\nPATH=/c\n").arg(hebrewAlias()));
         testsupport::ScriptedPrompter prompter;
         ToolCalls calls;
         TForm1 form(calls.tools());
@@ -152,8 +162,7 @@ private slots:
         testsupport::TestEnvironment environment;
         testsupport::ScriptedPrompter prompter;
         ShellTools tools{[](const QString&) { shell::AliasPath(QStringLiteral("GONE")); },
-                         [](const QString&, QStringList&) { return false; },
-                         [](const QString&, const QStringList&) {}};
+                         [](const QString&, QStringList&) { return false; }, [](const QString&, const QStringList&) {}};
         TForm1 form(tools);
         form.show();
         pick(form, 0);

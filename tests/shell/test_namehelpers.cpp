@@ -29,20 +29,23 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("latin unchanged") << "CUSTOMER_2" << "CUSTOMER_2";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("latin unchanged") << "CUSTOMER_2"
+                                         << "CUSTOMER_2";
+        QTest::newRow("empty") << ""
+                               << "";
         QTest::newRow("224 is a") << hebrew({224}) << "a";
         QTest::newRow("243 is t") << hebrew({243}) << "t";
         QTest::newRow("244 is t too") << hebrew({244}) << "t";
         QTest::newRow("245 is u") << hebrew({245}) << "u";
         QTest::newRow("250 is z") << hebrew({250}) << "z";
-        QTest::newRow("space is underscore") << "MY TABLE" << "MY_TABLE";
-        QTest::newRow("mixed") << hebrew({236, 234, 229, 231}) + " 2" << "mkfh_2";
+        QTest::newRow("space is underscore") << "MY TABLE"
+                                             << "MY_TABLE";
+        QTest::newRow("mixed") << hebrew({236, 234, 229, 231}) + " 2"
+                               << "mkfh_2";
         QTest::newRow("other letters kept") << QString::fromUtf8("Café-1") << QString::fromUtf8("Café-1");
-        QTest::newRow("all 27 letters")
-            << hebrew({224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240,
-                       241, 242, 243, 244, 245, 246, 247, 248, 249, 250})
-            << "abcdefghijklmnopqrsttuvwxyz";
+        QTest::newRow("all 27 letters") << hebrew({224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237,
+                                                   238, 239, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250})
+                                        << "abcdefghijklmnopqrsttuvwxyz";
     }
     void hebToEng()
     {
@@ -65,10 +68,12 @@ private slots:
         QTest::newRow("first of two by case") << QStringList{"Orders", "ORDERS"} << "orders" << 5 << true << 0;
         QTest::newRow("no match keeps index") << QStringList{"a", "b"} << "c" << 42 << false << 42;
         QTest::newRow("length must match") << QStringList{"ab"} << "a" << 3 << false << 3;
-        QTest::newRow("hebrew byte for byte") << QStringList{hebrew({224, 225})} << hebrew({224, 225}) << 0 << true << 0;
+        QTest::newRow("hebrew byte for byte")
+            << QStringList{hebrew({224, 225})} << hebrew({224, 225}) << 0 << true << 0;
         QTest::newRow("hebrew different letter") << QStringList{hebrew({224})} << hebrew({225}) << 9 << false << 9;
         // Only a..z are folded: accented letters differ by case.
-        QTest::newRow("non-ascii not folded") << QStringList{QString::fromUtf8("é")} << QString::fromUtf8("É") << 2 << false << 2;
+        QTest::newRow("non-ascii not folded")
+            << QStringList{QString::fromUtf8("é")} << QString::fromUtf8("É") << 2 << false << 2;
     }
     void findInList()
     {
@@ -86,8 +91,10 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("separator appended") << "/srv/data" << "/srv/data/";
-        QTest::newRow("separator kept") << "/srv/data/" << "/srv/data/";
+        QTest::newRow("separator appended") << "/srv/data"
+                                            << "/srv/data/";
+        QTest::newRow("separator kept") << "/srv/data/"
+                                        << "/srv/data/";
     }
     void aliasPath()
     {

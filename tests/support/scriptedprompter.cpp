@@ -2,7 +2,7 @@
 
 namespace testsupport {
 
-ScriptedPrompter::ScriptedPrompter() : installation_(*this) {}
+ScriptedPrompter::ScriptedPrompter() : installation_(*this) { }
 
 void ScriptedPrompter::inform(const QString& text, platform::MessageKind kind)
 {

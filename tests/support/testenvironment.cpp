@@ -36,9 +36,18 @@ TestEnvironment::~TestEnvironment()
         qunsetenv("XDG_DATA_HOME");
 }
 
-QString TestEnvironment::configHome() const { return root() + QStringLiteral("/config"); }
-QString TestEnvironment::dataHome() const { return root() + QStringLiteral("/data"); }
-QString TestEnvironment::workingDirectory() const { return root() + QStringLiteral("/work"); }
+QString TestEnvironment::configHome() const
+{
+    return root() + QStringLiteral("/config");
+}
+QString TestEnvironment::dataHome() const
+{
+    return root() + QStringLiteral("/data");
+}
+QString TestEnvironment::workingDirectory() const
+{
+    return root() + QStringLiteral("/work");
+}
 
 void TestEnvironment::writeAliasFile(const QString& text) const
 {

@@ -2,11 +2,11 @@
 // boxes joined by a line, and one more pair whose start list has been scrolled
 // so far that the start end is parked above its list with a red marker. The
 // picture is written to the PNG file named on the command line.
-#include "diagram/linkline.h"
 #include "diagram/diagramarea.h"
 #include "diagram/linetrack.h"
-#include "diagram/tablebox.h"
+#include "diagram/linkline.h"
 #include "diagram/scrolllistbox.h"
+#include "diagram/tablebox.h"
 
 #include <QApplication>
 #include <QLabel>

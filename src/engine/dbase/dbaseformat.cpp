@@ -34,17 +34,72 @@ struct LanguageDriver {
 // writers that follow them. The first entry of a code page is the one
 // written for it.
 constexpr LanguageDriver languageDrivers[] = {
-    {0x01, 437},   {0x02, 850},   {0x03, 1252},  {0x04, 10000}, {0x08, 865},   {0x09, 437},
-    {0x0A, 850},   {0x0B, 437},   {0x0D, 437},   {0x0E, 850},   {0x0F, 437},   {0x10, 850},
-    {0x11, 437},   {0x12, 850},   {0x13, 932},   {0x14, 850},   {0x15, 437},   {0x16, 850},
-    {0x17, 865},   {0x18, 437},   {0x19, 437},   {0x1A, 850},   {0x1B, 437},   {0x1C, 863},
-    {0x1D, 850},   {0x1F, 852},   {0x22, 852},   {0x23, 852},   {0x24, 860},   {0x25, 850},
-    {0x26, 866},   {0x37, 850},   {0x40, 852},   {0x4D, 936},   {0x4E, 949},   {0x4F, 950},
-    {0x50, 874},   {0x57, 1252},  {0x58, 1252},  {0x59, 1252},  {0x64, 852},   {0x65, 866},
-    {0x66, 865},   {0x67, 861},   {0x68, 895},   {0x69, 620},   {0x6A, 737},   {0x6B, 857},
-    {0x6C, 863},   {0x78, 950},   {0x79, 949},   {0x7A, 936},   {0x7B, 932},   {0x7C, 874},
-    {0x7D, 1255},  {0x7E, 1256},  {0x86, 737},   {0x87, 852},   {0x88, 857},   {0x96, 10007},
-    {0x97, 10029}, {0x98, 10006}, {0xC8, 1250},  {0xC9, 1251},  {0xCA, 1254},  {0xCB, 1253},
+    {0x01, 437},
+    {0x02, 850},
+    {0x03, 1252},
+    {0x04, 10000},
+    {0x08, 865},
+    {0x09, 437},
+    {0x0A, 850},
+    {0x0B, 437},
+    {0x0D, 437},
+    {0x0E, 850},
+    {0x0F, 437},
+    {0x10, 850},
+    {0x11, 437},
+    {0x12, 850},
+    {0x13, 932},
+    {0x14, 850},
+    {0x15, 437},
+    {0x16, 850},
+    {0x17, 865},
+    {0x18, 437},
+    {0x19, 437},
+    {0x1A, 850},
+    {0x1B, 437},
+    {0x1C, 863},
+    {0x1D, 850},
+    {0x1F, 852},
+    {0x22, 852},
+    {0x23, 852},
+    {0x24, 860},
+    {0x25, 850},
+    {0x26, 866},
+    {0x37, 850},
+    {0x40, 852},
+    {0x4D, 936},
+    {0x4E, 949},
+    {0x4F, 950},
+    {0x50, 874},
+    {0x57, 1252},
+    {0x58, 1252},
+    {0x59, 1252},
+    {0x64, 852},
+    {0x65, 866},
+    {0x66, 865},
+    {0x67, 861},
+    {0x68, 895},
+    {0x69, 620},
+    {0x6A, 737},
+    {0x6B, 857},
+    {0x6C, 863},
+    {0x78, 950},
+    {0x79, 949},
+    {0x7A, 936},
+    {0x7B, 932},
+    {0x7C, 874},
+    {0x7D, 1255},
+    {0x7E, 1256},
+    {0x86, 737},
+    {0x87, 852},
+    {0x88, 857},
+    {0x96, 10007},
+    {0x97, 10029},
+    {0x98, 10006},
+    {0xC8, 1250},
+    {0xC9, 1251},
+    {0xCA, 1254},
+    {0xCB, 1253},
     {0xCC, 1257},
     // Hebrew DOS: no dBASE or FoxPro driver has it; the Borland engine's
     // Hebrew OEM driver is stored as this byte by the programs that keep it.
@@ -54,25 +109,39 @@ constexpr LanguageDriver languageDrivers[] = {
 FieldType fieldTypeOf(char letter, bool visualFoxPro)
 {
     switch (letter) {
-    case 'C': return FieldType::String;
+    case 'C':
+        return FieldType::String;
     case 'N':
     case 'F':
-    case 'O': return FieldType::Float;
+    case 'O':
+        return FieldType::Float;
     case 'I':
-    case '+': return FieldType::Integer;
-    case 'Y': return FieldType::Currency;
-    case 'D': return FieldType::Date;
+    case '+':
+        return FieldType::Integer;
+    case 'Y':
+        return FieldType::Currency;
+    case 'D':
+        return FieldType::Date;
     case 'T':
-    case '@': return FieldType::DateTime;
-    case 'L': return FieldType::Logical;
-    case 'M': return FieldType::Memo;
-    case 'B': return visualFoxPro ? FieldType::Float : FieldType::Blob;
+    case '@':
+        return FieldType::DateTime;
+    case 'L':
+        return FieldType::Logical;
+    case 'M':
+        return FieldType::Memo;
+    case 'B':
+        return visualFoxPro ? FieldType::Float : FieldType::Blob;
     case 'G':
-    case 'W': return FieldType::Blob;
-    case 'P': return FieldType::Graphic;
-    case 'V': return FieldType::String;
-    case 'Q': return FieldType::VarBytes;
-    default: return FieldType::Unknown;
+    case 'W':
+        return FieldType::Blob;
+    case 'P':
+        return FieldType::Graphic;
+    case 'V':
+        return FieldType::String;
+    case 'Q':
+        return FieldType::VarBytes;
+    default:
+        return FieldType::Unknown;
     }
 }
 
@@ -81,15 +150,21 @@ int fixedLength(char letter, bool visualFoxPro)
 {
     switch (letter) {
     case 'I':
-    case '+': return 4;
+    case '+':
+        return 4;
     case 'Y':
     case 'T':
     case '@':
-    case 'O': return 8;
-    case 'B': return visualFoxPro ? 8 : 0;
-    case 'D': return 8;
-    case 'L': return 1;
-    default: return 0;
+    case 'O':
+        return 8;
+    case 'B':
+        return visualFoxPro ? 8 : 0;
+    case 'D':
+        return 8;
+    case 'L':
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -99,9 +174,12 @@ bool isMemoLetter(char letter, bool visualFoxPro)
     case 'M':
     case 'G':
     case 'P':
-    case 'W': return true;
-    case 'B': return !visualFoxPro;
-    default: return false;
+    case 'W':
+        return true;
+    case 'B':
+        return !visualFoxPro;
+    default:
+        return false;
     }
 }
 
@@ -110,25 +188,44 @@ bool isMemoLetter(char letter, bool visualFoxPro)
 QString versionName(quint8 versionByte)
 {
     switch (versionByte) {
-    case 0x02: return QStringLiteral("FoxBASE");
-    case 0x03: return QStringLiteral("dBASE III");
-    case 0x04: return QStringLiteral("dBASE 7");
-    case 0x05: return QStringLiteral("dBASE 5");
-    case 0x30: return QStringLiteral("Visual FoxPro");
-    case 0x31: return QStringLiteral("Visual FoxPro with autoincrement");
-    case 0x32: return QStringLiteral("Visual FoxPro with varchar");
-    case 0x43: return QStringLiteral("dBASE IV SQL table");
-    case 0x63: return QStringLiteral("dBASE IV SQL system table");
-    case 0x7B: return QStringLiteral("dBASE IV with memo");
-    case 0x83: return QStringLiteral("dBASE III with memo");
-    case 0x8B: return QStringLiteral("dBASE IV with memo");
-    case 0x8C: return QStringLiteral("dBASE 7 with memo");
-    case 0x8E: return QStringLiteral("dBASE IV with SQL table");
-    case 0xCB: return QStringLiteral("dBASE IV SQL table with memo");
-    case 0xE5: return QStringLiteral("Clipper SMT with memo");
-    case 0xF5: return QStringLiteral("FoxPro with memo");
-    case 0xFB: return QStringLiteral("FoxBASE with memo");
-    default: return QStringLiteral("unknown dBASE version 0x%1").arg(versionByte, 2, 16, QLatin1Char('0'));
+    case 0x02:
+        return QStringLiteral("FoxBASE");
+    case 0x03:
+        return QStringLiteral("dBASE III");
+    case 0x04:
+        return QStringLiteral("dBASE 7");
+    case 0x05:
+        return QStringLiteral("dBASE 5");
+    case 0x30:
+        return QStringLiteral("Visual FoxPro");
+    case 0x31:
+        return QStringLiteral("Visual FoxPro with autoincrement");
+    case 0x32:
+        return QStringLiteral("Visual FoxPro with varchar");
+    case 0x43:
+        return QStringLiteral("dBASE IV SQL table");
+    case 0x63:
+        return QStringLiteral("dBASE IV SQL system table");
+    case 0x7B:
+        return QStringLiteral("dBASE IV with memo");
+    case 0x83:
+        return QStringLiteral("dBASE III with memo");
+    case 0x8B:
+        return QStringLiteral("dBASE IV with memo");
+    case 0x8C:
+        return QStringLiteral("dBASE 7 with memo");
+    case 0x8E:
+        return QStringLiteral("dBASE IV with SQL table");
+    case 0xCB:
+        return QStringLiteral("dBASE IV SQL table with memo");
+    case 0xE5:
+        return QStringLiteral("Clipper SMT with memo");
+    case 0xF5:
+        return QStringLiteral("FoxPro with memo");
+    case 0xFB:
+        return QStringLiteral("FoxBASE with memo");
+    default:
+        return QStringLiteral("unknown dBASE version 0x%1").arg(versionByte, 2, 16, QLatin1Char('0'));
     }
 }
 
@@ -171,7 +268,9 @@ TableLayout parseTableLayout(const QString& path, const QByteArray& data, qint64
     header.versionByte = quint8(data[0]);
     const int level = header.versionByte & 0x07;
     if ((level < 2 || level > 6) && !isVisualFoxPro(header.versionByte))
-        fail(path, QStringLiteral("the first byte 0x%1 is no dBASE version").arg(header.versionByte, 2, 16, QLatin1Char('0')));
+        fail(
+            path,
+            QStringLiteral("the first byte 0x%1 is no dBASE version").arg(header.versionByte, 2, 16, QLatin1Char('0')));
     layout.visualFoxPro = isVisualFoxPro(header.versionByte);
     layout.dbase7 = level == 4 && !layout.visualFoxPro;
     header.versionName = versionName(header.versionByte);
@@ -189,14 +288,19 @@ TableLayout parseTableLayout(const QString& path, const QByteArray& data, qint64
     if (header.headerSize < descriptorStart + 1)
         fail(path, QStringLiteral("the header size %1 is too small").arg(header.headerSize));
     if (header.headerSize > fileSize || header.headerSize > data.size())
-        fail(path, QStringLiteral("the header size %1 runs past the end of the file (%2 bytes)").arg(header.headerSize).arg(fileSize));
+        fail(path,
+             QStringLiteral("the header size %1 runs past the end of the file (%2 bytes)")
+                 .arg(header.headerSize)
+                 .arg(fileSize));
     if (header.recordSize < 1)
         fail(path, QStringLiteral("the record size is 0"));
     const qint64 recordBytes = header.storedRecordCount * header.recordSize;
     if (header.headerSize + recordBytes > fileSize)
-        fail(path, QStringLiteral("the header counts %1 records of %2 bytes, but the file holds only %3")
-                       .arg(header.storedRecordCount).arg(header.recordSize)
-                       .arg((fileSize - header.headerSize) / header.recordSize));
+        fail(path,
+             QStringLiteral("the header counts %1 records of %2 bytes, but the file holds only %3")
+                 .arg(header.storedRecordCount)
+                 .arg(header.recordSize)
+                 .arg((fileSize - header.headerSize) / header.recordSize));
 
     int offset = 1; // after the deletion byte
     int at = descriptorStart;
@@ -208,7 +312,8 @@ TableLayout parseTableLayout(const QString& path, const QByteArray& data, qint64
             break;
         }
         if (at + descriptorSize > header.headerSize)
-            fail(path, QStringLiteral("field descriptor %1 runs past the end of the header").arg(layout.columns.size() + 1));
+            fail(path,
+                 QStringLiteral("field descriptor %1 runs past the end of the header").arg(layout.columns.size() + 1));
         FieldLayout column;
         const int nameLength = layout.dbase7 ? 32 : 11;
         QByteArray name = data.mid(at, nameLength);
@@ -236,11 +341,17 @@ TableLayout parseTableLayout(const QString& path, const QByteArray& data, qint64
             fail(path, QStringLiteral("field %1 has the length 0").arg(column.info.name));
         const int expected = fixedLength(column.letter, layout.visualFoxPro);
         if (expected != 0 && column.length != expected)
-            fail(path, QStringLiteral("field %1 of type %2 has the length %3, not %4")
-                           .arg(column.info.name, column.info.nativeType).arg(column.length).arg(expected));
+            fail(path,
+                 QStringLiteral("field %1 of type %2 has the length %3, not %4")
+                     .arg(column.info.name, column.info.nativeType)
+                     .arg(column.length)
+                     .arg(expected));
         if (isMemoLetter(column.letter, layout.visualFoxPro)) {
             if (column.length != 4 && column.length != 10)
-                fail(path, QStringLiteral("memo field %1 has the length %2, not 4 or 10").arg(column.info.name).arg(column.length));
+                fail(path,
+                     QStringLiteral("memo field %1 has the length %2, not 4 or 10")
+                         .arg(column.info.name)
+                         .arg(column.length));
             header.needsMemoFile = true;
         }
         if (layout.visualFoxPro && !column.hidden) {
@@ -251,8 +362,11 @@ TableLayout parseTableLayout(const QString& path, const QByteArray& data, qint64
         }
         offset += column.length;
         if (offset > header.recordSize)
-            fail(path, QStringLiteral("field %1 ends at byte %2, past the record size %3")
-                           .arg(column.info.name).arg(offset).arg(header.recordSize));
+            fail(path,
+                 QStringLiteral("field %1 ends at byte %2, past the record size %3")
+                     .arg(column.info.name)
+                     .arg(offset)
+                     .arg(header.recordSize));
         if (column.letter == '0') {
             if (layout.nullFlagsColumn >= 0)
                 fail(path, QStringLiteral("the table has two null flag fields"));

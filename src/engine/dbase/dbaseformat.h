@@ -56,18 +56,18 @@ enum class MemoKind {
 struct FieldLayout {
     FieldInfo info;
     char letter = 'C';
-    int offset = 0;      // from the start of the record (the deletion byte is 0)
+    int offset = 0; // from the start of the record (the deletion byte is 0)
     int length = 0;
     quint8 flags = 0;
-    int nullBit = -1;    // bit in _NullFlags that marks a null, or -1
-    int lengthBit = -1;  // V/Q fields: bit that says the last byte holds the used length
+    int nullBit = -1; // bit in _NullFlags that marks a null, or -1
+    int lengthBit = -1; // V/Q fields: bit that says the last byte holds the used length
     bool hidden = false; // _NullFlags and other system fields
 };
 
 struct TableLayout {
     DbaseHeader header;
-    QList<FieldLayout> columns;    // every field of the record, hidden ones included
-    int nullFlagsColumn = -1;      // index in columns of _NullFlags, or -1
+    QList<FieldLayout> columns; // every field of the record, hidden ones included
+    int nullFlagsColumn = -1; // index in columns of _NullFlags, or -1
     bool visualFoxPro = false;
     bool dbase7 = false;
     MemoKind memoKind = MemoKind::None;

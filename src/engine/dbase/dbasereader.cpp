@@ -107,7 +107,7 @@ QVariant dateTimeOf(qint64 julianDay, qint64 ms)
 // power of ten rounds as a full conversion would.
 bool simpleDecimal(QByteArrayView text, double* value)
 {
-    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     qsizetype i = 0;
     const bool negative = text[0] == '-';
@@ -182,24 +182,34 @@ QVariant dateOf(QByteArrayView field)
 QVariant logicalOf(char c)
 {
     switch (c) {
-    case 'T': case 't': case 'Y': case 'y': return true;
-    case 'F': case 'f': case 'N': case 'n': return false;
-    default: return {};
+    case 'T':
+    case 't':
+    case 'Y':
+    case 'y':
+        return true;
+    case 'F':
+    case 'f':
+    case 'N':
+    case 'n':
+        return false;
+    default:
+        return {};
     }
 }
 
 class DbaseTableReader final : public TableReader {
 public:
-    explicit DbaseTableReader(const QString& path)
-        : path_(path), table_(path), text_(table_.layout().header.codePage)
+    explicit DbaseTableReader(const QString& path) : path_(path), table_(path), text_(table_.layout().header.codePage)
     {
         const TableLayout& layout = table_.layout();
         if (layout.memoKind != MemoKind::None) {
             const QString memoPath = findMemoFile(path);
             if (memoPath.isEmpty())
-                fail(path, QStringLiteral("the memo file (%1) is missing")
-                               .arg(layout.memoKind == MemoKind::Fpt ? QStringLiteral(".fpt") : QStringLiteral(".dbt")));
-            const MemoKind kind = memoPath.endsWith(QStringLiteral(".fpt"), Qt::CaseInsensitive) ? MemoKind::Fpt : MemoKind::Dbt;
+                fail(path,
+                     QStringLiteral("the memo file (%1) is missing")
+                         .arg(layout.memoKind == MemoKind::Fpt ? QStringLiteral(".fpt") : QStringLiteral(".dbt")));
+            const MemoKind kind =
+                memoPath.endsWith(QStringLiteral(".fpt"), Qt::CaseInsensitive) ? MemoKind::Fpt : MemoKind::Dbt;
             memo_ = std::make_unique<MemoFile>(memoPath, kind, layout.header.versionByte == 0x83);
         }
         for (int i = 0; i < layout.columns.size(); ++i) {
@@ -250,7 +260,9 @@ private:
                 fail(path_, QStringLiteral("cannot seek to record %1").arg(done + 1));
             chunk = counter.read(count * recordSize_);
             if (chunk.size() != count * recordSize_)
-                fail(path_, QStringLiteral("record %1 is cut off by the end of the file").arg(done + chunk.size() / recordSize_ + 1));
+                fail(path_,
+                     QStringLiteral("record %1 is cut off by the end of the file")
+                         .arg(done + chunk.size() / recordSize_ + 1));
             for (qint64 i = 0; i < count; ++i) {
                 if (chunk[i * recordSize_] != '*')
                     ++live;
@@ -272,7 +284,9 @@ private:
             buffer_.resize(count * recordSize_);
             const qint64 got = file.read(buffer_.data(), buffer_.size());
             if (got != buffer_.size())
-                fail(path_, QStringLiteral("record %1 is cut off by the end of the file").arg(index + qMax<qint64>(got, 0) / recordSize_ + 1));
+                fail(path_,
+                     QStringLiteral("record %1 is cut off by the end of the file")
+                         .arg(index + qMax<qint64>(got, 0) / recordSize_ + 1));
             bufferFirst_ = index;
             bufferCount_ = count;
         }
@@ -317,8 +331,12 @@ private:
             if (flagSet(record, column.lengthBit)) {
                 const int length = quint8(field[field.size() - 1]);
                 if (length >= field.size())
-                    fail(path_, QStringLiteral("record %1: field %2 says it uses %3 of its %4 bytes")
-                                    .arg(recordNumber + 1).arg(column.info.name).arg(length).arg(field.size() - 1));
+                    fail(path_,
+                         QStringLiteral("record %1: field %2 says it uses %3 of its %4 bytes")
+                             .arg(recordNumber + 1)
+                             .arg(column.info.name)
+                             .arg(length)
+                             .arg(field.size() - 1));
                 used = field.first(length);
             }
             if (column.letter == 'Q')
@@ -329,15 +347,19 @@ private:
             return text_.decode(used);
         }
         case 'N':
-        case 'F': return numberOf(field);
-        case 'D': return dateOf(field);
-        case 'L': return logicalOf(field[0]);
+        case 'F':
+            return numberOf(field);
+        case 'D':
+            return dateOf(field);
+        case 'L':
+            return logicalOf(field[0]);
         case 'I':
         case '+':
             if (layout.dbase7)
                 return qint64(dbase7Integer(field.data()));
             return qint64(qFromLittleEndian<qint32>(field.data()));
-        case 'Y': return double(qFromLittleEndian<qint64>(field.data())) / 10000.0;
+        case 'Y':
+            return double(qFromLittleEndian<qint64>(field.data())) / 10000.0;
         case 'O': {
             if (allZero(field))
                 return {};
@@ -369,8 +391,10 @@ private:
         case 'M':
         case 'G':
         case 'P':
-        case 'W': return memoValue(column, field, recordNumber);
-        default: return field.toByteArray();
+        case 'W':
+            return memoValue(column, field, recordNumber);
+        default:
+            return field.toByteArray();
         }
     }
 
@@ -385,8 +409,10 @@ private:
                 return {};
             for (char c : digits) {
                 if (c < '0' || c > '9' || block > 429496728u)
-                    fail(path_, QStringLiteral("record %1: field %2 holds no memo block number (\"%3\")")
-                                    .arg(recordNumber + 1).arg(column.info.name, QString::fromLatin1(field.toByteArray())));
+                    fail(path_,
+                         QStringLiteral("record %1: field %2 holds no memo block number (\"%3\")")
+                             .arg(recordNumber + 1)
+                             .arg(column.info.name, QString::fromLatin1(field.toByteArray())));
                 block = block * 10 + quint32(c - '0');
             }
         }

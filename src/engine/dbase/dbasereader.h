@@ -19,16 +19,16 @@ namespace engine::dbase {
 
 // The file's own description of itself, from its header alone.
 struct DbaseHeader {
-    quint8 versionByte = 0;      // first byte of the file (0x03, 0x83, 0x8B, 0x30, 0xF5 ...)
-    QString versionName;         // "dBASE III", "dBASE IV", "Visual FoxPro" ...
-    quint8 languageDriver = 0;   // byte 29
-    int codePage = 0;            // Windows / DOS code page number the text is decoded from
-    QDate lastUpdate;            // invalid when the header's date is not a date
+    quint8 versionByte = 0; // first byte of the file (0x03, 0x83, 0x8B, 0x30, 0xF5 ...)
+    QString versionName; // "dBASE III", "dBASE IV", "Visual FoxPro" ...
+    quint8 languageDriver = 0; // byte 29
+    int codePage = 0; // Windows / DOS code page number the text is decoded from
+    QDate lastUpdate; // invalid when the header's date is not a date
     qint64 storedRecordCount = 0; // records in the file, deleted ones included
     int headerSize = 0;
     int recordSize = 0;
-    bool needsMemoFile = false;  // some field keeps its value in the memo file
-    QList<FieldInfo> fields;     // the visible fields, in order (no _NullFlags)
+    bool needsMemoFile = false; // some field keeps its value in the memo file
+    QList<FieldInfo> fields; // the visible fields, in order (no _NullFlags)
 };
 
 // The header and field list, without reading records or memos.

@@ -30,31 +30,43 @@ char letterFor(const FieldInfo& field, DbaseFormat format)
 {
     const QString native = field.nativeType.trimmed().toUpper();
     switch (field.type) {
-    case FieldType::String: return 'C';
+    case FieldType::String:
+        return 'C';
     case FieldType::Float:
-    case FieldType::Currency: return native == QLatin1String("F") ? 'F' : 'N';
+    case FieldType::Currency:
+        return native == QLatin1String("F") ? 'F' : 'N';
     case FieldType::SmallInt:
     case FieldType::Integer:
-    case FieldType::Word: return 'N';
-    case FieldType::Date: return 'D';
-    case FieldType::Logical: return 'L';
-    case FieldType::Memo: return 'M';
+    case FieldType::Word:
+        return 'N';
+    case FieldType::Date:
+        return 'D';
+    case FieldType::Logical:
+        return 'L';
+    case FieldType::Memo:
+        return 'M';
     case FieldType::Blob:
         if (format != DbaseFormat::DBase4)
             return 0;
         return native == QLatin1String("G") ? 'G' : 'B'; // OLE fields read as blobs stay OLE
-    case FieldType::Graphic: return format == DbaseFormat::DBase4 ? 'G' : 0;
-    default: return 0;
+    case FieldType::Graphic:
+        return format == DbaseFormat::DBase4 ? 'G' : 0;
+    default:
+        return 0;
     }
 }
 
 int defaultSize(FieldType type)
 {
     switch (type) {
-    case FieldType::SmallInt: return 6;
-    case FieldType::Word: return 5;
-    case FieldType::Integer: return 11;
-    default: return 20;
+    case FieldType::SmallInt:
+        return 6;
+    case FieldType::Word:
+        return 5;
+    case FieldType::Integer:
+        return 11;
+    default:
+        return 20;
     }
 }
 
@@ -90,7 +102,8 @@ public:
         if (languageDriver_ == 0)
             fail(QStringLiteral("no dBASE language driver is known for code page %1").arg(options.codePage));
         if (options.lastUpdate.isValid() && (options.lastUpdate.year() < 1900 || options.lastUpdate.year() > 2155))
-            fail(QStringLiteral("the date of last update %1 is not within 1900 to 2155").arg(options.lastUpdate.toString(Qt::ISODate)));
+            fail(QStringLiteral("the date of last update %1 is not within 1900 to 2155")
+                     .arg(options.lastUpdate.toString(Qt::ISODate)));
         if (options.format == DbaseFormat::DBase4) {
             blockSize_ = options.memoBlockSize;
             if (blockSize_ < 64 || blockSize_ > 32768 || blockSize_ % 64 != 0)
@@ -196,8 +209,8 @@ private:
                 fail(QStringLiteral("field %1: the type %2 cannot be written to this dBASE version")
                          .arg(source.name, fieldTypeName(source.type)));
             field.name = source.name.toLatin1();
-            if (source.name.isEmpty() || field.name.size() > 10 || QString::fromLatin1(field.name) != source.name
-                || field.name.contains('\0'))
+            if (source.name.isEmpty() || field.name.size() > 10 || QString::fromLatin1(field.name) != source.name ||
+                field.name.contains('\0'))
                 fail(QStringLiteral("field name \"%1\" is not 1 to 10 Latin characters").arg(source.name));
             if (names.contains(source.name.toUpper()))
                 fail(QStringLiteral("field name %1 is used twice").arg(source.name));
@@ -209,25 +222,32 @@ private:
             case 'C':
                 field.info.size = source.size;
                 if (field.info.size < 1 || field.info.size > 254)
-                    fail(QStringLiteral("field %1: a text width of %2, not 1 to 254").arg(source.name).arg(source.size));
+                    fail(
+                        QStringLiteral("field %1: a text width of %2, not 1 to 254").arg(source.name).arg(source.size));
                 break;
             case 'N':
             case 'F': {
-                const bool whole = source.type == FieldType::SmallInt || source.type == FieldType::Integer
-                    || source.type == FieldType::Word;
+                const bool whole = source.type == FieldType::SmallInt || source.type == FieldType::Integer ||
+                    source.type == FieldType::Word;
                 field.info.size = source.size > 0 ? source.size : defaultSize(source.type);
                 field.info.decimals = whole ? 0 : source.decimals;
                 // dBASE itself makes them up to 20 wide; other programs' wider ones are kept as they are.
-                if (field.info.size > 254 || field.info.decimals < 0
-                    || (field.info.decimals > 0 && field.info.decimals > field.info.size - 2))
+                if (field.info.size > 254 || field.info.decimals < 0 ||
+                    (field.info.decimals > 0 && field.info.decimals > field.info.size - 2))
                     fail(QStringLiteral("field %1: a number of width %2 with %3 decimals does not fit")
-                             .arg(source.name).arg(field.info.size).arg(field.info.decimals));
+                             .arg(source.name)
+                             .arg(field.info.size)
+                             .arg(field.info.decimals));
                 // Whole numbers are read back as floating-point: that is the type of N.
                 field.info.type = FieldType::Float;
                 break;
             }
-            case 'D': field.info.size = 8; break;
-            case 'L': field.info.size = 1; break;
+            case 'D':
+                field.info.size = 8;
+                break;
+            case 'L':
+                field.info.size = 1;
+                break;
             default:
                 field.info.size = 10;
                 hasMemo_ = true;
@@ -290,7 +310,8 @@ private:
         const std::optional<QByteArray> bytes = text_.encode(text);
         if (!bytes)
             fail(QStringLiteral("field %1: \"%2\" has characters that code page %3 lacks")
-                     .arg(field.info.name, text.left(40)).arg(options_.codePage));
+                     .arg(field.info.name, text.left(40))
+                     .arg(options_.codePage));
         return *bytes;
     }
 
@@ -303,7 +324,9 @@ private:
         case 'C': {
             QByteArray bytes = encodeText(field, value.toString());
             if (bytes.size() > size)
-                fail(QStringLiteral("field %1: \"%2\" is longer than its width %3").arg(field.info.name, value.toString()).arg(size));
+                fail(QStringLiteral("field %1: \"%2\" is longer than its width %3")
+                         .arg(field.info.name, value.toString())
+                         .arg(size));
             return bytes.leftJustified(size, ' ');
         }
         case 'N':
@@ -314,17 +337,22 @@ private:
                 fail(QStringLiteral("field %1: %2 is not a number").arg(field.info.name, value.toString()));
             QByteArray text = QByteArray::number(number, 'f', field.info.decimals);
             if (text.size() > size)
-                fail(QStringLiteral("field %1: %2 does not fit in %3 digits").arg(field.info.name, QString::fromLatin1(text)).arg(size));
+                fail(QStringLiteral("field %1: %2 does not fit in %3 digits")
+                         .arg(field.info.name, QString::fromLatin1(text))
+                         .arg(size));
             return text.rightJustified(size, ' ');
         }
         case 'D': {
             const QDate date = value.toDate();
             if (!date.isValid() || date.year() < 1 || date.year() > 9999)
-                fail(QStringLiteral("field %1: %2 is not a date from year 1 to 9999").arg(field.info.name, value.toString()));
+                fail(QStringLiteral("field %1: %2 is not a date from year 1 to 9999")
+                         .arg(field.info.name, value.toString()));
             return date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
         }
-        case 'L': return value.toBool() ? QByteArray("T") : QByteArray("F");
-        default: break;
+        case 'L':
+            return value.toBool() ? QByteArray("T") : QByteArray("F");
+        default:
+            break;
         }
         // Memo, blob, OLE: the memo file holds the bytes; the record their first block.
         QByteArray data;

@@ -30,7 +30,7 @@ struct DbaseWriteOptions {
     // some field needs it.
     QString memoPath;
     int memoBlockSize = 512; // dBASE IV only: a multiple of 64, 64 to 32768; dBASE III always uses 512
-    QDate lastUpdate;        // the header's date of last update; invalid: today
+    QDate lastUpdate; // the header's date of last update; invalid: today
 };
 
 // Writes a table record by record; finish() completes the files. Without

@@ -90,8 +90,11 @@ QByteArray MemoFile::read(quint32 block)
             fail(QStringLiteral("memo block %1 is cut off by the end of the memo file").arg(block));
         const quint32 length = qFromBigEndian<quint32>(head.constData() + 4);
         if (offset + 8 + qint64(length) > size_)
-            fail(QStringLiteral("the memo at block %1 is %2 bytes long and runs past the end of the memo file (%3 bytes)")
-                     .arg(block).arg(length).arg(size_));
+            fail(QStringLiteral(
+                     "the memo at block %1 is %2 bytes long and runs past the end of the memo file (%3 bytes)")
+                     .arg(block)
+                     .arg(length)
+                     .arg(size_));
         return readAt(offset + 8, length);
     }
 
@@ -101,10 +104,15 @@ QByteArray MemoFile::read(quint32 block)
     if (head.size() == 8 && head.startsWith(QByteArrayView(dbase4Signature, 4))) {
         const quint32 length = qFromLittleEndian<quint32>(head.constData() + 4);
         if (length < 8)
-            fail(QStringLiteral("the memo at block %1 has the length %2, less than its own header").arg(block).arg(length));
+            fail(QStringLiteral("the memo at block %1 has the length %2, less than its own header")
+                     .arg(block)
+                     .arg(length));
         if (offset + qint64(length) > size_)
-            fail(QStringLiteral("the memo at block %1 is %2 bytes long and runs past the end of the memo file (%3 bytes)")
-                     .arg(block).arg(length).arg(size_));
+            fail(QStringLiteral(
+                     "the memo at block %1 is %2 bytes long and runs past the end of the memo file (%3 bytes)")
+                     .arg(block)
+                     .arg(length)
+                     .arg(size_));
         return readAt(offset + 8, length - 8);
     }
     return readToTerminator(offset);

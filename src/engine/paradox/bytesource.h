@@ -32,7 +32,7 @@ private:
 
 class MemorySource final : public ByteSource {
 public:
-    explicit MemorySource(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    explicit MemorySource(QByteArray bytes) : bytes_(std::move(bytes)) { }
     qint64 size() const override { return bytes_.size(); }
     bool read(qint64 offset, void* target, qint64 count) override;
 

@@ -9,10 +9,9 @@
 // work on the buffers they are given and keep no state.
 extern "C" {
 long px_passwd_checksum(const char* password);
-void px_decrypt_db_block(unsigned char* src, unsigned char* dest, unsigned long encryption,
-                         unsigned long blocksize, unsigned long blockno);
-void px_decrypt_mb_block(unsigned char* src, unsigned char* dest, unsigned long encryption,
-                         unsigned long blocksize);
+void px_decrypt_db_block(unsigned char* src, unsigned char* dest, unsigned long encryption, unsigned long blocksize,
+                         unsigned long blockno);
+void px_decrypt_mb_block(unsigned char* src, unsigned char* dest, unsigned long encryption, unsigned long blocksize);
 }
 
 namespace engine::paradox::crypt {

@@ -46,24 +46,41 @@ const TypeInfo* typeInfoByName(const QString& nativeName)
 int versionOfByte(quint8 byte)
 {
     switch (byte) {
-    case 0x03: return 30;
-    case 0x04: return 35;
-    case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: return 40;
-    case 0x0A: case 0x0B: return 50;
-    case 0x0C: return 70;
-    default: return 0;
+    case 0x03:
+        return 30;
+    case 0x04:
+        return 35;
+    case 0x05:
+    case 0x06:
+    case 0x07:
+    case 0x08:
+    case 0x09:
+        return 40;
+    case 0x0A:
+    case 0x0B:
+        return 50;
+    case 0x0C:
+        return 70;
+    default:
+        return 0;
     }
 }
 
 quint8 byteOfVersion(int version)
 {
     switch (version) {
-    case 30: return 0x03;
-    case 35: return 0x04;
-    case 40: return 0x09;
-    case 50: return 0x0B;
-    case 70: return 0x0C;
-    default: return 0;
+    case 30:
+        return 0x03;
+    case 35:
+        return 0x04;
+    case 40:
+        return 0x09;
+    case 50:
+        return 0x0B;
+    case 70:
+        return 0x0C;
+    default:
+        return 0;
     }
 }
 

@@ -105,15 +105,15 @@
 
 namespace engine::paradox::format {
 
-inline constexpr int dataHeaderFields = 0x78;  // field descriptors of 4.0+ tables
-inline constexpr int oldHeaderFields = 0x58;   // of 3.0/3.5 tables and .PX files
+inline constexpr int dataHeaderFields = 0x78; // field descriptors of 4.0+ tables
+inline constexpr int oldHeaderFields = 0x58; // of 3.0/3.5 tables and .PX files
 inline constexpr int blockHeaderSize = 6;
 inline constexpr int blobTailSize = 10;
 inline constexpr int mbChunk = 4096;
 inline constexpr int mbSubEntries = 64;
 inline constexpr int mbSubTable = 12;
 inline constexpr int mbSubData = 0x150;
-inline constexpr int mbSubThreshold = 2048;   // smaller values are sub-allocated
+inline constexpr int mbSubThreshold = 2048; // smaller values are sub-allocated
 inline constexpr qint64 dayZeroJulian = 1721425; // Julian day of the day before 1 Jan 0001
 inline constexpr qint64 msPerDay = 86400000;
 
@@ -139,9 +139,9 @@ enum TypeCode : quint8 {
 
 struct TypeInfo {
     TypeCode code;
-    const char* name;     // the native name shown in FieldInfo::nativeType
+    const char* name; // the native name shown in FieldInfo::nativeType
     FieldType type;
-    int fixedSize;        // bytes in the record; 0 when the size byte gives it
+    int fixedSize; // bytes in the record; 0 when the size byte gives it
 };
 
 // Every field type; nullptr for a code that is none of them.
@@ -151,18 +151,36 @@ inline bool isBlob(quint8 code)
 {
     return code == Memo || code == Binary || code == FormattedMemo || code == Ole || code == Graphic;
 }
-inline bool isTextBlob(quint8 code) { return code == Memo || code == FormattedMemo; }
+inline bool isTextBlob(quint8 code)
+{
+    return code == Memo || code == FormattedMemo;
+}
 
 // File version byte <-> version number (30, 35, 40, 50, 70); 0 when unknown.
 int versionOfByte(quint8 byte);
 quint8 byteOfVersion(int version);
 
 // ---- little-endian header numbers ----
-inline quint16 le16(const uchar* p) { return qFromLittleEndian<quint16>(p); }
-inline qint16 les16(const uchar* p) { return qFromLittleEndian<qint16>(p); }
-inline quint32 le32(const uchar* p) { return qFromLittleEndian<quint32>(p); }
-inline void putLe16(uchar* p, quint16 v) { qToLittleEndian<quint16>(v, p); }
-inline void putLe32(uchar* p, quint32 v) { qToLittleEndian<quint32>(v, p); }
+inline quint16 le16(const uchar* p)
+{
+    return qFromLittleEndian<quint16>(p);
+}
+inline qint16 les16(const uchar* p)
+{
+    return qFromLittleEndian<qint16>(p);
+}
+inline quint32 le32(const uchar* p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
+inline void putLe16(uchar* p, quint16 v)
+{
+    qToLittleEndian<quint16>(v, p);
+}
+inline void putLe32(uchar* p, quint32 v)
+{
+    qToLittleEndian<quint32>(v, p);
+}
 
 // ---- record values: big-endian, sign bit inverted; all zero is blank ----
 inline bool allZero(const uchar* p, int size)
@@ -173,10 +191,22 @@ inline bool allZero(const uchar* p, int size)
     return true;
 }
 
-inline qint16 getShort(const uchar* p) { return static_cast<qint16>(qFromBigEndian<quint16>(p) ^ 0x8000u); }
-inline qint32 getLong(const uchar* p) { return static_cast<qint32>(qFromBigEndian<quint32>(p) ^ 0x80000000u); }
-inline void putShort(uchar* p, qint16 v) { qToBigEndian<quint16>(static_cast<quint16>(v) ^ 0x8000u, p); }
-inline void putLong(uchar* p, qint32 v) { qToBigEndian<quint32>(static_cast<quint32>(v) ^ 0x80000000u, p); }
+inline qint16 getShort(const uchar* p)
+{
+    return static_cast<qint16>(qFromBigEndian<quint16>(p) ^ 0x8000u);
+}
+inline qint32 getLong(const uchar* p)
+{
+    return static_cast<qint32>(qFromBigEndian<quint32>(p) ^ 0x80000000u);
+}
+inline void putShort(uchar* p, qint16 v)
+{
+    qToBigEndian<quint16>(static_cast<quint16>(v) ^ 0x8000u, p);
+}
+inline void putLong(uchar* p, qint32 v)
+{
+    qToBigEndian<quint32>(static_cast<quint32>(v) ^ 0x80000000u, p);
+}
 
 // Doubles: a positive value has its sign bit set, a negative one has all
 // its bits inverted, so that the bytes sort as the numbers do.
@@ -197,8 +227,14 @@ inline void putDouble(uchar* p, double value)
 }
 
 // Dates count days from 1 January 0001 (day 1), proleptic Gregorian.
-inline QDate dateOfDays(qint64 days) { return QDate::fromJulianDay(days + dayZeroJulian); }
-inline qint64 daysOfDate(QDate date) { return date.toJulianDay() - dayZeroJulian; }
+inline QDate dateOfDays(qint64 days)
+{
+    return QDate::fromJulianDay(days + dayZeroJulian);
+}
+inline qint64 daysOfDate(QDate date)
+{
+    return date.toJulianDay() - dayZeroJulian;
+}
 
 // BCD: 17 bytes. Byte 0: bit 7 set for a positive value, low 6 bits the
 // digits after the point. Then 32 digits, one a nibble, the last `places`

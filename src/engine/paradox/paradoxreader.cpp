@@ -22,7 +22,7 @@ using namespace format;
 struct FieldSlot {
     quint8 code = 0;
     int offset = 0; // in the record
-    int size = 0;   // stored bytes
+    int size = 0; // stored bytes
 };
 
 // Everything the header says, checked against itself and the file's size.
@@ -43,8 +43,7 @@ struct TableShape {
 // Values are stored into the caller's record in place: a record read again
 // and again keeps its QVariants (and their strings' buffers), so a scan
 // allocates little beyond what the values need.
-template <typename T>
-inline void put(QVariant& slot, const T& value)
+template <typename T> inline void put(QVariant& slot, const T& value)
 {
     slot.setValue(value);
 }
@@ -94,8 +93,8 @@ TableShape parseShape(ByteSource& db, const QString& name)
     layout.fileVersion = versionOfByte(versionByte);
     if (layout.fileVersion == 0)
         fault(name, QStringLiteral("file version byte %1 is not a Paradox version").arg(versionByte));
-    const bool validBlock = blockCode == 1 || blockCode == 2 || blockCode == 3 || blockCode == 4
-                            || ((blockCode == 8 || blockCode == 16 || blockCode == 32) && layout.fileVersion >= 70);
+    const bool validBlock = blockCode == 1 || blockCode == 2 || blockCode == 3 || blockCode == 4 ||
+        ((blockCode == 8 || blockCode == 16 || blockCode == 32) && layout.fileVersion >= 70);
     if (!validBlock)
         fault(name, QStringLiteral("block size code %1 is not a Paradox block size").arg(blockCode));
     layout.blockSizeKB = blockCode;
@@ -103,7 +102,8 @@ TableShape parseShape(ByteSource& db, const QString& name)
 
     const int descriptorStart = layout.fileVersion >= 40 ? dataHeaderFields : oldHeaderFields;
     if (header.headerSize < descriptorStart || header.headerSize > fileSize)
-        fault(name, QStringLiteral("header size %1 does not fit a file of %2 bytes").arg(header.headerSize).arg(fileSize));
+        fault(name,
+              QStringLiteral("header size %1 does not fit a file of %2 bytes").arg(header.headerSize).arg(fileSize));
     if (fieldCount <= 0 || fieldCount > 255)
         fault(name, QStringLiteral("the header counts %1 fields").arg(fieldCount));
     if (keyCount < 0 || keyCount > fieldCount)
@@ -149,18 +149,30 @@ TableShape parseShape(ByteSource& db, const QString& name)
         field.nativeType = QLatin1String(info->name);
         if (code == Bcd) {
             if (sizeByte > 32)
-                fault(name, QStringLiteral("BCD field %1 keeps %2 digits after the point, more than 32").arg(i + 1).arg(sizeByte));
+                fault(name,
+                      QStringLiteral("BCD field %1 keeps %2 digits after the point, more than 32")
+                          .arg(i + 1)
+                          .arg(sizeByte));
             slot.size = bcdSize;
             field.size = sizeByte;
             field.decimals = sizeByte;
         } else if (info->fixedSize > 0) {
             if (sizeByte != info->fixedSize)
-                fault(name, QStringLiteral("%1 field %2 has size %3, not %4").arg(field.nativeType).arg(i + 1).arg(sizeByte).arg(info->fixedSize));
+                fault(name,
+                      QStringLiteral("%1 field %2 has size %3, not %4")
+                          .arg(field.nativeType)
+                          .arg(i + 1)
+                          .arg(sizeByte)
+                          .arg(info->fixedSize));
             slot.size = sizeByte;
             field.size = sizeByte;
         } else if (isBlob(code)) {
             if (sizeByte < blobTailSize)
-                fault(name, QStringLiteral("blob field %1 has size %2, less than %3").arg(i + 1).arg(sizeByte).arg(blobTailSize));
+                fault(name,
+                      QStringLiteral("blob field %1 has size %2, less than %3")
+                          .arg(i + 1)
+                          .arg(sizeByte)
+                          .arg(blobTailSize));
             slot.size = sizeByte;
             field.size = sizeByte - blobTailSize;
         } else {
@@ -177,9 +189,15 @@ TableShape parseShape(ByteSource& db, const QString& name)
         layout.fields.append(field);
     }
     if (offset != header.recordSize)
-        fault(name, QStringLiteral("the header's record size %1 does not match its fields' %2 bytes").arg(header.recordSize).arg(offset));
+        fault(name,
+              QStringLiteral("the header's record size %1 does not match its fields' %2 bytes")
+                  .arg(header.recordSize)
+                  .arg(offset));
     if (header.recordSize == 0 || header.recordSize > shape.blockSize - blockHeaderSize)
-        fault(name, QStringLiteral("records of %1 bytes do not fit blocks of %2 bytes").arg(header.recordSize).arg(shape.blockSize));
+        fault(name,
+              QStringLiteral("records of %1 bytes do not fit blocks of %2 bytes")
+                  .arg(header.recordSize)
+                  .arg(shape.blockSize));
     for (int i = 0; i < layout.keyFieldCount; ++i)
         if (isBlob(shape.fieldSlots[static_cast<size_t>(i)].code))
             fault(name, QStringLiteral("key field %1 is a blob field").arg(i + 1));
@@ -213,17 +231,22 @@ TableShape parseShape(ByteSource& db, const QString& name)
     shape.blocksInFile = (fileSize - header.headerSize) / shape.blockSize;
     const qint64 perBlock = (shape.blockSize - blockHeaderSize) / header.recordSize;
     if (header.recordCount > shape.blocksInFile * perBlock)
-        fault(name, QStringLiteral("the header counts %1 records, more than the file's %2 blocks can hold")
-                        .arg(header.recordCount).arg(shape.blocksInFile));
+        fault(name,
+              QStringLiteral("the header counts %1 records, more than the file's %2 blocks can hold")
+                  .arg(header.recordCount)
+                  .arg(shape.blocksInFile));
     if (header.recordCount > 0 && (shape.firstBlock < 1 || shape.firstBlock > shape.blocksInFile))
-        fault(name, QStringLiteral("the first block %1 is not one of the file's %2 blocks").arg(shape.firstBlock).arg(shape.blocksInFile));
+        fault(name,
+              QStringLiteral("the first block %1 is not one of the file's %2 blocks")
+                  .arg(shape.firstBlock)
+                  .arg(shape.blocksInFile));
     return shape;
 }
 
 // The blob file of one table, opened when a value is first read from it.
 class BlobReader {
 public:
-    BlobReader(BlobOpener opener, QString name) : opener_(std::move(opener)), name_(std::move(name)) {}
+    BlobReader(BlobOpener opener, QString name) : opener_(std::move(opener)), name_(std::move(name)) { }
 
     QByteArray read(quint32 pointer, quint32 length, const QString& field)
     {
@@ -231,8 +254,11 @@ public:
         const quint32 index = pointer & 0xFF;
         const qint64 block = pointer & 0xFFFFFF00u;
         if (block < mbChunk || block + 3 > mb.size())
-            fault(name_, QStringLiteral("the value of field %1 points to offset %2, outside the blob file of %3 bytes")
-                             .arg(field).arg(block).arg(mb.size()));
+            fault(name_,
+                  QStringLiteral("the value of field %1 points to offset %2, outside the blob file of %3 bytes")
+                      .arg(field)
+                      .arg(block)
+                      .arg(mb.size()));
         uchar head[mbSubTable];
         const bool haveHead = mb.read(block, head, block + mbSubTable <= mb.size() ? mbSubTable : 3);
         if (!haveHead)
@@ -240,25 +266,41 @@ public:
         const qint64 blockBytes = qint64(le16(head + 1)) * mbChunk;
         if (index == 0xFF) {
             if (head[0] != 2)
-                fault(name_, QStringLiteral("the value of field %1 points to a block of type %2 at offset %3, not a blob block")
-                                 .arg(field).arg(head[0]).arg(block));
+                fault(
+                    name_,
+                    QStringLiteral("the value of field %1 points to a block of type %2 at offset %3, not a blob block")
+                        .arg(field)
+                        .arg(head[0])
+                        .arg(block));
             if (block + 9 > mb.size())
                 fault(name_, QStringLiteral("the blob block at offset %1 is cut off").arg(block));
             uchar lengthBytes[4];
             mb.read(block + 3, lengthBytes, 4);
             const quint32 stored = le32(lengthBytes);
             if (stored != length)
-                fault(name_, QStringLiteral("field %1 says its value has %2 bytes, the blob block at offset %3 says %4")
-                                 .arg(field).arg(length).arg(block).arg(stored));
+                fault(name_,
+                      QStringLiteral("field %1 says its value has %2 bytes, the blob block at offset %3 says %4")
+                          .arg(field)
+                          .arg(length)
+                          .arg(block)
+                          .arg(stored));
             if (qint64(length) + 9 > blockBytes)
-                fault(name_, QStringLiteral("the value of %1 bytes at offset %2 is longer than its block").arg(length).arg(block));
+                fault(name_,
+                      QStringLiteral("the value of %1 bytes at offset %2 is longer than its block")
+                          .arg(length)
+                          .arg(block));
             return readBytes(mb, block + 9, length, field);
         }
         if (index >= mbSubEntries)
-            fault(name_, QStringLiteral("the value of field %1 points to entry %2 of a block of 64").arg(field).arg(index));
+            fault(name_,
+                  QStringLiteral("the value of field %1 points to entry %2 of a block of 64").arg(field).arg(index));
         if (head[0] != 3)
-            fault(name_, QStringLiteral("the value of field %1 points to a block of type %2 at offset %3, not a shared blob block")
-                             .arg(field).arg(head[0]).arg(block));
+            fault(name_,
+                  QStringLiteral(
+                      "the value of field %1 points to a block of type %2 at offset %3, not a shared blob block")
+                      .arg(field)
+                      .arg(head[0])
+                      .arg(block));
         uchar entry[5];
         if (!mb.read(block + mbSubTable + 5 * qint64(index), entry, 5))
             fault(name_, QStringLiteral("the shared blob block at offset %1 is cut off").arg(block));
@@ -266,12 +308,21 @@ public:
         const int units = entry[1];
         const int lastBytes = entry[4];
         if (start == 0 || units == 0 || lastBytes == 0 || lastBytes > 16)
-            fault(name_, QStringLiteral("entry %1 of the shared blob block at offset %2 holds no value").arg(index).arg(block));
+            fault(
+                name_,
+                QStringLiteral("entry %1 of the shared blob block at offset %2 holds no value").arg(index).arg(block));
         const qint64 stored = qint64(units - 1) * 16 + lastBytes;
         if (stored != length)
-            fault(name_, QStringLiteral("field %1 says its value has %2 bytes, its blob entry says %3").arg(field).arg(length).arg(stored));
+            fault(name_,
+                  QStringLiteral("field %1 says its value has %2 bytes, its blob entry says %3")
+                      .arg(field)
+                      .arg(length)
+                      .arg(stored));
         if (start + stored > mbChunk)
-            fault(name_, QStringLiteral("entry %1 of the shared blob block at offset %2 runs past its block").arg(index).arg(block));
+            fault(name_,
+                  QStringLiteral("entry %1 of the shared blob block at offset %2 runs past its block")
+                      .arg(index)
+                      .arg(block));
         return readBytes(mb, block + start, length, field);
     }
 
@@ -301,7 +352,11 @@ private:
         const int shared = le16(head + 0x0D);
         const int unit = head[0x10];
         if ((base != 0 && base != mbChunk) || (shared != 0 && shared != mbChunk))
-            fault(name_, QStringLiteral("the header gives blocks of %1 and %2 bytes, not %3").arg(base).arg(shared).arg(mbChunk));
+            fault(name_,
+                  QStringLiteral("the header gives blocks of %1 and %2 bytes, not %3")
+                      .arg(base)
+                      .arg(shared)
+                      .arg(mbChunk));
         if (unit != 0 && unit != 16)
             fault(name_, QStringLiteral("the header gives units of %1 bytes in shared blocks, not 16").arg(unit));
     }
@@ -309,8 +364,11 @@ private:
     QByteArray readBytes(ByteSource& mb, qint64 offset, quint32 length, const QString& field)
     {
         if (offset + qint64(length) > mb.size())
-            fault(name_, QStringLiteral("the value of field %1 (%2 bytes at offset %3) runs past the end of the blob file")
-                             .arg(field).arg(length).arg(offset));
+            fault(name_,
+                  QStringLiteral("the value of field %1 (%2 bytes at offset %3) runs past the end of the blob file")
+                      .arg(field)
+                      .arg(length)
+                      .arg(offset));
         QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
         if (!mb.read(offset, bytes.data(), length))
             fault(name_, QStringLiteral("cannot read %1 bytes at offset %2").arg(length).arg(offset));
@@ -327,8 +385,12 @@ public:
     // `key` unscrambles the blocks of a protected table; 0 for others.
     ParadoxTableReader(std::unique_ptr<ByteSource> db, QString name, TableShape shape, BlobOpener blobs,
                        const QString& blobName, quint32 key)
-        : db_(std::move(db)), name_(std::move(name)), shape_(std::move(shape)), key_(key),
-          codePage_(shape_.header.layout.codePage), blobs_(std::move(blobs), blobName.isEmpty() ? name_ : blobName),
+        : db_(std::move(db)),
+          name_(std::move(name)),
+          shape_(std::move(shape)),
+          key_(key),
+          codePage_(shape_.header.layout.codePage),
+          blobs_(std::move(blobs), blobName.isEmpty() ? name_ : blobName),
           block_(static_cast<size_t>(shape_.blockSize)),
           visited_(static_cast<size_t>(shape_.blocksInFile) + 1, false)
     {
@@ -343,14 +405,18 @@ public:
         while (indexInBlock_ >= recordsInBlock_) {
             if (nextBlock_ == 0) {
                 if (delivered_ != shape_.header.recordCount)
-                    fault(name_, QStringLiteral("the header counts %1 records, the blocks hold %2")
-                                     .arg(shape_.header.recordCount).arg(delivered_));
+                    fault(name_,
+                          QStringLiteral("the header counts %1 records, the blocks hold %2")
+                              .arg(shape_.header.recordCount)
+                              .arg(delivered_));
                 return false;
             }
             loadBlock(nextBlock_);
         }
         if (delivered_ >= shape_.header.recordCount)
-            fault(name_, QStringLiteral("the blocks hold more records than the %1 the header counts").arg(shape_.header.recordCount));
+            fault(name_,
+                  QStringLiteral("the blocks hold more records than the %1 the header counts")
+                      .arg(shape_.header.recordCount));
         const uchar* bytes = block_.data() + blockHeaderSize + qint64(indexInBlock_) * shape_.header.recordSize;
         decode(bytes, record);
         ++indexInBlock_;
@@ -362,7 +428,10 @@ private:
     void loadBlock(int number)
     {
         if (number < 1 || number > shape_.blocksInFile)
-            fault(name_, QStringLiteral("a block link points to block %1, the file holds %2 blocks").arg(number).arg(shape_.blocksInFile));
+            fault(name_,
+                  QStringLiteral("a block link points to block %1, the file holds %2 blocks")
+                      .arg(number)
+                      .arg(shape_.blocksInFile));
         if (visited_[static_cast<size_t>(number)])
             fault(name_, QStringLiteral("the chain of blocks returns to block %1").arg(number));
         visited_[static_cast<size_t>(number)] = true;
@@ -374,11 +443,15 @@ private:
         const int lastOffset = les16(block_.data() + 4);
         const int recordSize = shape_.header.recordSize;
         if (lastOffset < -recordSize || (lastOffset + recordSize) % recordSize != 0)
-            fault(name_, QStringLiteral("block %1 gives %2 as the offset of its last record, records are %3 bytes")
-                             .arg(number).arg(lastOffset).arg(recordSize));
+            fault(name_,
+                  QStringLiteral("block %1 gives %2 as the offset of its last record, records are %3 bytes")
+                      .arg(number)
+                      .arg(lastOffset)
+                      .arg(recordSize));
         const int count = lastOffset / recordSize + 1;
         if (blockHeaderSize + qint64(count) * recordSize > shape_.blockSize)
-            fault(name_, QStringLiteral("block %1 says it holds %2 records, more than fit in it").arg(number).arg(count));
+            fault(name_,
+                  QStringLiteral("block %1 says it holds %2 records, more than fit in it").arg(number).arg(count));
         recordsInBlock_ = count;
         indexInBlock_ = 0;
         nextBlock_ = le16(block_.data());
@@ -440,7 +513,8 @@ private:
                 }
                 const QDate date = dateOfDays(getLong(p));
                 if (!date.isValid())
-                    fault(name_, QStringLiteral("field %1 of record %2 holds no date").arg(fieldName(i)).arg(delivered_ + 1));
+                    fault(name_,
+                          QStringLiteral("field %1 of record %2 holds no date").arg(fieldName(i)).arg(delivered_ + 1));
                 put(value, date);
                 break;
             }
@@ -451,8 +525,11 @@ private:
                 }
                 const qint32 ms = getLong(p);
                 if (ms < 0 || ms >= msPerDay)
-                    fault(name_, QStringLiteral("field %1 of record %2 holds the time %3 ms, not a time of day")
-                                     .arg(fieldName(i)).arg(delivered_ + 1).arg(ms));
+                    fault(name_,
+                          QStringLiteral("field %1 of record %2 holds the time %3 ms, not a time of day")
+                              .arg(fieldName(i))
+                              .arg(delivered_ + 1)
+                              .arg(ms));
                 put(value, QTime::fromMSecsSinceStartOfDay(ms));
                 break;
             }
@@ -464,7 +541,10 @@ private:
                 const double ms = getDouble(p);
                 // Years 1 to 9999 keep every value a whole number of days away.
                 if (!(ms >= 0 && ms < 3.2e14))
-                    fault(name_, QStringLiteral("field %1 of record %2 holds no timestamp").arg(fieldName(i)).arg(delivered_ + 1));
+                    fault(name_,
+                          QStringLiteral("field %1 of record %2 holds no timestamp")
+                              .arg(fieldName(i))
+                              .arg(delivered_ + 1));
                 const qint64 whole = static_cast<qint64>(ms + 0.5);
                 const QDate date = dateOfDays(whole / msPerDay);
                 value = QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(whole % msPerDay)), Qt::UTC);
@@ -477,7 +557,10 @@ private:
                 }
                 const QString text = bcdToString(p);
                 if (text.isEmpty())
-                    fault(name_, QStringLiteral("field %1 of record %2 holds no BCD number").arg(fieldName(i)).arg(delivered_ + 1));
+                    fault(name_,
+                          QStringLiteral("field %1 of record %2 holds no BCD number")
+                              .arg(fieldName(i))
+                              .arg(delivered_ + 1));
                 value = text;
                 break;
             }
@@ -502,8 +585,12 @@ private:
         QByteArray bytes;
         if (pointer == 0) {
             if (length > quint32(leader))
-                fault(name_, QStringLiteral("field %1 of record %2 says its value of %3 bytes lies in its %4 leading bytes")
-                                 .arg(fieldName(field)).arg(delivered_ + 1).arg(length).arg(leader));
+                fault(name_,
+                      QStringLiteral("field %1 of record %2 says its value of %3 bytes lies in its %4 leading bytes")
+                          .arg(fieldName(field))
+                          .arg(delivered_ + 1)
+                          .arg(length)
+                          .arg(leader));
             bytes = QByteArray(reinterpret_cast<const char*>(p), static_cast<qsizetype>(length));
         } else {
             bytes = blobs_.read(pointer, length, fieldName(field));
@@ -593,7 +680,9 @@ QString findBlobFile(const QString& dbPath)
         if (candidate.compare(wanted, Qt::CaseInsensitive) != 0)
             continue;
         // The exact spelling wins when several differ only in case.
-        if (found.isEmpty() || candidate.endsWith(info.suffix() == info.suffix().toUpper() ? QStringLiteral(".MB") : QStringLiteral(".mb")))
+        if (found.isEmpty() ||
+            candidate.endsWith(info.suffix() == info.suffix().toUpper() ? QStringLiteral(".MB")
+                                                                        : QStringLiteral(".mb")))
             found = candidate;
     }
     return found.isEmpty() ? QString() : dir.filePath(found);

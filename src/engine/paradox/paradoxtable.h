@@ -39,13 +39,13 @@ struct ParadoxLayout {
     // DateTime → Timestamp, Bytes and VarBytes → Bytes, Blob → Binary,
     // Memo → Memo, Graphic → Graphic).
     QList<FieldInfo> fields;
-    int keyFieldCount = 0;   // the leading fields that form the primary key
-    int codePage = 1252;     // text is decoded from / encoded in this code page;
-                             // always 437 before version 4, whose files keep none
-    int blockSizeKB = 4;     // data block size: 1, 2, 3, 4, 8, 16 or 32 (the last three only from version 7)
-    int fileVersion = 70;    // 30, 35, 40, 50 or 70
-    QString tableName;       // the name kept in the header; empty: the .DB file's base name
-    bool encrypted = false;  // read only: the table is password-protected
+    int keyFieldCount = 0; // the leading fields that form the primary key
+    int codePage = 1252; // text is decoded from / encoded in this code page;
+                         // always 437 before version 4, whose files keep none
+    int blockSizeKB = 4; // data block size: 1, 2, 3, 4, 8, 16 or 32 (the last three only from version 7)
+    int fileVersion = 70; // 30, 35, 40, 50 or 70
+    QString tableName; // the name kept in the header; empty: the .DB file's base name
+    bool encrypted = false; // read only: the table is password-protected
 };
 
 // What the header of a .DB file says, read without touching its records.
@@ -54,7 +54,7 @@ struct ParadoxHeader {
     qint64 recordCount = 0;
     int recordSize = 0;
     int headerSize = 0;
-    int fileBlocks = 0;      // data blocks in the file
+    int fileBlocks = 0; // data blocks in the file
     qint32 nextAutoIncrement = 0;
 };
 

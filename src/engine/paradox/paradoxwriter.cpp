@@ -39,23 +39,38 @@ const TypeInfo* typeFor(const FieldInfo& field)
     if (const TypeInfo* byName = typeInfoByName(field.nativeType))
         return byName;
     switch (field.type) {
-    case FieldType::String: return typeInfo(Alpha);
-    case FieldType::SmallInt: return typeInfo(Short);
+    case FieldType::String:
+        return typeInfo(Alpha);
+    case FieldType::SmallInt:
+        return typeInfo(Short);
     case FieldType::Integer:
-    case FieldType::Word: return typeInfo(Long);
-    case FieldType::Float: return typeInfo(Number);
-    case FieldType::Currency: return typeInfo(Money);
-    case FieldType::BCD: return typeInfo(Bcd);
-    case FieldType::Logical: return typeInfo(Logical);
-    case FieldType::Date: return typeInfo(Date);
-    case FieldType::Time: return typeInfo(Time);
-    case FieldType::DateTime: return typeInfo(Timestamp);
+    case FieldType::Word:
+        return typeInfo(Long);
+    case FieldType::Float:
+        return typeInfo(Number);
+    case FieldType::Currency:
+        return typeInfo(Money);
+    case FieldType::BCD:
+        return typeInfo(Bcd);
+    case FieldType::Logical:
+        return typeInfo(Logical);
+    case FieldType::Date:
+        return typeInfo(Date);
+    case FieldType::Time:
+        return typeInfo(Time);
+    case FieldType::DateTime:
+        return typeInfo(Timestamp);
     case FieldType::Bytes:
-    case FieldType::VarBytes: return typeInfo(Bytes);
-    case FieldType::Blob: return typeInfo(Binary);
-    case FieldType::Memo: return typeInfo(Memo);
-    case FieldType::Graphic: return typeInfo(Graphic);
-    case FieldType::Unknown: break;
+    case FieldType::VarBytes:
+        return typeInfo(Bytes);
+    case FieldType::Blob:
+        return typeInfo(Binary);
+    case FieldType::Memo:
+        return typeInfo(Memo);
+    case FieldType::Graphic:
+        return typeInfo(Graphic);
+    case FieldType::Unknown:
+        break;
     }
     return nullptr;
 }
@@ -169,7 +184,7 @@ private:
 // Removes a file on destruction unless told the file is complete.
 class FileGuard {
 public:
-    explicit FileGuard(QString path) : path_(std::move(path)) {}
+    explicit FileGuard(QString path) : path_(std::move(path)) { }
     ~FileGuard()
     {
         if (!kept_ && !path_.isEmpty())
@@ -272,8 +287,8 @@ QByteArray headerBytes(const HeaderSpec& plan)
 }
 
 // Lays records (or index entries) of one size into blocks chained in order.
-QByteArray blockBytes(const std::vector<const char*>& records, size_t from, size_t count, int recordSize,
-                      int blockSize, int number, int last)
+QByteArray blockBytes(const std::vector<const char*>& records, size_t from, size_t count, int recordSize, int blockSize,
+                      int number, int last)
 {
     QByteArray block(blockSize, '\0');
     uchar* b = reinterpret_cast<uchar*>(block.data());
@@ -281,7 +296,8 @@ QByteArray blockBytes(const std::vector<const char*>& records, size_t from, size
     putLe16(b + 2, static_cast<quint16>(number > 1 ? number - 1 : 0));
     putLe16(b + 4, static_cast<quint16>(static_cast<qint16>((static_cast<int>(count) - 1) * recordSize)));
     for (size_t i = 0; i < count; ++i)
-        std::memcpy(b + blockHeaderSize + i * static_cast<size_t>(recordSize), records[from + i], static_cast<size_t>(recordSize));
+        std::memcpy(b + blockHeaderSize + i * static_cast<size_t>(recordSize), records[from + i],
+                    static_cast<size_t>(recordSize));
     return block;
 }
 
@@ -310,7 +326,8 @@ public:
         if (finished_)
             fault(out_.db, QStringLiteral("records appended after the table was finished"));
         if (record.size() != fields_.size())
-            fault(out_.db, QStringLiteral("a record of %1 values for %2 fields").arg(record.size()).arg(fields_.size()));
+            fault(out_.db,
+                  QStringLiteral("a record of %1 values for %2 fields").arg(record.size()).arg(fields_.size()));
         const size_t at = store_.size();
         store_.resize(at + static_cast<size_t>(recordSize_), '\0');
         for (qsizetype i = 0; i < fields_.size(); ++i)
@@ -436,14 +453,19 @@ private:
                 fault(out_.db, QStringLiteral("two records have the same key"));
         const size_t blocks = (order.size() + perBlock_ - 1) / perBlock_;
         if (blocks > 0xFFFF)
-            fault(out_.db, QStringLiteral("%1 records need more than 65535 blocks of %2 KB").arg(order.size()).arg(layout_.blockSizeKB));
+            fault(out_.db,
+                  QStringLiteral("%1 records need more than 65535 blocks of %2 KB")
+                      .arg(order.size())
+                      .arg(layout_.blockSizeKB));
         QFile& db = dbFile();
         std::vector<QByteArray> firstKeys;
         std::vector<int> counts;
         for (size_t b = 0; b < blocks; ++b) {
             const size_t from = b * perBlock_;
             const size_t count = std::min(perBlock_, order.size() - from);
-            write(db, blockBytes(order, from, count, recordSize_, blockSize, static_cast<int>(b + 1), static_cast<int>(blocks)));
+            write(db,
+                  blockBytes(order, from, count, recordSize_, blockSize, static_cast<int>(b + 1),
+                             static_cast<int>(blocks)));
             firstKeys.emplace_back(order[from], keySize_);
             counts.push_back(static_cast<int>(count));
         }
@@ -488,7 +510,8 @@ private:
         if (layout_.fields.isEmpty() || layout_.fields.size() > 255)
             fault(name, QStringLiteral("a table needs 1 to 255 fields, not %1").arg(layout_.fields.size()));
         if (layout_.keyFieldCount < 0 || layout_.keyFieldCount > layout_.fields.size())
-            fault(name, QStringLiteral("%1 key fields of %2 fields").arg(layout_.keyFieldCount).arg(layout_.fields.size()));
+            fault(name,
+                  QStringLiteral("%1 key fields of %2 fields").arg(layout_.keyFieldCount).arg(layout_.fields.size()));
         int offset = 0;
         for (qsizetype i = 0; i < layout_.fields.size(); ++i) {
             const FieldInfo& in = layout_.fields[i];
@@ -501,14 +524,19 @@ private:
             if (in.name.isEmpty() || in.name.size() > 25)
                 fault(name, QStringLiteral("field name \"%1\" must have 1 to 25 characters").arg(in.name));
             if (!codePage_.encode(in.name))
-                fault(name, QStringLiteral("field name \"%1\" has characters code page %2 lacks").arg(in.name).arg(layout_.codePage));
+                fault(name,
+                      QStringLiteral("field name \"%1\" has characters code page %2 lacks")
+                          .arg(in.name)
+                          .arg(layout_.codePage));
             for (qsizetype j = 0; j < i; ++j)
                 if (layout_.fields[j].name.compare(in.name, Qt::CaseInsensitive) == 0)
                     fault(name, QStringLiteral("field name \"%1\" occurs twice").arg(in.name));
             if (code == Bcd) {
                 const int places = in.decimals > 0 ? in.decimals : in.size;
                 if (places < 0 || places > 32)
-                    fault(name, QStringLiteral("BCD field %1 cannot keep %2 digits after the point").arg(in.name).arg(places));
+                    fault(
+                        name,
+                        QStringLiteral("BCD field %1 cannot keep %2 digits after the point").arg(in.name).arg(places));
                 field.size = bcdSize;
                 field.info.size = places;
                 field.info.decimals = places;
@@ -520,7 +548,9 @@ private:
                 const int leader = in.size;
                 const int least = (code == Memo || code == FormattedMemo) ? 1 : 0;
                 if (leader < least || leader > 240)
-                    fault(name, QStringLiteral("field %1 cannot keep %2 leading bytes in the record").arg(in.name).arg(leader));
+                    fault(
+                        name,
+                        QStringLiteral("field %1 cannot keep %2 leading bytes in the record").arg(in.name).arg(leader));
                 field.size = leader + blobTailSize;
                 field.info.size = leader;
                 field.info.decimals = 0;
@@ -546,7 +576,10 @@ private:
         recordSize_ = offset;
         perBlock_ = static_cast<size_t>((layout_.blockSizeKB * 1024 - blockHeaderSize) / std::max(1, recordSize_));
         if (recordSize_ > layout_.blockSizeKB * 1024 - blockHeaderSize || recordSize_ > 0xFFFF)
-            fault(name, QStringLiteral("records of %1 bytes do not fit blocks of %2 KB").arg(recordSize_).arg(layout_.blockSizeKB));
+            fault(name,
+                  QStringLiteral("records of %1 bytes do not fit blocks of %2 KB")
+                      .arg(recordSize_)
+                      .arg(layout_.blockSizeKB));
     }
 
     [[noreturn]] void badValue(const OutField& field, const QVariant& value, const QString& why) const
@@ -632,7 +665,8 @@ private:
         }
         case Bcd:
             if (!bcdFromString(value.toString(), field.info.decimals, p))
-                badValue(field, value, QStringLiteral("does not fit 32 digits with %1 after the point").arg(field.info.decimals));
+                badValue(field, value,
+                         QStringLiteral("does not fit 32 digits with %1 after the point").arg(field.info.decimals));
             break;
         case Bytes: {
             const QByteArray bytes = value.toByteArray();
@@ -696,7 +730,8 @@ private:
                 const size_t from = b * perBlock;
                 const size_t count = std::min(perBlock, entries.size() - std::min(entries.size(), from));
                 const int number = blocksWritten + static_cast<int>(b) + 1;
-                QByteArray block = blockBytes(pointers, from, count, entrySize, blockSize, number, blocksWritten + static_cast<int>(blocks));
+                QByteArray block = blockBytes(pointers, from, count, entrySize, blockSize, number,
+                                              blocksWritten + static_cast<int>(blocks));
                 // Each level is a chain of its own.
                 uchar* h = reinterpret_cast<uchar*>(block.data());
                 putLe16(h + 0, static_cast<quint16>(b + 1 < blocks ? number + 1 : 0));
@@ -787,9 +822,18 @@ ParadoxWriter::ParadoxWriter(const ParadoxOutputPaths& out, const ParadoxLayout&
 
 ParadoxWriter::~ParadoxWriter() = default;
 
-void ParadoxWriter::append(const engine::Record& record) { impl_->append(record); }
-void ParadoxWriter::finish() { impl_->finish(); }
-const QList<FieldInfo>& ParadoxWriter::fields() const { return impl_->fields(); }
+void ParadoxWriter::append(const engine::Record& record)
+{
+    impl_->append(record);
+}
+void ParadoxWriter::finish()
+{
+    impl_->finish();
+}
+const QList<FieldInfo>& ParadoxWriter::fields() const
+{
+    return impl_->fields();
+}
 
 void writeParadoxTable(const ParadoxOutputPaths& out, const ParadoxLayout& layout, const QList<engine::Record>& records)
 {

@@ -65,8 +65,7 @@ bool likeMatches(const QString& pattern, const QString& text)
 void registerLikeFunction(sqlite3* database, const char* name)
 {
     if (sqlite3_create_function_v2(database, name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &likeFunction,
-                                   nullptr, nullptr, nullptr)
-        != SQLITE_OK)
+                                   nullptr, nullptr, nullptr) != SQLITE_OK)
         throw EngineError(QStringLiteral("Local SQL: cannot register the LIKE function"));
 }
 

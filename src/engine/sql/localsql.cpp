@@ -14,8 +14,7 @@
 
 namespace engine::sql {
 
-LocalSql::LocalSql()
-    : database_(std::make_shared<SqliteDatabase>()), store_(std::make_unique<TableStore>(*database_))
+LocalSql::LocalSql() : database_(std::make_shared<SqliteDatabase>()), store_(std::make_unique<TableStore>(*database_))
 {
     registerLikeFunction(database_->handle(), likeFunctionName);
 }
@@ -40,19 +39,23 @@ std::shared_ptr<QueryResult> LocalSql::run(const QString& statement, const Table
     QStringList columns;
     for (size_t i = 0; i < query.columns.size(); ++i)
         columns << quoteIdentifier(QStringLiteral("c%1").arg(i));
-    database_->execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(resultName), columns.join(QStringLiteral(", "))));
+    database_->execute(
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(resultName), columns.join(QStringLiteral(", "))));
     // From here the result owns its table, and drops it also when the run fails.
     auto result = std::make_shared<QueryResult>(database_, resultName, query.columns, 0);
 
-    SqliteStatement fill = database_->prepare(
-        QStringLiteral("INSERT INTO %1 %2").arg(quoteIdentifier(resultName), query.sql));
+    SqliteStatement fill =
+        database_->prepare(QStringLiteral("INSERT INTO %1 %2").arg(quoteIdentifier(resultName), query.sql));
     for (qsizetype i = 0; i < query.parameters.size(); ++i)
         fill.bind(static_cast<int>(i + 1), query.parameters[i]);
     qint64 steps = 0;
-    SqliteDatabase::ProgressGuard guard(*database_, progress ? std::function<bool()>([&progress, &steps] {
-        steps += SqliteDatabase::ProgressGuard::stepsPerCall;
-        return progress(QueryProgress{QueryProgress::Stage::Running, QString(), steps, -1});
-    }) : std::function<bool()>());
+    SqliteDatabase::ProgressGuard guard(
+        *database_,
+        progress ? std::function<bool()>([&progress, &steps] {
+            steps += SqliteDatabase::ProgressGuard::stepsPerCall;
+            return progress(QueryProgress{QueryProgress::Stage::Running, QString(), steps, -1});
+        })
+                 : std::function<bool()>());
     fill.step();
     result->rowCount_ = database_->changes();
     return result;

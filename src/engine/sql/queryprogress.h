@@ -11,9 +11,9 @@ namespace engine::sql {
 struct QueryProgress {
     enum class Stage { Loading, Running };
     Stage stage = Stage::Loading;
-    QString table;      // the table being loaded; empty while running
-    qint64 done = 0;    // records loaded so far; steps taken while running
-    qint64 total = -1;  // records of the table; -1 when not known
+    QString table; // the table being loaded; empty while running
+    qint64 done = 0; // records loaded so far; steps taken while running
+    qint64 total = -1; // records of the table; -1 when not known
 };
 
 using ProgressCallback = std::function<bool(const QueryProgress&)>;

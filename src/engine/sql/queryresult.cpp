@@ -10,9 +10,11 @@
 
 namespace engine::sql {
 
-QueryResult::QueryResult(std::shared_ptr<SqliteDatabase> database, QString tableName,
-                         std::vector<ResultColumn> columns, qint64 rowCount)
-    : database_(std::move(database)), tableName_(std::move(tableName)), columns_(std::move(columns)),
+QueryResult::QueryResult(std::shared_ptr<SqliteDatabase> database, QString tableName, std::vector<ResultColumn> columns,
+                         qint64 rowCount)
+    : database_(std::move(database)),
+      tableName_(std::move(tableName)),
+      columns_(std::move(columns)),
       rowCount_(rowCount)
 {
 }
@@ -34,8 +36,9 @@ QList<Record> QueryResult::readRows(qint64 first, int count) const
         return rows;
     if (!reader_) {
         // Rows were inserted in order into a fresh table: row n has rowid n + 1.
-        reader_ = std::make_unique<SqliteStatement>(database_->prepare(
-            QStringLiteral("SELECT * FROM %1 WHERE rowid > ?1 ORDER BY rowid LIMIT ?2").arg(quoteIdentifier(tableName_))));
+        reader_ = std::make_unique<SqliteStatement>(
+            database_->prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid > ?1 ORDER BY rowid LIMIT ?2")
+                                   .arg(quoteIdentifier(tableName_))));
     }
     reader_->reset();
     reader_->bind(1, QVariant(first));

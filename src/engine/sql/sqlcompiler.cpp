@@ -33,8 +33,8 @@ QString baseName(const QString& tableName)
 
 bool isLiteral(const Expr& expr)
 {
-    return expr.kind == ExprKind::String || expr.kind == ExprKind::Number || expr.kind == ExprKind::Boolean
-        || expr.kind == ExprKind::Null;
+    return expr.kind == ExprKind::String || expr.kind == ExprKind::Number || expr.kind == ExprKind::Boolean ||
+        expr.kind == ExprKind::Null;
 }
 
 // Calls visit on every expression of the statement, each root with where it stands.
@@ -77,8 +77,8 @@ std::vector<BoundTable> bindTables(const SelectStatement& statement, const Table
             failAt(QStringLiteral("Unknown table \"%1\"").arg(ref.name), ref.position);
         BoundTable bound{std::move(*found), baseName(ref.name), ref.correlation};
         for (const BoundTable& earlier : tables) {
-            if (!bound.correlation.isEmpty()
-                && earlier.correlation.compare(bound.correlation, Qt::CaseInsensitive) == 0)
+            if (!bound.correlation.isEmpty() &&
+                earlier.correlation.compare(bound.correlation, Qt::CaseInsensitive) == 0)
                 failAt(QStringLiteral("The table letter %1 is used twice").arg(bound.correlation), ref.position);
         }
         tables.push_back(std::move(bound));
@@ -92,8 +92,8 @@ void markQuotedValues(SelectStatement& statement)
 {
     forEachRoot(statement, [](ExprPtr& root, Place) {
         forEachNode(*root, [](Expr& expr) {
-            if (expr.kind != ExprKind::Compare && expr.kind != ExprKind::Like && expr.kind != ExprKind::Between
-                && expr.kind != ExprKind::In)
+            if (expr.kind != ExprKind::Compare && expr.kind != ExprKind::Like && expr.kind != ExprKind::Between &&
+                expr.kind != ExprKind::In)
                 return;
             for (size_t i = 1; i < expr.args.size(); ++i) {
                 Expr& value = *expr.args[i];
@@ -108,7 +108,7 @@ void markQuotedValues(SelectStatement& statement)
 
 class ColumnBinder {
 public:
-    explicit ColumnBinder(const std::vector<BoundTable>& tables) : tables_(tables) {}
+    explicit ColumnBinder(const std::vector<BoundTable>& tables) : tables_(tables) { }
 
     void bind(Expr& expr) const
     {
@@ -210,8 +210,8 @@ void bindOrderColumns(SelectStatement& statement)
         if (expr.kind != ExprKind::Column || !expr.qualifier.isEmpty())
             continue;
         for (size_t i = 0; i < statement.items.size(); ++i) {
-            if (!statement.items[i].alias.isEmpty()
-                && statement.items[i].alias.compare(expr.text, Qt::CaseInsensitive) == 0) {
+            if (!statement.items[i].alias.isEmpty() &&
+                statement.items[i].alias.compare(expr.text, Qt::CaseInsensitive) == 0) {
                 item.resultColumn = static_cast<int>(i);
                 break;
             }
@@ -231,9 +231,8 @@ void bindColumns(CompiledStatement& compiled)
         if (compiled.syntax.orderBy[i].resultColumn >= 0)
             compiled.syntax.orderBy[i].expr.reset();
     }
-    forEachRoot(compiled.syntax, [&binder](ExprPtr& root, Place) {
-        forEachNode(*root, [&binder](Expr& expr) { binder.bind(expr); });
-    });
+    forEachRoot(compiled.syntax,
+                [&binder](ExprPtr& root, Place) { forEachNode(*root, [&binder](Expr& expr) { binder.bind(expr); }); });
     // An ON condition sees its own table and those before it, as in SQL.
     for (size_t i = 0; i < compiled.syntax.tables.size(); ++i) {
         TableRef& table = compiled.syntax.tables[i];
@@ -253,15 +252,24 @@ void bindColumns(CompiledStatement& compiled)
 QString kindName(ValueKind kind)
 {
     switch (kind) {
-    case ValueKind::Number: return QStringLiteral("a number");
-    case ValueKind::Text: return QStringLiteral("a text");
-    case ValueKind::Logical: return QStringLiteral("a logical value");
-    case ValueKind::Date: return QStringLiteral("a date");
-    case ValueKind::Time: return QStringLiteral("a time");
-    case ValueKind::DateTime: return QStringLiteral("a timestamp");
-    case ValueKind::Binary: return QStringLiteral("a binary value");
-    case ValueKind::Condition: return QStringLiteral("a condition");
-    default: return QStringLiteral("a value");
+    case ValueKind::Number:
+        return QStringLiteral("a number");
+    case ValueKind::Text:
+        return QStringLiteral("a text");
+    case ValueKind::Logical:
+        return QStringLiteral("a logical value");
+    case ValueKind::Date:
+        return QStringLiteral("a date");
+    case ValueKind::Time:
+        return QStringLiteral("a time");
+    case ValueKind::DateTime:
+        return QStringLiteral("a timestamp");
+    case ValueKind::Binary:
+        return QStringLiteral("a binary value");
+    case ValueKind::Condition:
+        return QStringLiteral("a condition");
+    default:
+        return QStringLiteral("a value");
     }
 }
 
@@ -360,7 +368,7 @@ struct Target {
 
 class Typer {
 public:
-    explicit Typer(const std::vector<BoundTable>& tables) : tables_(tables) {}
+    explicit Typer(const std::vector<BoundTable>& tables) : tables_(tables) { }
 
     void typeRoot(Expr& expr, Place place)
     {
@@ -374,8 +382,8 @@ public:
 private:
     void requireCondition(const Expr& expr) const
     {
-        if (expr.valueKind != ValueKind::Condition && expr.valueKind != ValueKind::Logical
-            && expr.valueKind != ValueKind::Null)
+        if (expr.valueKind != ValueKind::Condition && expr.valueKind != ValueKind::Logical &&
+            expr.valueKind != ValueKind::Null)
             failAt(QStringLiteral("Type mismatch: a condition is expected, not %1").arg(kindName(expr.valueKind)),
                    expr.position);
     }
@@ -385,8 +393,9 @@ private:
         forEachNode(root, [place](Expr& expr) {
             if (expr.kind == ExprKind::Aggregate)
                 failAt(QStringLiteral("%1 cannot stand in %2")
-                           .arg(expr.text, place == Place::GroupBy ? QStringLiteral("GROUP BY")
-                                                                   : QStringLiteral("a WHERE or ON condition")),
+                           .arg(expr.text,
+                                place == Place::GroupBy ? QStringLiteral("GROUP BY")
+                                                        : QStringLiteral("a WHERE or ON condition")),
                        expr.position);
         });
     }
@@ -432,8 +441,8 @@ private:
 
     [[noreturn]] static void misfit(const Expr& literal, const Target& target)
     {
-        const QString written = literal.kind == ExprKind::String ? QStringLiteral("\"%1\"").arg(literal.text)
-                                                                 : literal.text;
+        const QString written =
+            literal.kind == ExprKind::String ? QStringLiteral("\"%1\"").arg(literal.text) : literal.text;
         failAt(QStringLiteral("Type mismatch: the value %1 does not fit %2").arg(written, target.description),
                literal.position);
     }
@@ -488,7 +497,8 @@ private:
             return;
         }
         case ValueKind::DateTime: {
-            const std::optional<QDateTime> stamp = literal.kind == ExprKind::String ? parseDateTime(text) : std::nullopt;
+            const std::optional<QDateTime> stamp =
+                literal.kind == ExprKind::String ? parseDateTime(text) : std::nullopt;
             if (!stamp)
                 misfit(literal, target);
             literal.storedValue = toStorage(*stamp, FieldType::DateTime);
@@ -529,8 +539,8 @@ private:
                 fitLiteral(value, target);
                 continue;
             }
-            if (value.valueKind != left.valueKind && value.valueKind != ValueKind::Null
-                && left.valueKind != ValueKind::Null)
+            if (value.valueKind != left.valueKind && value.valueKind != ValueKind::Null &&
+                left.valueKind != ValueKind::Null)
                 failAt(QStringLiteral("Type mismatch: cannot compare %1 with %2").arg(describe(left), describe(value)),
                        value.position);
         }
@@ -545,8 +555,8 @@ private:
             typeFreeLiteral(value);
         else
             typeNode(value);
-        if (value.valueKind != ValueKind::Text && value.valueKind != ValueKind::Number
-            && value.valueKind != ValueKind::Null)
+        if (value.valueKind != ValueKind::Text && value.valueKind != ValueKind::Number &&
+            value.valueKind != ValueKind::Null)
             failAt(QStringLiteral("Type mismatch: LIKE needs a text or a number, not %1").arg(describe(value)),
                    expr.position);
         if (isLiteral(pattern)) {
@@ -709,9 +719,9 @@ void checkGrouping(CompiledStatement& compiled)
         std::function<void(const Expr&)> visit = [&](const Expr& expr) {
             if (expr.kind == ExprKind::Aggregate)
                 return;
-            if (expr.kind == ExprKind::Column
-                && std::find(groupFields.begin(), groupFields.end(), std::make_pair(expr.tableIndex, expr.fieldIndex))
-                    == groupFields.end())
+            if (expr.kind == ExprKind::Column &&
+                std::find(groupFields.begin(), groupFields.end(), std::make_pair(expr.tableIndex, expr.fieldIndex)) ==
+                    groupFields.end())
                 failAt(QStringLiteral("The field \"%1\" of table %2 must be in GROUP BY or inside a total")
                            .arg(compiled.tables[expr.tableIndex].source.fields[expr.fieldIndex].name,
                                 compiled.tables[expr.tableIndex].writtenName),

@@ -18,9 +18,9 @@ namespace {
 SqliteDatabase::SqliteDatabase()
 {
     // One thread uses a database at a time, so SQLite's own locking is not needed.
-    const int code = sqlite3_open_v2("", &handle_,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX,
-                                     nullptr);
+    const int code = sqlite3_open_v2(
+        "", &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX,
+        nullptr);
     if (code != SQLITE_OK) {
         const QString message = handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QStringLiteral("out of memory");
         sqlite3_close(handle_);

@@ -56,7 +56,7 @@ private:
 
 class SqliteStatement {
 public:
-    SqliteStatement(sqlite3* database, sqlite3_stmt* statement) : database_(database), statement_(statement) {}
+    SqliteStatement(sqlite3* database, sqlite3_stmt* statement) : database_(database), statement_(statement) { }
     ~SqliteStatement();
     SqliteStatement(SqliteStatement&& other) noexcept;
     SqliteStatement& operator=(SqliteStatement&&) = delete;

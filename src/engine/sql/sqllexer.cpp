@@ -8,7 +8,7 @@ namespace {
 
 class Lexer {
 public:
-    explicit Lexer(const QString& text) : text_(text) {}
+    explicit Lexer(const QString& text) : text_(text) { }
 
     std::vector<Token> run()
     {
@@ -26,10 +26,7 @@ public:
 
 private:
     bool atEnd() const { return index_ >= text_.size(); }
-    QChar peek(qsizetype ahead = 0) const
-    {
-        return index_ + ahead < text_.size() ? text_.at(index_ + ahead) : QChar();
-    }
+    QChar peek(qsizetype ahead = 0) const { return index_ + ahead < text_.size() ? text_.at(index_ + ahead) : QChar(); }
 
     void advance()
     {

@@ -10,11 +10,11 @@
 namespace engine::sql {
 
 enum class TokenKind {
-    Word,         // a keyword or a bare name
-    QuotedName,   // "double quoted": a name, or a text in a value's place
-    String,       // 'single quoted', a doubled quote standing for one
-    Number,       // 12, 12.5, .5
-    Symbol,       // ( ) , . ; * = <> < > <= >= != + -
+    Word, // a keyword or a bare name
+    QuotedName, // "double quoted": a name, or a text in a value's place
+    String, // 'single quoted', a doubled quote standing for one
+    Number, // 12, 12.5, .5
+    Symbol, // ( ) , . ; * = <> < > <= >= != + -
     End,
 };
 

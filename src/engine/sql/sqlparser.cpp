@@ -17,13 +17,13 @@ namespace {
 const QSet<QString>& reservedWords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("SELECT"), QStringLiteral("DISTINCT"), QStringLiteral("ALL"), QStringLiteral("FROM"),
-        QStringLiteral("WHERE"), QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"),
-        QStringLiteral("LIKE"), QStringLiteral("BETWEEN"), QStringLiteral("IN"), QStringLiteral("IS"),
-        QStringLiteral("NULL"), QStringLiteral("AS"), QStringLiteral("ORDER"), QStringLiteral("BY"),
-        QStringLiteral("ASC"), QStringLiteral("DESC"), QStringLiteral("GROUP"), QStringLiteral("HAVING"),
-        QStringLiteral("JOIN"), QStringLiteral("INNER"), QStringLiteral("LEFT"), QStringLiteral("OUTER"),
-        QStringLiteral("ON"), QStringLiteral("TRUE"), QStringLiteral("FALSE"),
+        QStringLiteral("SELECT"), QStringLiteral("DISTINCT"), QStringLiteral("ALL"),   QStringLiteral("FROM"),
+        QStringLiteral("WHERE"),  QStringLiteral("AND"),      QStringLiteral("OR"),    QStringLiteral("NOT"),
+        QStringLiteral("LIKE"),   QStringLiteral("BETWEEN"),  QStringLiteral("IN"),    QStringLiteral("IS"),
+        QStringLiteral("NULL"),   QStringLiteral("AS"),       QStringLiteral("ORDER"), QStringLiteral("BY"),
+        QStringLiteral("ASC"),    QStringLiteral("DESC"),     QStringLiteral("GROUP"), QStringLiteral("HAVING"),
+        QStringLiteral("JOIN"),   QStringLiteral("INNER"),    QStringLiteral("LEFT"),  QStringLiteral("OUTER"),
+        QStringLiteral("ON"),     QStringLiteral("TRUE"),     QStringLiteral("FALSE"),
     };
     return words;
 }
@@ -43,7 +43,7 @@ constexpr int maximumHeight = 800;
 
 class Parser {
 public:
-    explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+    explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) { }
 
     SelectStatement statement()
     {
@@ -85,10 +85,7 @@ public:
 
 private:
     const Token& current() const { return tokens_[index_]; }
-    const Token& lookAhead(size_t ahead) const
-    {
-        return tokens_[std::min(index_ + ahead, tokens_.size() - 1)];
-    }
+    const Token& lookAhead(size_t ahead) const { return tokens_[std::min(index_ + ahead, tokens_.size() - 1)]; }
 
     static bool isKeyword(const Token& token, const char* word)
     {
@@ -257,8 +254,8 @@ private:
         node.height = std::max(node.height, child->height + 1);
         node.args.push_back(std::move(child));
         if (node.height > maximumHeight)
-            throw EngineError(QStringLiteral("Syntax error: the statement is nested too deeply%1")
-                                  .arg(atPosition(node.position)));
+            throw EngineError(
+                QStringLiteral("Syntax error: the statement is nested too deeply%1").arg(atPosition(node.position)));
     }
 
     struct DepthGuard {
@@ -323,7 +320,8 @@ private:
         static const char* const comparisons[] = {"=", "<>", "!=", "<", ">", "<=", ">="};
         for (const char* op : comparisons) {
             if (isSymbol(token, op)) {
-                auto node = make(ExprKind::Compare, token.position, token.text == QLatin1String("!=") ? QStringLiteral("<>") : token.text);
+                auto node = make(ExprKind::Compare, token.position,
+                                 token.text == QLatin1String("!=") ? QStringLiteral("<>") : token.text);
                 ++index_;
                 adopt(*node, std::move(left));
                 adopt(*node, operand());
@@ -339,8 +337,8 @@ private:
             return node;
         }
         const SourcePosition position = token.position;
-        const bool negated = isKeyword(token, "NOT")
-            && (isKeyword(lookAhead(1), "LIKE") || isKeyword(lookAhead(1), "BETWEEN") || isKeyword(lookAhead(1), "IN"));
+        const bool negated = isKeyword(token, "NOT") &&
+            (isKeyword(lookAhead(1), "LIKE") || isKeyword(lookAhead(1), "BETWEEN") || isKeyword(lookAhead(1), "IN"));
         if (negated)
             ++index_;
         if (acceptKeyword("LIKE")) {
@@ -401,8 +399,8 @@ private:
             return make(ExprKind::Boolean, token.position, QStringLiteral("FALSE"));
         if (acceptKeyword("NULL"))
             return make(ExprKind::Null, token.position);
-        if (token.kind == TokenKind::Word && aggregateNames().contains(token.text.toUpper())
-            && isSymbol(lookAhead(1), "("))
+        if (token.kind == TokenKind::Word && aggregateNames().contains(token.text.toUpper()) &&
+            isSymbol(lookAhead(1), "("))
             return aggregate();
         if (atName())
             return column();

@@ -20,20 +20,20 @@ struct SourcePosition {
 };
 
 enum class ExprKind {
-    Column,      // [qualifier.]field; a bare double-quoted word may still be a value
-    String,      // a literal text: 'single quoted', or "double quoted" in a value's place
-    Number,      // whole or decimal number as written
-    Boolean,     // TRUE / FALSE
-    Null,        // NULL
-    Compare,     // args[0] op args[1]
-    Like,        // args[0] [NOT] LIKE args[1]
-    Between,     // args[0] [NOT] BETWEEN args[1] AND args[2]
-    In,          // args[0] [NOT] IN (args[1..])
-    IsNull,      // args[0] IS [NOT] NULL
-    Not,         // NOT args[0]
+    Column, // [qualifier.]field; a bare double-quoted word may still be a value
+    String, // a literal text: 'single quoted', or "double quoted" in a value's place
+    Number, // whole or decimal number as written
+    Boolean, // TRUE / FALSE
+    Null, // NULL
+    Compare, // args[0] op args[1]
+    Like, // args[0] [NOT] LIKE args[1]
+    Between, // args[0] [NOT] BETWEEN args[1] AND args[2]
+    In, // args[0] [NOT] IN (args[1..])
+    IsNull, // args[0] IS [NOT] NULL
+    Not, // NOT args[0]
     And,
     Or,
-    Aggregate,   // COUNT/SUM/MIN/MAX/AVG(args[0]), or COUNT(*) with no args
+    Aggregate, // COUNT/SUM/MIN/MAX/AVG(args[0]), or COUNT(*) with no args
 };
 
 // The kinds of value a typed expression has; comparisons need equal kinds.
@@ -42,20 +42,20 @@ enum class ValueKind { Unknown, Null, Number, Text, Logical, Date, Time, DateTim
 struct Expr {
     ExprKind kind = ExprKind::Null;
     SourcePosition position;
-    QString text;          // literal as written, operator, function name, or field name
-    QString qualifier;     // table name or letter of a column; empty when bare
+    QString text; // literal as written, operator, function name, or field name
+    QString qualifier; // table name or letter of a column; empty when bare
     bool quotedName = false; // a column written as a bare "word": a value in a value's place
-    bool negated = false;  // NOT LIKE, NOT BETWEEN, NOT IN, IS NOT NULL
+    bool negated = false; // NOT LIKE, NOT BETWEEN, NOT IN, IS NOT NULL
     bool distinct = false; // COUNT(DISTINCT x)
     std::vector<std::unique_ptr<Expr>> args;
-    int height = 1;        // levels of this subtree; kept small so every pass may recurse
+    int height = 1; // levels of this subtree; kept small so every pass may recurse
 
     // Filled by the passes.
-    int tableIndex = -1;   // index into the statement's tables
-    int fieldIndex = -1;   // index into that table's fields
+    int tableIndex = -1; // index into the statement's tables
+    int fieldIndex = -1; // index into that table's fields
     FieldType fieldType = FieldType::Unknown;
     ValueKind valueKind = ValueKind::Unknown;
-    QVariant storedValue;  // a literal as it is bound for SQLite
+    QVariant storedValue; // a literal as it is bound for SQLite
 };
 
 using ExprPtr = std::unique_ptr<Expr>;
@@ -64,19 +64,19 @@ enum class JoinKind { Comma, Inner, Left };
 
 struct TableRef {
     SourcePosition position;
-    QString name;        // as written, perhaps with an extension
+    QString name; // as written, perhaps with an extension
     QString correlation; // the table letter or AS name; may be empty
     JoinKind join = JoinKind::Comma; // how it meets the tables before it
-    ExprPtr on;          // the ON condition of a JOIN
+    ExprPtr on; // the ON condition of a JOIN
 };
 
 struct SelectItem {
     SourcePosition position;
-    ExprPtr expr;          // null for * and qualifier.*
+    ExprPtr expr; // null for * and qualifier.*
     bool star = false;
     QString starQualifier; // the table of qualifier.*; empty for *
-    int starTable = -1;    // set by the passes for qualifier.*
-    QString alias;         // AS name
+    int starTable = -1; // set by the passes for qualifier.*
+    QString alias; // AS name
 };
 
 struct OrderItem {

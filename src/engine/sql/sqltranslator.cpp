@@ -23,7 +23,9 @@ constexpr int maximumColumns = 2000;
 class Translator {
 public:
     Translator(const CompiledStatement& compiled, const std::vector<QString>& storedTableNames)
-        : compiled_(compiled), storedTableNames_(storedTableNames) {}
+        : compiled_(compiled), storedTableNames_(storedTableNames)
+    {
+    }
 
     TranslatedQuery run()
     {
@@ -61,7 +63,10 @@ private:
     static QString tableAlias(int index) { return quoteIdentifier(QStringLiteral("s%1").arg(index)); }
     static QString resultName(int index) { return quoteIdentifier(QStringLiteral("r%1").arg(index)); }
 
-    QString column(int table, int field) const { return tableAlias(table) + QLatin1Char('.') + quoteIdentifier(storedColumnName(field)); }
+    QString column(int table, int field) const
+    {
+        return tableAlias(table) + QLatin1Char('.') + quoteIdentifier(storedColumnName(field));
+    }
 
     void addColumn(const QString& sql, QString heading, FieldType type, QStringList& items)
     {
@@ -107,7 +112,8 @@ private:
             } else {
                 const Expr& expr = *item.expr;
                 const FieldType type = expr.valueKind == ValueKind::Condition ? FieldType::Logical : expr.fieldType;
-                addColumn(expression(expr), item.alias.isEmpty() ? headingOf(expr, compiled_) : item.alias, type, items);
+                addColumn(expression(expr), item.alias.isEmpty() ? headingOf(expr, compiled_) : item.alias, type,
+                          items);
             }
         }
         return items.join(QStringLiteral(", "));
@@ -121,9 +127,15 @@ private:
             const TableRef& table = tables[i];
             if (i > 0) {
                 switch (table.join) {
-                case JoinKind::Comma: sql += QStringLiteral(", "); break;
-                case JoinKind::Inner: sql += QStringLiteral(" INNER JOIN "); break;
-                case JoinKind::Left: sql += QStringLiteral(" LEFT JOIN "); break;
+                case JoinKind::Comma:
+                    sql += QStringLiteral(", ");
+                    break;
+                case JoinKind::Inner:
+                    sql += QStringLiteral(" INNER JOIN ");
+                    break;
+                case JoinKind::Left:
+                    sql += QStringLiteral(" LEFT JOIN ");
+                    break;
                 }
             }
             sql += quoteIdentifier(storedTableNames_[i]) + QStringLiteral(" AS ") + tableAlias(static_cast<int>(i));
@@ -163,8 +175,9 @@ private:
                 terms << expression(*node);
             }
         }
-        return QLatin1Char('(') + terms.join(expr.kind == ExprKind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR "))
-            + QLatin1Char(')');
+        return QLatin1Char('(') +
+            terms.join(expr.kind == ExprKind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
+            QLatin1Char(')');
     }
 
     // Counts the parentheses open around an expression while it is written.

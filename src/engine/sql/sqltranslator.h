@@ -14,8 +14,8 @@
 namespace engine::sql {
 
 struct ResultColumn {
-    QString name;    // the heading: the field's name or its AS name
-    FieldType type;  // how its stored values are turned back into engine values
+    QString name; // the heading: the field's name or its AS name
+    FieldType type; // how its stored values are turned back into engine values
 };
 
 struct TranslatedQuery {

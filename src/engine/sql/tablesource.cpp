@@ -14,7 +14,9 @@ namespace {
 class MemoryReader : public TableReader {
 public:
     MemoryReader(QList<FieldInfo> fields, std::shared_ptr<const QList<Record>> records)
-        : fields_(std::move(fields)), records_(std::move(records)) {}
+        : fields_(std::move(fields)), records_(std::move(records))
+    {
+    }
 
     const QList<FieldInfo>& fields() const override { return fields_; }
     qint64 recordCount() const override { return records_->size(); }
@@ -36,8 +38,8 @@ private:
 // name is looked for as the program does, ".db" before ".dbf".
 QString tableFileName(const QString& directory, const QString& name)
 {
-    if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)
-        || name.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive)) {
+    if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) ||
+        name.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive)) {
         const QString found = findFileIgnoringCase(directory, name);
         return found.isEmpty() ? QString() : QFileInfo(found).fileName();
     }
@@ -47,7 +49,7 @@ QString tableFileName(const QString& directory, const QString& name)
 
 } // namespace
 
-DirectoryTableSource::DirectoryTableSource(QString directory) : directory_(std::move(directory)) {}
+DirectoryTableSource::DirectoryTableSource(QString directory) : directory_(std::move(directory)) { }
 
 std::optional<SourceTable> DirectoryTableSource::findTable(const QString& name) const
 {

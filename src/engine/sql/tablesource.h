@@ -17,9 +17,9 @@
 namespace engine::sql {
 
 struct SourceTable {
-    QString name;   // the table's name as the source knows it
-    QString key;    // the table's identity (its file), the same every time it is found
-    QString stamp;  // differs whenever the contents may differ
+    QString name; // the table's name as the source knows it
+    QString key; // the table's identity (its file), the same every time it is found
+    QString stamp; // differs whenever the contents may differ
     QList<FieldInfo> fields;
     std::function<std::unique_ptr<TableReader>()> openReader;
 };

@@ -52,7 +52,8 @@ QString insertStatement(const QString& storedName, int fieldCount, int rows)
             placeholders << QStringLiteral("?%1").arg(parameter++);
         rowTexts << QLatin1Char('(') + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
-    return QStringLiteral("INSERT INTO %1 VALUES %2").arg(quoteIdentifier(storedName), rowTexts.join(QStringLiteral(", ")));
+    return QStringLiteral("INSERT INTO %1 VALUES %2")
+        .arg(quoteIdentifier(storedName), rowTexts.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -66,7 +67,8 @@ void TableStore::load(const SourceTable& table, const QString& storedName, const
 
     QStringList columns;
     for (qsizetype i = 0; i < fields.size(); ++i)
-        columns << quoteIdentifier(storedColumnName(static_cast<int>(i))) + QLatin1Char(' ') + storageTypeName(fields[i].type);
+        columns << quoteIdentifier(storedColumnName(static_cast<int>(i))) + QLatin1Char(' ') +
+                storageTypeName(fields[i].type);
     // A table without fields still has its rows; they are kept with no value.
     const bool noFields = columns.isEmpty();
     if (noFields)
@@ -75,7 +77,8 @@ void TableStore::load(const SourceTable& table, const QString& storedName, const
     const int batchRows = std::max(1, std::min(rowsPerInsert, maximumParameters / fieldCount));
 
     SqliteTransaction transaction(database_);
-    database_.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(storedName), columns.join(QStringLiteral(", "))));
+    database_.execute(
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(storedName), columns.join(QStringLiteral(", "))));
     SqliteStatement batchInsert = database_.prepare(insertStatement(storedName, fieldCount, batchRows));
     SqliteStatement singleInsert = database_.prepare(insertStatement(storedName, fieldCount, 1));
     QueryProgress report{QueryProgress::Stage::Loading, table.name, 0, reader->recordCount()};

@@ -14,7 +14,7 @@ namespace engine::sql {
 
 class TableStore {
 public:
-    explicit TableStore(SqliteDatabase& database) : database_(database) {}
+    explicit TableStore(SqliteDatabase& database) : database_(database) { }
 
     // The stored name of the table's copy, loading it first when it is new
     // or changed. Throws CancelledError when progress answers false; a table

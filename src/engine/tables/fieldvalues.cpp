@@ -35,7 +35,8 @@ QString timeText(const QTime& time)
 
 [[noreturn]] void refuse(const FieldInfo& field, const QString& text, const char* kind)
 {
-    throw EngineError(QStringLiteral("'%1' is not a valid %2 value for field %3").arg(text, QLatin1String(kind), field.name));
+    throw EngineError(
+        QStringLiteral("'%1' is not a valid %2 value for field %3").arg(text, QLatin1String(kind), field.name));
 }
 
 bool isWholeNumberType(FieldType type)
@@ -49,8 +50,8 @@ void checkRange(const FieldInfo& field, qint64 value)
     qint64 high = std::numeric_limits<qint64>::max();
     // Paradox keeps the all-zero pattern of its whole numbers for a blank,
     // so the smallest value of the type is one above the machine's.
-    const bool paradox = field.nativeType == QLatin1String("Short") || field.nativeType == QLatin1String("Long")
-        || field.nativeType == QLatin1String("Autoincrement");
+    const bool paradox = field.nativeType == QLatin1String("Short") || field.nativeType == QLatin1String("Long") ||
+        field.nativeType == QLatin1String("Autoincrement");
     if (field.type == FieldType::SmallInt) {
         low = paradox ? -32767 : -32768;
         high = 32767;
@@ -251,8 +252,8 @@ QString numberText(double value)
 
 QString csvField(const QString& text)
 {
-    const bool needsQuotes = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))
-        || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    const bool needsQuotes = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
     if (!needsQuotes)
         return text;
     QString quoted = text;

@@ -67,8 +67,8 @@ bool exists(const QString& path)
 // A journal names files of one directory only: no separators, no "." or "..".
 bool isPlainFileName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
-        && name != QLatin1String("..");
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
+        name != QLatin1String("..");
 }
 
 struct Journal {
@@ -92,8 +92,9 @@ QByteArray journalText(const Journal& journal)
 // of this table (its companions and indexes share its base name).
 bool belongsToTable(const QString& name, const QString& tableFileName)
 {
-    return isPlainFileName(name)
-        && QFileInfo(name).completeBaseName().compare(QFileInfo(tableFileName).completeBaseName(), Qt::CaseInsensitive) == 0;
+    return isPlainFileName(name) &&
+        QFileInfo(name).completeBaseName().compare(QFileInfo(tableFileName).completeBaseName(), Qt::CaseInsensitive) ==
+        0;
 }
 
 // Answers false for a journal that is not whole or not ours; it is then not
@@ -116,11 +117,11 @@ bool parseJournal(const QByteArray& bytes, const QString& tableFileName, Journal
             continue;
         }
         const QStringList parts = line.split(QLatin1Char('\t'));
-        if (parts.size() == 3 && parts[0] == QLatin1String("rename") && belongsToTable(parts[2], tableFileName)
-            && parts[1] == stagePrefix(tableFileName) + parts[2])
+        if (parts.size() == 3 && parts[0] == QLatin1String("rename") && belongsToTable(parts[2], tableFileName) &&
+            parts[1] == stagePrefix(tableFileName) + parts[2])
             journal.renames.append({parts[1], parts[2]});
-        else if (parts.size() == 2 && parts[0] == QLatin1String("remove") && belongsToTable(parts[1], tableFileName)
-                 && parts[1].compare(tableFileName, Qt::CaseInsensitive) != 0)
+        else if (parts.size() == 2 && parts[0] == QLatin1String("remove") && belongsToTable(parts[1], tableFileName) &&
+                 parts[1].compare(tableFileName, Qt::CaseInsensitive) != 0)
             journal.removals.append(parts[1]);
         else
             return false;
@@ -252,8 +253,8 @@ bool FileSetCommit::needsRecovery(const QString& tablePath)
 {
     const QFileInfo info(tablePath);
     const QString journalFile = journalPath(tablePath);
-    return exists(journalFile) || exists(journalFile + QStringLiteral(".tmp"))
-        || hasStageFiles(info.absolutePath(), info.fileName());
+    return exists(journalFile) || exists(journalFile + QStringLiteral(".tmp")) ||
+        hasStageFiles(info.absolutePath(), info.fileName());
 }
 
 void FileSetCommit::recover(const QString& tablePath)

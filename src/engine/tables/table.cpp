@@ -25,14 +25,15 @@ namespace {
 
 QByteArray fileSignature(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     QByteArray signature;
-    for (const long long part : {static_cast<long long>(info.st_dev), static_cast<long long>(info.st_ino),
-                                 static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec),
-                                 static_cast<long long>(info.st_mtim.tv_nsec), static_cast<long long>(info.st_ctim.tv_sec),
-                                 static_cast<long long>(info.st_ctim.tv_nsec)})
+    for (const long long part :
+         {static_cast<long long>(info.st_dev), static_cast<long long>(info.st_ino),
+          static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec),
+          static_cast<long long>(info.st_mtim.tv_nsec), static_cast<long long>(info.st_ctim.tv_sec),
+          static_cast<long long>(info.st_ctim.tv_nsec)})
         signature += QByteArray::number(part) + ' ';
     return signature;
 }
@@ -67,7 +68,7 @@ QString recordIdentity(const QList<FieldInfo>& fields, const Record& values, int
 
 } // namespace
 
-Table::Table(QObject* parent) : QObject(parent) {}
+Table::Table(QObject* parent) : QObject(parent) { }
 
 Table::~Table() = default;
 
@@ -224,7 +225,8 @@ void Table::requireEditing(const char* action) const
 {
     requireOpen(action);
     if (!isEditing())
-        throw EngineError(QStringLiteral("Cannot %1: table %2 is not in edit or insert mode").arg(QLatin1String(action), tableName_));
+        throw EngineError(
+            QStringLiteral("Cannot %1: table %2 is not in edit or insert mode").arg(QLatin1String(action), tableName_));
 }
 
 void Table::requireField(int field) const
@@ -536,8 +538,8 @@ void Table::cancel()
 void Table::fillAutoIncrement(Record& values) const
 {
     for (int i = 0; i < table_.fields.size(); ++i) {
-        if (table_.fields[i].nativeType.compare(QLatin1String("Autoincrement"), Qt::CaseInsensitive) != 0
-            || values.value(i).isValid())
+        if (table_.fields[i].nativeType.compare(QLatin1String("Autoincrement"), Qt::CaseInsensitive) != 0 ||
+            values.value(i).isValid())
             continue;
         qint64 highest = 0;
         for (const Row& row : rows_)
@@ -552,7 +554,8 @@ void Table::checkKeyUnique(const QList<Row>& rows, const Row& row) const
         return;
     for (const Row& other : rows) {
         if (other.id != row.id && comparePrimary(other.values, row.values) == 0)
-            throw EngineError(QStringLiteral("Key violation: table %1 already has a record with this key").arg(tableName_));
+            throw EngineError(
+                QStringLiteral("Key violation: table %1 already has a record with this key").arg(tableName_));
     }
 }
 
@@ -570,7 +573,8 @@ void Table::post()
         } else {
             const auto found = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.id == changed.id; });
             if (found == rows.end())
-                throw EngineError(QStringLiteral("The record of table %1 was changed or deleted by another user").arg(tableName_));
+                throw EngineError(
+                    QStringLiteral("The record of table %1 was changed or deleted by another user").arg(tableName_));
             editedAt = found - rows.begin();
             rows.erase(found);
         }
@@ -578,8 +582,8 @@ void Table::post()
         qsizetype at = rows.size();
         if (table_.keyFieldCount > 0) {
             at = std::upper_bound(rows.begin(), rows.end(), changed,
-                                  [&](const Row& a, const Row& b) { return comparePrimary(a.values, b.values) < 0; })
-                 - rows.begin();
+                                  [&](const Row& a, const Row& b) { return comparePrimary(a.values, b.values) < 0; }) -
+                rows.begin();
         } else if (!inserting) {
             at = editedAt; // an edited record of a table without key keeps its place
         } else if (!atEnd && beforeId) {
@@ -611,9 +615,7 @@ void Table::deleteRecord()
     buffer_.clear();
     const quint64 id = rows_[order_[position_]].id;
     const int position = position_;
-    writeChange([&](QList<Row>& rows) {
-        rows.removeIf([&](const Row& r) { return r.id == id; });
-    });
+    writeChange([&](QList<Row>& rows) { rows.removeIf([&](const Row& r) { return r.id == id; }); });
     // The next record takes the deleted one's place; past the end, the last.
     moveTo(position);
     emit dataChanged(-1);
@@ -713,7 +715,8 @@ qint64 Table::fieldAsInteger(int field) const
     if (!value.isValid())
         return 0;
     bool ok = false;
-    const qint64 number = value.typeId() == QMetaType::Double ? qRound64(value.toDouble()) : value.toString().trimmed().toLongLong(&ok);
+    const qint64 number =
+        value.typeId() == QMetaType::Double ? qRound64(value.toDouble()) : value.toString().trimmed().toLongLong(&ok);
     if (value.typeId() != QMetaType::Double && !ok)
         throw EngineError(QStringLiteral("'%1' is not a valid integer value for field %2")
                               .arg(fieldAsString(field), table_.fields[field].name));

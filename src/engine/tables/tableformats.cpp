@@ -35,7 +35,8 @@ QString companionName(const QString& mainPath, const QString& upperExtension)
 QString companionOnDisk(const QString& mainPath, const QString& upperExtension, bool* exists = nullptr)
 {
     const QFileInfo info(mainPath);
-    const QString found = findFileIgnoringCase(info.absolutePath(), info.completeBaseName() + QLatin1Char('.') + upperExtension);
+    const QString found =
+        findFileIgnoringCase(info.absolutePath(), info.completeBaseName() + QLatin1Char('.') + upperExtension);
     if (exists)
         *exists = !found.isEmpty();
     return found.isEmpty() ? companionName(mainPath, upperExtension) : QFileInfo(found).fileName();
@@ -75,8 +76,8 @@ void dropSecondaryIndexes(const QString& mainPath, FileSetCommit& commit)
                                                    QRegularExpression::CaseInsensitiveOption);
     for (const QString& name : QDir(info.absolutePath()).entryList(QDir::Files)) {
         const QFileInfo file(name);
-        if (file.completeBaseName().compare(info.completeBaseName(), Qt::CaseInsensitive) == 0
-            && indexExtension.match(file.suffix()).hasMatch())
+        if (file.completeBaseName().compare(info.completeBaseName(), Qt::CaseInsensitive) == 0 &&
+            indexExtension.match(file.suffix()).hasMatch())
             commit.removeOnCommit(name);
     }
 }
@@ -123,7 +124,8 @@ void stageParadox(const QString& path, const LoadedTable& table, const QList<Rec
     const auto& layout = *static_cast<const paradox::ParadoxLayout*>(table.layout.get());
     // Rewriting it would take its protection away.
     if (layout.encrypted)
-        throw EngineError(QStringLiteral("Table %1 is password-protected; the engine does not change protected tables").arg(path));
+        throw EngineError(
+            QStringLiteral("Table %1 is password-protected; the engine does not change protected tables").arg(path));
     stageParadoxFiles(path, layout, records, commit);
 }
 

@@ -57,7 +57,7 @@ ReadersInThisProcess& readersInThisProcess()
 
 bool lockByte(int fd, off_t byte, short type, bool wait)
 {
-    struct flock request {};
+    struct flock request { };
     request.l_type = type;
     request.l_whence = SEEK_SET;
     request.l_start = byte;
@@ -99,8 +99,7 @@ QString TableLock::sidecarPath(const QString& tablePath)
     return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
 }
 
-TableLock::TableLock(const QString& tablePath, Use use)
-    : tablePath_(QFileInfo(tablePath).absoluteFilePath()), use_(use)
+TableLock::TableLock(const QString& tablePath, Use use) : tablePath_(QFileInfo(tablePath).absoluteFilePath()), use_(use)
 {
     const QByteArray sidecar = QFile::encodeName(sidecarPath(tablePath_));
     fd_ = openSidecar(sidecar);
@@ -114,18 +113,21 @@ TableLock::TableLock(const QString& tablePath, Use use)
             return;
     }
     if (fd_ < 0)
-        throw EngineError(QStringLiteral("Cannot lock table %1: %2 cannot be created (%3)")
-                              .arg(tablePath, QFile::decodeName(sidecar), QString::fromLocal8Bit(std::strerror(errno))));
+        throw EngineError(
+            QStringLiteral("Cannot lock table %1: %2 cannot be created (%3)")
+                .arg(tablePath, QFile::decodeName(sidecar), QString::fromLocal8Bit(std::strerror(errno))));
     const bool exclusive = use == Use::Exclusive;
     if (!lockByte(fd_, useByte, exclusive ? F_WRLCK : F_RDLCK, false)) {
         const int error = errno;
         ::close(fd_);
         fd_ = -1;
         if (error == EAGAIN || error == EACCES)
-            throw EngineError(exclusive
-                                  ? QStringLiteral("Table %1 is in use by another user; it cannot be opened for exclusive use").arg(tablePath)
-                                  : QStringLiteral("Table %1 is open for exclusive use by another user").arg(tablePath));
-        throw EngineError(QStringLiteral("Cannot lock table %1: %2").arg(tablePath, QString::fromLocal8Bit(std::strerror(error))));
+            throw EngineError(
+                exclusive ? QStringLiteral("Table %1 is in use by another user; it cannot be opened for exclusive use")
+                                .arg(tablePath)
+                          : QStringLiteral("Table %1 is open for exclusive use by another user").arg(tablePath));
+        throw EngineError(
+            QStringLiteral("Cannot lock table %1: %2").arg(tablePath, QString::fromLocal8Bit(std::strerror(error))));
     }
 }
 
@@ -135,14 +137,14 @@ TableLock::~TableLock()
         ::close(fd_); // closing the description drops its locks
 }
 
-TableLock::ChangeGuard::ChangeGuard(const TableLock& lock, Mode mode)
-    : fd_(lock.fd_)
+TableLock::ChangeGuard::ChangeGuard(const TableLock& lock, Mode mode) : fd_(lock.fd_)
 {
     if (fd_ < 0)
         return;
     const QString sidecar = sidecarPath(lock.tablePath_);
     if (mode == Mode::Change && readersInThisProcess().reading(sidecar))
-        throw EngineError(QStringLiteral("Table %1 cannot be changed while its records are being read").arg(lock.tablePath_));
+        throw EngineError(
+            QStringLiteral("Table %1 cannot be changed while its records are being read").arg(lock.tablePath_));
     if (!lockByte(fd_, changeByte, mode == Mode::Read ? F_RDLCK : F_WRLCK, true))
         throw EngineError(QStringLiteral("Cannot lock table %1 for a change: %2")
                               .arg(lock.tablePath_, QString::fromLocal8Bit(std::strerror(errno))));

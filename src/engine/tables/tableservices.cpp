@@ -79,9 +79,9 @@ QStringList listTableNames(const QString& alias, bool withExtensions)
 {
     const QDir dir(aliasDirectory(alias));
     struct Entry {
-        QString name;     // without extension
+        QString name; // without extension
         QString fileName; // as on disk
-        int format;       // 0 Paradox, 1 dBASE: the .db file comes first
+        int format; // 0 Paradox, 1 dBASE: the .db file comes first
     };
     QList<Entry> entries;
     for (const QString& fileName : dir.entryList(QDir::Files)) {

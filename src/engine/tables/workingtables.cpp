@@ -21,11 +21,9 @@ WorkingTableLayout askPrmLayout()
     WorkingTableLayout layout;
     layout.fileName = QStringLiteral("ASKPRM.DB");
     layout.fields = {
-        {"MainIndex", FieldType::Integer, 0}, {"FldName", FieldType::String, 35},
-        {"Index", FieldType::Integer, 0},     {"FVal", FieldType::String, 20},
-        {"TVal", FieldType::String, 20},      {"NotVal", FieldType::String, 20},
-        {"Sign", FieldType::String, 1},       {"InCon", FieldType::String, 3},
-        {"ExtCon", FieldType::String, 3},
+        {"MainIndex", FieldType::Integer, 0}, {"FldName", FieldType::String, 35}, {"Index", FieldType::Integer, 0},
+        {"FVal", FieldType::String, 20},      {"TVal", FieldType::String, 20},    {"NotVal", FieldType::String, 20},
+        {"Sign", FieldType::String, 1},       {"InCon", FieldType::String, 3},    {"ExtCon", FieldType::String, 3},
     };
     layout.keyFieldCount = 3;
     layout.secondaryIndexes = {{QStringLiteral("ByFldName"), {1}}};
@@ -37,9 +35,8 @@ WorkingTableLayout savLodLayout()
     WorkingTableLayout layout;
     layout.fileName = QStringLiteral("SAVLOD.DB");
     layout.fields = {
-        {"SqlName", FieldType::String, 50}, {"TblNames", FieldType::Memo, 40},
-        {"ViewFields", FieldType::Memo, 40}, {"CutFields", FieldType::Memo, 40},
-        {"Alias", FieldType::String, 30},   {"Conect", FieldType::Memo, 40},
+        {"SqlName", FieldType::String, 50},  {"TblNames", FieldType::Memo, 40},    {"ViewFields", FieldType::Memo, 40},
+        {"CutFields", FieldType::Memo, 40},  {"Alias", FieldType::String, 30},     {"Conect", FieldType::Memo, 40},
         {"SortFields", FieldType::Memo, 40}, {"SortIndx", FieldType::SmallInt, 0},
     };
     layout.keyFieldCount = 1;
@@ -120,8 +117,8 @@ QList<WorkingIndex> workingTableIndexes(const QString& path, const QList<FieldIn
     const QString fileName = QFileInfo(path).fileName();
     for (const WorkingTable table : {WorkingTable::AskPrm, WorkingTable::SavLod}) {
         const WorkingTableLayout& layout = workingTableLayout(table);
-        if (fileName.compare(layout.fileName, Qt::CaseInsensitive) == 0
-            && workingLayoutDifference(layout, fields, layout.keyFieldCount).isEmpty())
+        if (fileName.compare(layout.fileName, Qt::CaseInsensitive) == 0 &&
+            workingLayoutDifference(layout, fields, layout.keyFieldCount).isEmpty())
             return layout.secondaryIndexes;
     }
     return {};

@@ -26,9 +26,9 @@ struct WorkingIndex {
 };
 
 struct WorkingTableLayout {
-    QString fileName;        // "ASKPRM.DB"
+    QString fileName; // "ASKPRM.DB"
     QList<WorkingField> fields;
-    int keyFieldCount = 0;   // leading fields forming the primary key
+    int keyFieldCount = 0; // leading fields forming the primary key
     QList<WorkingIndex> secondaryIndexes;
 };
 

@@ -20,7 +20,9 @@ struct FieldSpec {
 
 class DbfBuilder {
 public:
-    explicit DbfBuilder(quint8 version, quint8 languageDriver = 0) : version_(version), languageDriver_(languageDriver) {}
+    explicit DbfBuilder(quint8 version, quint8 languageDriver = 0) : version_(version), languageDriver_(languageDriver)
+    {
+    }
 
     DbfBuilder& field(const QByteArray& name, char letter, int length, int decimals = 0, quint8 flags = 0)
     {

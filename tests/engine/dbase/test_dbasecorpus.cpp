@@ -87,10 +87,18 @@ QString unquoteDouble(const QString& body)
         }
         const QChar e = body[++i];
         switch (e.unicode()) {
-        case 'r': out += QLatin1Char('\r'); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        default: out += e; break; // \" \\ and the rest stand for themselves
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        default:
+            out += e;
+            break; // \" \\ and the rest stand for themselves
         }
     }
     return out;

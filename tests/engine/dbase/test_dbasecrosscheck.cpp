@@ -30,18 +30,23 @@ QJsonValue plain(const QVariant& value)
     if (!value.isValid() || value.isNull())
         return QJsonValue::Null;
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool();
+    case QMetaType::Bool:
+        return value.toBool();
     case QMetaType::LongLong:
     case QMetaType::Int:
-    case QMetaType::Double: return value.toDouble();
-    case QMetaType::QDate: return QJsonObject{{QStringLiteral("date"), value.toDate().toString(Qt::ISODate)}};
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::QDate:
+        return QJsonObject{{QStringLiteral("date"), value.toDate().toString(Qt::ISODate)}};
     case QMetaType::QDateTime:
-        return QJsonObject{{QStringLiteral("datetime"), value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))}};
+        return QJsonObject{{QStringLiteral("datetime"),
+                            value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))}};
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         return bytes.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromLatin1(bytes.toHex()));
     }
-    default: break;
+    default:
+        break;
     }
     QString text = value.toString();
     while (text.endsWith(QLatin1Char(' ')))
@@ -103,7 +108,8 @@ QJsonArray TestDbaseCrossCheck::runScript(const QStringList& arguments)
     QProcess process;
     process.start(python_, QStringList{script_} + arguments);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning("python3 %s failed: %s", qPrintable(arguments.join(QLatin1Char(' '))), process.readAllStandardError().constData());
+        qWarning("python3 %s failed: %s", qPrintable(arguments.join(QLatin1Char(' '))),
+                 process.readAllStandardError().constData());
         return {};
     }
     QJsonParseError error;
@@ -131,9 +137,12 @@ void TestDbaseCrossCheck::tablesOfPythonDbf_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("memoSuffix");
-    QTest::newRow("dBASE III") << "py_db3.dbf" << "dbt";
-    QTest::newRow("FoxPro") << "py_fp.dbf" << "fpt";
-    QTest::newRow("Visual FoxPro") << "py_vfp.dbf" << "fpt";
+    QTest::newRow("dBASE III") << "py_db3.dbf"
+                               << "dbt";
+    QTest::newRow("FoxPro") << "py_fp.dbf"
+                            << "fpt";
+    QTest::newRow("Visual FoxPro") << "py_vfp.dbf"
+                                   << "fpt";
 }
 
 void TestDbaseCrossCheck::tablesOfPythonDbf()
@@ -154,11 +163,12 @@ void TestDbaseCrossCheck::tablesOfPythonDbf()
         for (int f = 0; f < row.size(); ++f) {
             const QByteArray where = QStringLiteral("record %1 field %2").arg(r + 1).arg(f + 1).toUtf8();
             QVERIFY2(row[f] == byDbf[r].toArray()[f],
-                     where + " ours " + QJsonDocument(QJsonArray{row[f]}).toJson(QJsonDocument::Compact)
-                         + " python3-dbf " + QJsonDocument(QJsonArray{byDbf[r].toArray()[f]}).toJson(QJsonDocument::Compact));
+                     where + " ours " + QJsonDocument(QJsonArray{row[f]}).toJson(QJsonDocument::Compact) +
+                         " python3-dbf " +
+                         QJsonDocument(QJsonArray{byDbf[r].toArray()[f]}).toJson(QJsonDocument::Compact));
             QVERIFY2(row[f] == byDbfread[r].toArray()[f],
-                     where + " ours " + QJsonDocument(QJsonArray{row[f]}).toJson(QJsonDocument::Compact)
-                         + " dbfread " + QJsonDocument(QJsonArray{byDbfread[r].toArray()[f]}).toJson(QJsonDocument::Compact));
+                     where + " ours " + QJsonDocument(QJsonArray{row[f]}).toJson(QJsonDocument::Compact) + " dbfread " +
+                         QJsonDocument(QJsonArray{byDbfread[r].toArray()[f]}).toJson(QJsonDocument::Compact));
         }
     }
 }
@@ -180,7 +190,9 @@ void TestDbaseCrossCheck::ourTables()
     QFETCH(int, codePage);
     QFETCH(bool, readByDbf);
 
-    const QString text = codePage == 1255 ? QStringLiteral("שלום עולם") : codePage == 866 ? QStringLiteral("Привет") : QStringLiteral("Grüße €");
+    const QString text = codePage == 1255 ? QStringLiteral("שלום עולם")
+        : codePage == 866                 ? QStringLiteral("Привет")
+                                          : QStringLiteral("Grüße €");
     const QList<FieldInfo> fields{
         {QStringLiteral("NAME"), FieldType::String, 20, 0, {}},
         {QStringLiteral("QTY"), FieldType::Integer, 11, 0, {}},
@@ -191,9 +203,11 @@ void TestDbaseCrossCheck::ourTables()
         {QStringLiteral("NOTES"), FieldType::Memo, 0, 0, {}},
     };
     const QList<Record> records{
-        {text, qint64(-2147483648LL), -1234.5, 0.000001, QDate(1850, 7, 4), true, text + QStringLiteral("\r\n") + QString(900, QLatin1Char('m'))},
+        {text, qint64(-2147483648LL), -1234.5, 0.000001, QDate(1850, 7, 4), true,
+         text + QStringLiteral("\r\n") + QString(900, QLatin1Char('m'))},
         {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
-        {QStringLiteral("  lead"), qint64(99999999999LL), 0.0, -98765.4321, QDate(2099, 12, 31), false, QStringLiteral("short")},
+        {QStringLiteral("  lead"), qint64(99999999999LL), 0.0, -98765.4321, QDate(2099, 12, 31), false,
+         QStringLiteral("short")},
     };
     const QString path = dir_.filePath(QStringLiteral("ours_%1_%2.dbf").arg(int(format)).arg(codePage));
     engine::dbase::DbaseWriteOptions options;

@@ -103,24 +103,37 @@ void TestDbaseReader::fieldValues_data()
     QTest::addColumn<QVariant>("expected");
 
     const QVariant blank;
-    QTest::newRow("C trailing blanks removed") << 0x03 << "C" << 8 << 0 << QByteArray("  ab c  ") << FieldType::String << QVariant(QStringLiteral("  ab c"));
+    QTest::newRow("C trailing blanks removed")
+        << 0x03 << "C" << 8 << 0 << QByteArray("  ab c  ") << FieldType::String << QVariant(QStringLiteral("  ab c"));
     QTest::newRow("C all blanks is blank") << 0x03 << "C" << 4 << 0 << QByteArray("    ") << FieldType::String << blank;
-    QTest::newRow("C NUL padding removed") << 0x03 << "C" << 4 << 0 << QByteArray("ab\0\0", 4) << FieldType::String << QVariant(QStringLiteral("ab"));
-    QTest::newRow("C longer than 255 (FoxPro)") << 0xF5 << "C" << 300 << 0 << QByteArray(299, 'x') + "y" << FieldType::String << QVariant(QString(299, 'x') + "y");
-    QTest::newRow("N negative with decimals") << 0x03 << "N" << 8 << 2 << QByteArray(" -123.45") << FieldType::Float << QVariant(-123.45);
+    QTest::newRow("C NUL padding removed")
+        << 0x03 << "C" << 4 << 0 << QByteArray("ab\0\0", 4) << FieldType::String << QVariant(QStringLiteral("ab"));
+    QTest::newRow("C longer than 255 (FoxPro)") << 0xF5 << "C" << 300 << 0 << QByteArray(299, 'x') + "y"
+                                                << FieldType::String << QVariant(QString(299, 'x') + "y");
+    QTest::newRow("N negative with decimals")
+        << 0x03 << "N" << 8 << 2 << QByteArray(" -123.45") << FieldType::Float << QVariant(-123.45);
     QTest::newRow("N whole") << 0x03 << "N" << 5 << 0 << QByteArray("   42") << FieldType::Float << QVariant(42.0);
-    QTest::newRow("N largest of 19 digits") << 0x03 << "N" << 19 << 0 << QByteArray("9999999999999999999") << FieldType::Float << QVariant(9999999999999999999.0);
-    QTest::newRow("N without a leading zero") << 0x03 << "N" << 5 << 2 << QByteArray("  -.5") << FieldType::Float << QVariant(-0.5);
-    QTest::newRow("N 15 digits") << 0x03 << "N" << 17 << 7 << QByteArray("-12345678.1234567") << FieldType::Float << QVariant(-12345678.1234567);
-    QTest::newRow("N 17 digits") << 0x03 << "N" << 18 << 16 << QByteArray("0.1234567890123457") << FieldType::Float << QVariant(0.1234567890123457);
+    QTest::newRow("N largest of 19 digits") << 0x03 << "N" << 19 << 0 << QByteArray("9999999999999999999")
+                                            << FieldType::Float << QVariant(9999999999999999999.0);
+    QTest::newRow("N without a leading zero")
+        << 0x03 << "N" << 5 << 2 << QByteArray("  -.5") << FieldType::Float << QVariant(-0.5);
+    QTest::newRow("N 15 digits") << 0x03 << "N" << 17 << 7 << QByteArray("-12345678.1234567") << FieldType::Float
+                                 << QVariant(-12345678.1234567);
+    QTest::newRow("N 17 digits") << 0x03 << "N" << 18 << 16 << QByteArray("0.1234567890123457") << FieldType::Float
+                                 << QVariant(0.1234567890123457);
     QTest::newRow("N plus sign") << 0x03 << "N" << 4 << 0 << QByteArray("  +7") << FieldType::Float << QVariant(7.0);
     QTest::newRow("N point alone") << 0x03 << "N" << 3 << 0 << QByteArray("  .") << FieldType::Float << QVariant();
     QTest::newRow("N blank") << 0x03 << "N" << 5 << 0 << QByteArray("     ") << FieldType::Float << blank;
-    QTest::newRow("N overflow stars are blank") << 0x03 << "N" << 5 << 0 << QByteArray("*****") << FieldType::Float << blank;
-    QTest::newRow("N decimal comma") << 0x03 << "N" << 6 << 2 << QByteArray("  1,50") << FieldType::Float << QVariant(1.5);
-    QTest::newRow("F exponent") << 0x8B << "F" << 10 << 2 << QByteArray("  -1.5E+03") << FieldType::Float << QVariant(-1500.0);
-    QTest::newRow("D before 1900") << 0x03 << "D" << 8 << 0 << QByteArray("18650409") << FieldType::Date << QVariant(QDate(1865, 4, 9));
-    QTest::newRow("D last day") << 0x03 << "D" << 8 << 0 << QByteArray("99991231") << FieldType::Date << QVariant(QDate(9999, 12, 31));
+    QTest::newRow("N overflow stars are blank")
+        << 0x03 << "N" << 5 << 0 << QByteArray("*****") << FieldType::Float << blank;
+    QTest::newRow("N decimal comma") << 0x03 << "N" << 6 << 2 << QByteArray("  1,50") << FieldType::Float
+                                     << QVariant(1.5);
+    QTest::newRow("F exponent") << 0x8B << "F" << 10 << 2 << QByteArray("  -1.5E+03") << FieldType::Float
+                                << QVariant(-1500.0);
+    QTest::newRow("D before 1900") << 0x03 << "D" << 8 << 0 << QByteArray("18650409") << FieldType::Date
+                                   << QVariant(QDate(1865, 4, 9));
+    QTest::newRow("D last day") << 0x03 << "D" << 8 << 0 << QByteArray("99991231") << FieldType::Date
+                                << QVariant(QDate(9999, 12, 31));
     QTest::newRow("D blank") << 0x03 << "D" << 8 << 0 << QByteArray("        ") << FieldType::Date << blank;
     QTest::newRow("D zeros") << 0x03 << "D" << 8 << 0 << QByteArray("00000000") << FieldType::Date << blank;
     QTest::newRow("D impossible day") << 0x03 << "D" << 8 << 0 << QByteArray("20230230") << FieldType::Date << blank;
@@ -130,25 +143,35 @@ void TestDbaseReader::fieldValues_data()
     QTest::newRow("L n") << 0x03 << "L" << 1 << 0 << QByteArray("n") << FieldType::Logical << QVariant(false);
     QTest::newRow("L ?") << 0x03 << "L" << 1 << 0 << QByteArray("?") << FieldType::Logical << blank;
     QTest::newRow("L blank") << 0x03 << "L" << 1 << 0 << QByteArray(" ") << FieldType::Logical << blank;
-    QTest::newRow("I VFP smallest") << 0x30 << "I" << 4 << 0 << le32(0x80000000u) << FieldType::Integer << QVariant(qint64(-2147483648LL));
-    QTest::newRow("I VFP largest") << 0x30 << "I" << 4 << 0 << le32(0x7FFFFFFFu) << FieldType::Integer << QVariant(qint64(2147483647));
-    QTest::newRow("I VFP -1") << 0x30 << "I" << 4 << 0 << le32(0xFFFFFFFFu) << FieldType::Integer << QVariant(qint64(-1));
-    QTest::newRow("I dBASE 7 negative") << 0x04 << "I" << 4 << 0 << dbase7Int(-5) << FieldType::Integer << QVariant(qint64(-5));
-    QTest::newRow("I dBASE 7 largest") << 0x04 << "I" << 4 << 0 << dbase7Int(2147483647) << FieldType::Integer << QVariant(qint64(2147483647));
+    QTest::newRow("I VFP smallest") << 0x30 << "I" << 4 << 0 << le32(0x80000000u) << FieldType::Integer
+                                    << QVariant(qint64(-2147483648LL));
+    QTest::newRow("I VFP largest") << 0x30 << "I" << 4 << 0 << le32(0x7FFFFFFFu) << FieldType::Integer
+                                   << QVariant(qint64(2147483647));
+    QTest::newRow("I VFP -1") << 0x30 << "I" << 4 << 0 << le32(0xFFFFFFFFu) << FieldType::Integer
+                              << QVariant(qint64(-1));
+    QTest::newRow("I dBASE 7 negative") << 0x04 << "I" << 4 << 0 << dbase7Int(-5) << FieldType::Integer
+                                        << QVariant(qint64(-5));
+    QTest::newRow("I dBASE 7 largest") << 0x04 << "I" << 4 << 0 << dbase7Int(2147483647) << FieldType::Integer
+                                       << QVariant(qint64(2147483647));
     QTest::newRow("+ dBASE 7") << 0x04 << "+" << 4 << 0 << dbase7Int(17) << FieldType::Integer << QVariant(qint64(17));
-    QTest::newRow("O dBASE 7 negative") << 0x04 << "O" << 8 << 0 << dbase7Double(-2.75) << FieldType::Float << QVariant(-2.75);
-    QTest::newRow("O dBASE 7 positive") << 0x04 << "O" << 8 << 0 << dbase7Double(1e300) << FieldType::Float << QVariant(1e300);
+    QTest::newRow("O dBASE 7 negative") << 0x04 << "O" << 8 << 0 << dbase7Double(-2.75) << FieldType::Float
+                                        << QVariant(-2.75);
+    QTest::newRow("O dBASE 7 positive") << 0x04 << "O" << 8 << 0 << dbase7Double(1e300) << FieldType::Float
+                                        << QVariant(1e300);
     QTest::newRow("@ dBASE 7") << 0x04 << "@" << 8 << 0
-        << dbase7Double(double(QDate(1999, 12, 31).toJulianDay()) * 86400000.0 + 45296789.0) << FieldType::DateTime
-        << QVariant(QDateTime(QDate(1999, 12, 31), QTime(12, 34, 56, 789), Qt::UTC));
+                               << dbase7Double(double(QDate(1999, 12, 31).toJulianDay()) * 86400000.0 + 45296789.0)
+                               << FieldType::DateTime
+                               << QVariant(QDateTime(QDate(1999, 12, 31), QTime(12, 34, 56, 789), Qt::UTC));
     QTest::newRow("@ dBASE 7 blank") << 0x04 << "@" << 8 << 0 << QByteArray(8, '\0') << FieldType::DateTime << blank;
-    QTest::newRow("Y negative") << 0x30 << "Y" << 8 << 4 << le64(-123456789) << FieldType::Currency << QVariant(-12345.6789);
+    QTest::newRow("Y negative") << 0x30 << "Y" << 8 << 4 << le64(-123456789) << FieldType::Currency
+                                << QVariant(-12345.6789);
     QTest::newRow("T VFP") << 0x30 << "T" << 8 << 0 << vfpDateTime(QDate(1850, 1, 2), 3723004) << FieldType::DateTime
-        << QVariant(QDateTime(QDate(1850, 1, 2), QTime(1, 2, 3, 4), Qt::UTC));
+                           << QVariant(QDateTime(QDate(1850, 1, 2), QTime(1, 2, 3, 4), Qt::UTC));
     QTest::newRow("T VFP blank") << 0x30 << "T" << 8 << 0 << QByteArray(8, '\0') << FieldType::DateTime << blank;
     QTest::newRow("T VFP spaces") << 0x30 << "T" << 8 << 0 << QByteArray(8, ' ') << FieldType::DateTime << blank;
     QTest::newRow("B VFP double") << 0x30 << "B" << 8 << 2 << leDouble(-0.125) << FieldType::Float << QVariant(-0.125);
-    QTest::newRow("unknown type kept as bytes") << 0x03 << "X" << 3 << 0 << QByteArray("a\0b", 3) << FieldType::Unknown << QVariant(QByteArray("a\0b", 3));
+    QTest::newRow("unknown type kept as bytes")
+        << 0x03 << "X" << 3 << 0 << QByteArray("a\0b", 3) << FieldType::Unknown << QVariant(QByteArray("a\0b", 3));
 }
 
 void TestDbaseReader::fieldValues()
@@ -163,8 +186,12 @@ void TestDbaseReader::fieldValues()
     QCOMPARE(raw.size(), length);
 
     const QString path = dir_.filePath(QStringLiteral("values.dbf"));
-    writeFile(path, DbfBuilder(quint8(version)).field("VALUE", letter.at(0).toLatin1(), length, decimals)
-                        .field("AFTER", 'C', 2).record(raw + "ok").bytes());
+    writeFile(path,
+              DbfBuilder(quint8(version))
+                  .field("VALUE", letter.at(0).toLatin1(), length, decimals)
+                  .field("AFTER", 'C', 2)
+                  .record(raw + "ok")
+                  .bytes());
     auto reader = engine::dbase::openDbaseReader(path);
     QCOMPARE(reader->fields().size(), 2);
     QCOMPARE(reader->fields()[0].name, QStringLiteral("VALUE"));
@@ -178,7 +205,8 @@ void TestDbaseReader::fieldValues()
     if (expected.isValid()) {
         QCOMPARE(record[0].metaType(), expected.metaType());
         if (expected.typeId() == QMetaType::Double) // exactly, not within QVariant's tolerance
-            QVERIFY2(record[0].toDouble() == expected.toDouble(), qPrintable(QString::number(record[0].toDouble(), 'g', 17)));
+            QVERIFY2(record[0].toDouble() == expected.toDouble(),
+                     qPrintable(QString::number(record[0].toDouble(), 'g', 17)));
         QCOMPARE(record[0], expected);
     }
     QCOMPARE(record[1], QVariant(QStringLiteral("ok")));
@@ -191,10 +219,15 @@ void TestDbaseReader::nullFlagsAndVariableLength()
     // hidden _NullFlags field carries their bits in field order.
     const QString path = dir_.filePath(QStringLiteral("nulls.dbf"));
     DbfBuilder table(0x32);
-    table.field("NUM", 'I', 4, 0, 0x02).field("TEXT", 'V', 6, 0, 0x02).field("RAW", 'Q', 4).field("_NullFlags", '0', 1, 0, 0x05);
+    table.field("NUM", 'I', 4, 0, 0x02)
+        .field("TEXT", 'V', 6, 0, 0x02)
+        .field("RAW", 'Q', 4)
+        .field("_NullFlags", '0', 1, 0, 0x05);
     // bits: NUM null 0; TEXT length 1, null 2; RAW length 3
-    table.record(le32(7) + QByteArray("ab\0\0\0\x02", 6) + QByteArray("\x01\x02\x03\x04", 4) + QByteArray(1, char(0x02)));
-    table.record(le32(0) + QByteArray("abcdef") + QByteArray("\x09\x00\x00\x01", 4) + QByteArray(1, char(0x01 | 0x04 | 0x08)));
+    table.record(le32(7) + QByteArray("ab\0\0\0\x02", 6) + QByteArray("\x01\x02\x03\x04", 4) +
+                 QByteArray(1, char(0x02)));
+    table.record(le32(0) + QByteArray("abcdef") + QByteArray("\x09\x00\x00\x01", 4) +
+                 QByteArray(1, char(0x01 | 0x04 | 0x08)));
     writeFile(path, table.bytes());
 
     auto reader = engine::dbase::openDbaseReader(path);
@@ -240,8 +273,12 @@ void TestDbaseReader::codePages()
     QFETCH(QString, text);
 
     const QString path = dir_.filePath(QStringLiteral("codepage.dbf"));
-    writeFile(path, DbfBuilder(0x03, quint8(languageDriver)).field("NAME", 'C', 6).field("NOTE", 'M', 10)
-                        .record(raw.leftJustified(6, ' ') + "         1").bytes());
+    writeFile(path,
+              DbfBuilder(0x03, quint8(languageDriver))
+                  .field("NAME", 'C', 6)
+                  .field("NOTE", 'M', 10)
+                  .record(raw.leftJustified(6, ' ') + "         1")
+                  .bytes());
     writeFile(dir_.filePath(QStringLiteral("codepage.dbt")), dbase4Memo({raw}, 512));
     QCOMPARE(engine::dbase::readDbaseHeader(path).codePage, codePage);
     const QList<Record> records = readAll(path);
@@ -311,7 +348,8 @@ void TestDbaseReader::memoLayouts()
     writeFile(dir.filePath(memoName), memoFile);
 
     auto pointer = [&](quint32 block) {
-        return pointerLength == 4 ? le32(block) : (block ? QByteArray::number(block).rightJustified(10, ' ') : QByteArray(10, ' '));
+        return pointerLength == 4 ? le32(block)
+                                  : (block ? QByteArray::number(block).rightJustified(10, ' ') : QByteArray(10, ' '));
     };
     DbfBuilder table{quint8(version)};
     table.field("ID", 'N', 2).field("NOTE", 'M', pointerLength);
@@ -344,99 +382,129 @@ void TestDbaseReader::damagedFiles_data()
 {
     QTest::addColumn<QByteArray>("table");
     QTest::addColumn<QByteArray>("memo"); // empty: no memo file
-    QTest::addColumn<QString>("fault");   // part of the message
+    QTest::addColumn<QString>("fault"); // part of the message
     QTest::addColumn<QString>("faultyFile");
 
-    const QByteArray good = DbfBuilder(0x03).field("NAME", 'C', 4).field("N", 'N', 3).record("abcd  1").record("efgh  2").bytes();
+    const QByteArray good =
+        DbfBuilder(0x03).field("NAME", 'C', 4).field("N", 'N', 3).record("abcd  1").record("efgh  2").bytes();
 
-    QTest::newRow("empty file") << QByteArray() << QByteArray() << "too short" << "t.dbf";
-    QTest::newRow("truncated header") << good.left(20) << QByteArray() << "too short" << "t.dbf";
-    QTest::newRow("not a version byte") << QByteArray(1, '\x00') + good.mid(1) << QByteArray() << "no dBASE version" << "t.dbf";
+    QTest::newRow("empty file") << QByteArray() << QByteArray() << "too short"
+                                << "t.dbf";
+    QTest::newRow("truncated header") << good.left(20) << QByteArray() << "too short"
+                                      << "t.dbf";
+    QTest::newRow("not a version byte") << QByteArray(1, '\x00') + good.mid(1) << QByteArray() << "no dBASE version"
+                                        << "t.dbf";
     {
         QByteArray b = good;
         qToLittleEndian<quint16>(60000, b.data() + 8);
-        QTest::newRow("header size past the end") << b << QByteArray() << "header size" << "t.dbf";
+        QTest::newRow("header size past the end") << b << QByteArray() << "header size"
+                                                  << "t.dbf";
     }
     {
         QByteArray b = good;
         qToLittleEndian<quint32>(1000000, b.data() + 4);
-        QTest::newRow("record count lies") << b << QByteArray() << "holds only 2" << "t.dbf";
+        QTest::newRow("record count lies") << b << QByteArray() << "holds only 2"
+                                           << "t.dbf";
     }
     {
         QByteArray b = good;
         qToLittleEndian<quint32>(0xFFFFFFFFu, b.data() + 4);
-        QTest::newRow("record count huge") << b << QByteArray() << "holds only" << "t.dbf";
+        QTest::newRow("record count huge") << b << QByteArray() << "holds only"
+                                           << "t.dbf";
     }
-    QTest::newRow("truncated record") << good.left(good.size() - 4) << QByteArray() << "holds only 1" << "t.dbf";
+    QTest::newRow("truncated record") << good.left(good.size() - 4) << QByteArray() << "holds only 1"
+                                      << "t.dbf";
     {
         QByteArray b = good;
         qToLittleEndian<quint16>(4, b.data() + 10);
-        QTest::newRow("field past the record") << b << QByteArray() << "past the record size" << "t.dbf";
+        QTest::newRow("field past the record") << b << QByteArray() << "past the record size"
+                                               << "t.dbf";
     }
     {
         QByteArray b = good;
         qToLittleEndian<quint16>(0, b.data() + 10);
-        QTest::newRow("record size 0") << b << QByteArray() << "record size is 0" << "t.dbf";
+        QTest::newRow("record size 0") << b << QByteArray() << "record size is 0"
+                                       << "t.dbf";
     }
     {
         QByteArray b = good;
         b[32 + 2 * 32] = 'X'; // the end mark
-        QTest::newRow("no end of descriptors") << b << QByteArray() << "descriptor 3 runs past the end of the header" << "t.dbf";
+        QTest::newRow("no end of descriptors") << b << QByteArray() << "descriptor 3 runs past the end of the header"
+                                               << "t.dbf";
     }
     {
         QByteArray b = good;
         b[32 + 16] = 0;
-        QTest::newRow("field of length 0") << b << QByteArray() << "length 0" << "t.dbf";
+        QTest::newRow("field of length 0") << b << QByteArray() << "length 0"
+                                           << "t.dbf";
     }
-    QTest::newRow("no fields") << DbfBuilder(0x03).bytes() << QByteArray() << "no fields" << "t.dbf";
-    QTest::newRow("integer of wrong length") << DbfBuilder(0x30).field("I", 'I', 3).record("abc").bytes() << QByteArray()
-                                             << "length 3, not 4" << "t.dbf";
+    QTest::newRow("no fields") << DbfBuilder(0x03).bytes() << QByteArray() << "no fields"
+                               << "t.dbf";
+    QTest::newRow("integer of wrong length")
+        << DbfBuilder(0x30).field("I", 'I', 3).record("abc").bytes() << QByteArray() << "length 3, not 4"
+        << "t.dbf";
 
     const QByteArray memoTable = DbfBuilder(0x8B).field("NOTE", 'M', 10).record("         3").bytes();
-    QTest::newRow("missing memo file") << memoTable << QByteArray() << "memo file (.dbt) is missing" << "t.dbf";
-    QTest::newRow("memo block past the end") << memoTable << dbase4Memo({"a"}, 512) << "past the end of the memo file" << "t.dbt";
+    QTest::newRow("missing memo file") << memoTable << QByteArray() << "memo file (.dbt) is missing"
+                                       << "t.dbf";
+    QTest::newRow("memo block past the end") << memoTable << dbase4Memo({"a"}, 512) << "past the end of the memo file"
+                                             << "t.dbt";
     {
         QByteArray memo = dbase4Memo({"a", "b", "c"}, 512);
         qToLittleEndian<quint32>(100000, memo.data() + 3 * 512 + 4);
-        QTest::newRow("memo length past the end") << memoTable << memo << "runs past the end" << "t.dbt";
+        QTest::newRow("memo length past the end") << memoTable << memo << "runs past the end"
+                                                  << "t.dbt";
     }
     {
         QByteArray memo = dbase4Memo({"a", "b", "c"}, 512);
         qToLittleEndian<quint32>(2, memo.data() + 3 * 512 + 4);
-        QTest::newRow("memo length below its header") << memoTable << memo << "less than its own header" << "t.dbt";
+        QTest::newRow("memo length below its header") << memoTable << memo << "less than its own header"
+                                                      << "t.dbt";
     }
     {
         QByteArray memo = dbase4Memo({"a", "b", "c"}, 512);
         qToLittleEndian<quint16>(3, memo.data() + 20);
-        QTest::newRow("dbt block size too small") << memoTable << memo << "wrong memo block size 3" << "t.dbt";
+        QTest::newRow("dbt block size too small") << memoTable << memo << "wrong memo block size 3"
+                                                  << "t.dbt";
     }
-    QTest::newRow("dbt shorter than its header") << memoTable << QByteArray("\x01", 1) << "too short" << "t.dbt";
+    QTest::newRow("dbt shorter than its header") << memoTable << QByteArray("\x01", 1) << "too short"
+                                                 << "t.dbt";
     QTest::newRow("memo pointer not a number") << DbfBuilder(0x8B).field("NOTE", 'M', 10).record("   12x3456").bytes()
-                                               << dbase4Memo({"a"}, 512) << "no memo block number" << "t.dbf";
+                                               << dbase4Memo({"a"}, 512) << "no memo block number"
+                                               << "t.dbf";
     QTest::newRow("memo pointer into the header") << DbfBuilder(0x30).field("NOTE", 'M', 4).record(le32(1)).bytes()
-                                                  << foxProMemo({"a"}, 64) << "inside the memo file header" << "t.fpt";
+                                                  << foxProMemo({"a"}, 64) << "inside the memo file header"
+                                                  << "t.fpt";
     {
         QByteArray memo = foxProMemo({"a"}, 64);
         qToBigEndian<quint16>(0, memo.data() + 6);
-        QTest::newRow("fpt block size 0") << DbfBuilder(0x30).field("NOTE", 'M', 4).record(le32(8)).bytes() << memo
-                                          << "wrong memo block size 0" << "t.fpt";
+        QTest::newRow("fpt block size 0")
+            << DbfBuilder(0x30).field("NOTE", 'M', 4).record(le32(8)).bytes() << memo << "wrong memo block size 0"
+            << "t.fpt";
     }
     {
         QByteArray memo = foxProMemo({"a"}, 64);
         qToBigEndian<quint32>(0x7FFFFFF0u, memo.data() + 512 + 4);
-        QTest::newRow("fpt length past the end") << DbfBuilder(0x30).field("NOTE", 'M', 4).record(le32(8)).bytes() << memo
-                                                 << "runs past the end" << "t.fpt";
+        QTest::newRow("fpt length past the end")
+            << DbfBuilder(0x30).field("NOTE", 'M', 4).record(le32(8)).bytes() << memo << "runs past the end"
+            << "t.fpt";
     }
-    QTest::newRow("fpt pointer far past the end") << DbfBuilder(0x30).field("NOTE", 'M', 4).record(le32(0xFFFFFFFFu)).bytes()
-                                                  << foxProMemo({"a"}, 64) << "past the end of the memo file" << "t.fpt";
+    QTest::newRow("fpt pointer far past the end")
+        << DbfBuilder(0x30).field("NOTE", 'M', 4).record(le32(0xFFFFFFFFu)).bytes() << foxProMemo({"a"}, 64)
+        << "past the end of the memo file"
+        << "t.fpt";
     {
         // The varchar says it uses more bytes than it has.
         DbfBuilder table(0x32);
-        table.field("TEXT", 'V', 3).field("_NullFlags", '0', 1, 0, 0x05).record(QByteArray("ab\x09", 3) + QByteArray(1, '\x01'));
-        QTest::newRow("varchar length too long") << table.bytes() << QByteArray() << "says it uses 9" << "t.dbf";
+        table.field("TEXT", 'V', 3)
+            .field("_NullFlags", '0', 1, 0, 0x05)
+            .record(QByteArray("ab\x09", 3) + QByteArray(1, '\x01'));
+        QTest::newRow("varchar length too long") << table.bytes() << QByteArray() << "says it uses 9"
+                                                 << "t.dbf";
     }
     QTest::newRow("nullable without null flags") << DbfBuilder(0x30).field("N", 'I', 4, 0, 0x02).record(le32(1)).bytes()
-                                                 << QByteArray() << "without a null flag field" << "t.dbf";
+                                                 << QByteArray() << "without a null flag field"
+                                                 << "t.dbf";
 }
 
 void TestDbaseReader::damagedFiles()
@@ -458,7 +526,8 @@ void TestDbaseReader::damagedFiles()
         QFAIL("no error for a damaged table");
     } catch (const EngineError& error) {
         QVERIFY2(error.message().contains(fault), qPrintable(error.message()));
-        QVERIFY2(error.message().startsWith(dir.filePath(faultyFile) + QStringLiteral(": ")), qPrintable(error.message()));
+        QVERIFY2(error.message().startsWith(dir.filePath(faultyFile) + QStringLiteral(": ")),
+                 qPrintable(error.message()));
     }
 }
 
@@ -477,8 +546,7 @@ void TestDbaseReader::readingLeavesFilesUnchanged()
     auto reader = engine::dbase::openDbaseReader(path); // read-only files open
     QCOMPARE(reader->recordCount(), 1);
     Record record;
-    while (reader->next(record)) {
-    }
+    while (reader->next(record)) { }
     reader.reset();
     QCOMPARE(fileDigest(path) + fileDigest(memoPath), before);
     QCOMPARE(QFileInfo(path).lastModified(), modified);
@@ -489,7 +557,12 @@ void TestDbaseReader::headerOnlyRead()
     // The field list comes from the header even when the memo file is gone.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fields.dbf"));
-    writeFile(path, DbfBuilder(0x04, 0x7D).field("A_LONG_NAME_OF_DBASE7", 'I', 4).field("NOTE", 'B', 10).record(dbase7Int(1) + QByteArray(10, ' ')).bytes());
+    writeFile(path,
+              DbfBuilder(0x04, 0x7D)
+                  .field("A_LONG_NAME_OF_DBASE7", 'I', 4)
+                  .field("NOTE", 'B', 10)
+                  .record(dbase7Int(1) + QByteArray(10, ' '))
+                  .bytes());
     const engine::dbase::DbaseHeader header = engine::dbase::readDbaseHeader(path);
     QCOMPARE(header.codePage, 1255);
     QCOMPARE(header.storedRecordCount, 1);

@@ -71,54 +71,74 @@ void TestDbaseWriter::valuesReadBack_data()
     const auto both = {DbaseFormat::DBase3, DbaseFormat::DBase4};
     for (DbaseFormat format : both) {
         const QByteArray v = format == DbaseFormat::DBase3 ? "III " : "IV ";
-        QTest::newRow(v + "string") << format << 1252 << field("S", FieldType::String, 10) << QVariant(QStringLiteral("abc"))
-                                    << FieldType::String << QVariant(QStringLiteral("abc"));
-        QTest::newRow(v + "string full width") << format << 1252 << field("S", FieldType::String, 3) << QVariant(QStringLiteral("xyz"))
-                                               << FieldType::String << QVariant(QStringLiteral("xyz"));
-        QTest::newRow(v + "string trailing blanks dropped") << format << 1252 << field("S", FieldType::String, 10)
-                                                            << QVariant(QStringLiteral(" a b  ")) << FieldType::String << QVariant(QStringLiteral(" a b"));
-        QTest::newRow(v + "string empty is blank") << format << 1252 << field("S", FieldType::String, 5) << QVariant(QString())
-                                                   << FieldType::String << blank;
-        QTest::newRow(v + "Hebrew in 1255") << format << 1255 << field("S", FieldType::String, 8) << QVariant(QStringLiteral("דוגמה"))
-                                            << FieldType::String << QVariant(QStringLiteral("דוגמה"));
-        QTest::newRow(v + "Hebrew in 862") << format << 862 << field("S", FieldType::String, 8) << QVariant(QStringLiteral("דוגמה"))
-                                           << FieldType::String << QVariant(QStringLiteral("דוגמה"));
-        QTest::newRow(v + "float negative") << format << 1252 << field("F", FieldType::Float, 12, 3) << QVariant(-1234.567)
-                                            << FieldType::Float << QVariant(-1234.567);
-        QTest::newRow(v + "float rounded to its decimals") << format << 1252 << field("F", FieldType::Float, 8, 2) << QVariant(2.345678)
-                                                           << FieldType::Float << QVariant(2.35);
-        QTest::newRow(v + "F letter kept") << format << 1252 << field("F", FieldType::Float, 20, 10, QStringLiteral("F"))
-                                           << QVariant(1.0 / 1024) << FieldType::Float << QVariant(0.0009765625);
-        QTest::newRow(v + "currency") << format << 1252 << field("C", FieldType::Currency, 15, 2) << QVariant(-99999999.99)
-                                      << FieldType::Float << QVariant(-99999999.99);
-        QTest::newRow(v + "integer smallest") << format << 1252 << field("I", FieldType::Integer) << QVariant(qint64(-2147483648LL))
-                                              << FieldType::Float << QVariant(-2147483648.0);
-        QTest::newRow(v + "small integer") << format << 1252 << field("I", FieldType::SmallInt) << QVariant(qint64(-32768))
-                                           << FieldType::Float << QVariant(-32768.0);
-        QTest::newRow(v + "number blank") << format << 1252 << field("F", FieldType::Float, 10, 2) << blank << FieldType::Float << blank;
-        QTest::newRow(v + "date before 1900") << format << 1252 << field("D", FieldType::Date) << QVariant(QDate(1812, 6, 24))
-                                              << FieldType::Date << QVariant(QDate(1812, 6, 24));
-        QTest::newRow(v + "date of year 5") << format << 1252 << field("D", FieldType::Date) << QVariant(QDate(5, 1, 31))
-                                            << FieldType::Date << QVariant(QDate(5, 1, 31));
-        QTest::newRow(v + "date blank") << format << 1252 << field("D", FieldType::Date) << blank << FieldType::Date << blank;
-        QTest::newRow(v + "logical true") << format << 1252 << field("L", FieldType::Logical) << QVariant(true) << FieldType::Logical << QVariant(true);
-        QTest::newRow(v + "logical false") << format << 1252 << field("L", FieldType::Logical) << QVariant(false) << FieldType::Logical << QVariant(false);
-        QTest::newRow(v + "logical blank") << format << 1252 << field("L", FieldType::Logical) << blank << FieldType::Logical << blank;
-        QTest::newRow(v + "memo") << format << 1252 << field("M", FieldType::Memo) << QVariant(QStringLiteral("one\r\ntwo"))
-                                  << FieldType::Memo << QVariant(QStringLiteral("one\r\ntwo"));
-        QTest::newRow(v + "memo of many blocks") << format << 1251 << field("M", FieldType::Memo) << QVariant(QString(3000, QChar(0x0416)))
-                                                 << FieldType::Memo << QVariant(QString(3000, QChar(0x0416)));
-        QTest::newRow(v + "memo blank") << format << 1252 << field("M", FieldType::Memo) << blank << FieldType::Memo << blank;
+        QTest::newRow(v + "string") << format << 1252 << field("S", FieldType::String, 10)
+                                    << QVariant(QStringLiteral("abc")) << FieldType::String
+                                    << QVariant(QStringLiteral("abc"));
+        QTest::newRow(v + "string full width")
+            << format << 1252 << field("S", FieldType::String, 3) << QVariant(QStringLiteral("xyz"))
+            << FieldType::String << QVariant(QStringLiteral("xyz"));
+        QTest::newRow(v + "string trailing blanks dropped")
+            << format << 1252 << field("S", FieldType::String, 10) << QVariant(QStringLiteral(" a b  "))
+            << FieldType::String << QVariant(QStringLiteral(" a b"));
+        QTest::newRow(v + "string empty is blank")
+            << format << 1252 << field("S", FieldType::String, 5) << QVariant(QString()) << FieldType::String << blank;
+        QTest::newRow(v + "Hebrew in 1255")
+            << format << 1255 << field("S", FieldType::String, 8) << QVariant(QStringLiteral("דוגמה"))
+            << FieldType::String << QVariant(QStringLiteral("דוגמה"));
+        QTest::newRow(v + "Hebrew in 862")
+            << format << 862 << field("S", FieldType::String, 8) << QVariant(QStringLiteral("דוגמה"))
+            << FieldType::String << QVariant(QStringLiteral("דוגמה"));
+        QTest::newRow(v + "float negative") << format << 1252 << field("F", FieldType::Float, 12, 3)
+                                            << QVariant(-1234.567) << FieldType::Float << QVariant(-1234.567);
+        QTest::newRow(v + "float rounded to its decimals") << format << 1252 << field("F", FieldType::Float, 8, 2)
+                                                           << QVariant(2.345678) << FieldType::Float << QVariant(2.35);
+        QTest::newRow(v + "F letter kept")
+            << format << 1252 << field("F", FieldType::Float, 20, 10, QStringLiteral("F")) << QVariant(1.0 / 1024)
+            << FieldType::Float << QVariant(0.0009765625);
+        QTest::newRow(v + "currency") << format << 1252 << field("C", FieldType::Currency, 15, 2)
+                                      << QVariant(-99999999.99) << FieldType::Float << QVariant(-99999999.99);
+        QTest::newRow(v + "integer smallest")
+            << format << 1252 << field("I", FieldType::Integer) << QVariant(qint64(-2147483648LL)) << FieldType::Float
+            << QVariant(-2147483648.0);
+        QTest::newRow(v + "small integer") << format << 1252 << field("I", FieldType::SmallInt)
+                                           << QVariant(qint64(-32768)) << FieldType::Float << QVariant(-32768.0);
+        QTest::newRow(v + "number blank")
+            << format << 1252 << field("F", FieldType::Float, 10, 2) << blank << FieldType::Float << blank;
+        QTest::newRow(v + "date before 1900")
+            << format << 1252 << field("D", FieldType::Date) << QVariant(QDate(1812, 6, 24)) << FieldType::Date
+            << QVariant(QDate(1812, 6, 24));
+        QTest::newRow(v + "date of year 5")
+            << format << 1252 << field("D", FieldType::Date) << QVariant(QDate(5, 1, 31)) << FieldType::Date
+            << QVariant(QDate(5, 1, 31));
+        QTest::newRow(v + "date blank") << format << 1252 << field("D", FieldType::Date) << blank << FieldType::Date
+                                        << blank;
+        QTest::newRow(v + "logical true") << format << 1252 << field("L", FieldType::Logical) << QVariant(true)
+                                          << FieldType::Logical << QVariant(true);
+        QTest::newRow(v + "logical false") << format << 1252 << field("L", FieldType::Logical) << QVariant(false)
+                                           << FieldType::Logical << QVariant(false);
+        QTest::newRow(v + "logical blank")
+            << format << 1252 << field("L", FieldType::Logical) << blank << FieldType::Logical << blank;
+        QTest::newRow(v + "memo") << format << 1252 << field("M", FieldType::Memo)
+                                  << QVariant(QStringLiteral("one\r\ntwo")) << FieldType::Memo
+                                  << QVariant(QStringLiteral("one\r\ntwo"));
+        QTest::newRow(v + "memo of many blocks")
+            << format << 1251 << field("M", FieldType::Memo) << QVariant(QString(3000, QChar(0x0416)))
+            << FieldType::Memo << QVariant(QString(3000, QChar(0x0416)));
+        QTest::newRow(v + "memo blank") << format << 1252 << field("M", FieldType::Memo) << blank << FieldType::Memo
+                                        << blank;
     }
     const QByteArray binary("\x00\x1A\x1A\xFF\x08", 5);
-    QTest::newRow("IV blob with end marks inside") << DbaseFormat::DBase4 << 1252 << field("B", FieldType::Blob) << QVariant(binary)
-                                                   << FieldType::Blob << QVariant(binary);
-    QTest::newRow("IV OLE read as a blob stays OLE") << DbaseFormat::DBase4 << 1252 << field("G", FieldType::Blob, 10, 0, QStringLiteral("G"))
-                                                    << QVariant(QByteArray("ole")) << FieldType::Blob << QVariant(QByteArray("ole"));
-    QTest::newRow("III number wider than dBASE makes") << DbaseFormat::DBase3 << 1252 << field("N", FieldType::Float, 30, 4)
-                                                       << QVariant(-1234567890.5) << FieldType::Float << QVariant(-1234567890.5);
-    QTest::newRow("IV graphic as OLE") << DbaseFormat::DBase4 << 1252 << field("G", FieldType::Graphic) << QVariant(QByteArray(1500, '\x7F'))
-                                       << FieldType::Blob << QVariant(QByteArray(1500, '\x7F'));
+    QTest::newRow("IV blob with end marks inside") << DbaseFormat::DBase4 << 1252 << field("B", FieldType::Blob)
+                                                   << QVariant(binary) << FieldType::Blob << QVariant(binary);
+    QTest::newRow("IV OLE read as a blob stays OLE")
+        << DbaseFormat::DBase4 << 1252 << field("G", FieldType::Blob, 10, 0, QStringLiteral("G"))
+        << QVariant(QByteArray("ole")) << FieldType::Blob << QVariant(QByteArray("ole"));
+    QTest::newRow("III number wider than dBASE makes")
+        << DbaseFormat::DBase3 << 1252 << field("N", FieldType::Float, 30, 4) << QVariant(-1234567890.5)
+        << FieldType::Float << QVariant(-1234567890.5);
+    QTest::newRow("IV graphic as OLE") << DbaseFormat::DBase4 << 1252 << field("G", FieldType::Graphic)
+                                       << QVariant(QByteArray(1500, '\x7F')) << FieldType::Blob
+                                       << QVariant(QByteArray(1500, '\x7F'));
 }
 
 void TestDbaseWriter::valuesReadBack()
@@ -172,9 +192,15 @@ void TestDbaseWriter::memoFilePlacement_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("memoPath"); // option; empty: beside the table
     QTest::addColumn<QString>("expectedMemo");
-    QTest::newRow("lower case") << "parts.dbf" << "" << "parts.dbt";
-    QTest::newRow("upper case") << "PARTS.DBF" << "" << "PARTS.DBT";
-    QTest::newRow("stage path") << ".parts.dbf.new" << ".parts.dbt.new" << ".parts.dbt.new";
+    QTest::newRow("lower case") << "parts.dbf"
+                                << ""
+                                << "parts.dbt";
+    QTest::newRow("upper case") << "PARTS.DBF"
+                                << ""
+                                << "PARTS.DBT";
+    QTest::newRow("stage path") << ".parts.dbf.new"
+                                << ".parts.dbt.new"
+                                << ".parts.dbt.new";
 }
 
 void TestDbaseWriter::memoFilePlacement()
@@ -196,7 +222,8 @@ void TestDbaseWriter::memoFilePlacement()
 
     // A table without memo fields gets no memo file.
     QTemporaryDir plain;
-    engine::dbase::writeDbaseTable(plain.filePath(table), {field(QStringLiteral("N"), FieldType::Integer)}, {{qint64(1)}}, options);
+    engine::dbase::writeDbaseTable(plain.filePath(table), {field(QStringLiteral("N"), FieldType::Integer)},
+                                   {{qint64(1)}}, options);
     QCOMPARE(QDir(plain.path()).entryList(QDir::Files | QDir::Hidden), QStringList{table});
 }
 
@@ -228,25 +255,34 @@ void TestDbaseWriter::refusals_data()
     QTest::addColumn<QString>("fault");
 
     const QVariant none;
-    QTest::newRow("character outside the code page") << DbaseFormat::DBase4 << 1252 << field("S", FieldType::String, 10)
-                                                     << QVariant(QStringLiteral("שלום")) << "characters that code page 1252 lacks";
+    QTest::newRow("character outside the code page")
+        << DbaseFormat::DBase4 << 1252 << field("S", FieldType::String, 10) << QVariant(QStringLiteral("שלום"))
+        << "characters that code page 1252 lacks";
     QTest::newRow("text longer than its width") << DbaseFormat::DBase4 << 1252 << field("S", FieldType::String, 3)
                                                 << QVariant(QStringLiteral("abcd")) << "longer than its width 3";
-    QTest::newRow("number too wide") << DbaseFormat::DBase4 << 1252 << field("N", FieldType::Float, 5, 2) << QVariant(1234.5)
-                                     << "does not fit in 5 digits";
-    QTest::newRow("not a number") << DbaseFormat::DBase4 << 1252 << field("N", FieldType::Float, 5, 0) << QVariant(QStringLiteral("x"))
-                                  << "is not a number";
-    QTest::newRow("date past year 9999") << DbaseFormat::DBase4 << 1252 << field("D", FieldType::Date) << QVariant(QDate(10000, 1, 1))
-                                         << "not a date from year 1 to 9999";
-    QTest::newRow("time type") << DbaseFormat::DBase4 << 1252 << field("T", FieldType::Time) << none << "cannot be written";
-    QTest::newRow("blob in dBASE III") << DbaseFormat::DBase3 << 1252 << field("B", FieldType::Blob) << none << "cannot be written";
+    QTest::newRow("number too wide") << DbaseFormat::DBase4 << 1252 << field("N", FieldType::Float, 5, 2)
+                                     << QVariant(1234.5) << "does not fit in 5 digits";
+    QTest::newRow("not a number") << DbaseFormat::DBase4 << 1252 << field("N", FieldType::Float, 5, 0)
+                                  << QVariant(QStringLiteral("x")) << "is not a number";
+    QTest::newRow("date past year 9999") << DbaseFormat::DBase4 << 1252 << field("D", FieldType::Date)
+                                         << QVariant(QDate(10000, 1, 1)) << "not a date from year 1 to 9999";
+    QTest::newRow("time type") << DbaseFormat::DBase4 << 1252 << field("T", FieldType::Time) << none
+                               << "cannot be written";
+    QTest::newRow("blob in dBASE III") << DbaseFormat::DBase3 << 1252 << field("B", FieldType::Blob) << none
+                                       << "cannot be written";
     QTest::newRow("end mark in a dBASE III memo") << DbaseFormat::DBase3 << 1252 << field("M", FieldType::Memo)
-                                                  << QVariant(QStringLiteral("a\x1A" "b")) << "cannot hold the byte 0x1A";
-    QTest::newRow("name too long") << DbaseFormat::DBase4 << 1252 << field("ELEVENCHARS", FieldType::String, 1) << none << "1 to 10";
+                                                  << QVariant(QStringLiteral("a\x1A"
+                                                                             "b"))
+                                                  << "cannot hold the byte 0x1A";
+    QTest::newRow("name too long") << DbaseFormat::DBase4 << 1252 << field("ELEVENCHARS", FieldType::String, 1) << none
+                                   << "1 to 10";
     QTest::newRow("empty name") << DbaseFormat::DBase4 << 1252 << field("", FieldType::String, 1) << none << "1 to 10";
-    QTest::newRow("string width 0") << DbaseFormat::DBase4 << 1252 << field("S", FieldType::String, 0) << none << "not 1 to 254";
-    QTest::newRow("decimals wider than the number") << DbaseFormat::DBase4 << 1252 << field("N", FieldType::Float, 4, 3) << none << "does not fit";
-    QTest::newRow("unknown code page") << DbaseFormat::DBase4 << 4242 << field("S", FieldType::String, 1) << none << "code page 4242";
+    QTest::newRow("string width 0") << DbaseFormat::DBase4 << 1252 << field("S", FieldType::String, 0) << none
+                                    << "not 1 to 254";
+    QTest::newRow("decimals wider than the number")
+        << DbaseFormat::DBase4 << 1252 << field("N", FieldType::Float, 4, 3) << none << "does not fit";
+    QTest::newRow("unknown code page") << DbaseFormat::DBase4 << 4242 << field("S", FieldType::String, 1) << none
+                                       << "code page 4242";
 }
 
 void TestDbaseWriter::refusals()
@@ -283,8 +319,11 @@ void TestDbaseWriter::unfinishedTableRemoved()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 
     const QString duplicate = dir.filePath(QStringLiteral("twice.dbf"));
-    QVERIFY_THROWS_EXCEPTION(EngineError, engine::dbase::writeDbaseTable(
-        duplicate, {field(QStringLiteral("A"), FieldType::String, 1), field(QStringLiteral("a"), FieldType::String, 1)}, {}));
+    QVERIFY_THROWS_EXCEPTION(EngineError,
+                             engine::dbase::writeDbaseTable(duplicate,
+                                                            {field(QStringLiteral("A"), FieldType::String, 1),
+                                                             field(QStringLiteral("a"), FieldType::String, 1)},
+                                                            {}));
 }
 
 void TestDbaseWriter::lastUpdateDate()
@@ -298,7 +337,9 @@ void TestDbaseWriter::lastUpdateDate()
     QCOMPARE(engine::dbase::readDbaseHeader(path).storedRecordCount, 0);
 
     options.lastUpdate = QDate(1899, 12, 31); // a byte holds the years from 1900 only
-    QVERIFY_THROWS_EXCEPTION(EngineError, engine::dbase::writeDbaseTable(path, {field(QStringLiteral("N"), FieldType::Integer)}, {}, options));
+    QVERIFY_THROWS_EXCEPTION(
+        EngineError,
+        engine::dbase::writeDbaseTable(path, {field(QStringLiteral("N"), FieldType::Integer)}, {}, options));
 }
 
 QTEST_GUILESS_MAIN(TestDbaseWriter)

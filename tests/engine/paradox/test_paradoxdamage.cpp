@@ -111,7 +111,8 @@ void TestParadoxDamage::faultIsNamed_data()
     QTest::newRow("header size too small") << Damage::HeaderSizeTooSmall << false << "header size";
     QTest::newRow("an index file, not a table") << Damage::NotADataFile << false << "file type 1";
     QTest::newRow("block size code") << Damage::BlockSizeCode << false << "block size code 5";
-    QTest::newRow("16 KB blocks in a version 4 table") << Damage::BlockSizeOfLaterVersion << false << "block size code 16";
+    QTest::newRow("16 KB blocks in a version 4 table")
+        << Damage::BlockSizeOfLaterVersion << false << "block size code 16";
     QTest::newRow("unknown version") << Damage::UnknownVersion << false << "file version byte";
     QTest::newRow("time past the day") << Damage::TimeOutOfRange << false << "not a time of day";
     QTest::newRow("blob pointer past the blob file") << Damage::BlobPointerPastFile << true << "outside the blob file";
@@ -138,35 +139,76 @@ void TestParadoxDamage::faultIsNamed()
     QVERIFY(le16(db, 0x0C) >= 3);
     const int firstMemo = s.recordOffset(1, 0) + 8; // record 0: Id (4), When (4), Text (4 + 10)
     const int secondMemo = s.recordOffset(1, 1) + 8;
-    auto memoPointer = [&](int memo) {
-        return quint32(le16(db, memo + 4)) | (quint32(le16(db, memo + 6)) << 16);
-    };
+    auto memoPointer = [&](int memo) { return quint32(le16(db, memo + 4)) | (quint32(le16(db, memo + 6)) << 16); };
     switch (damage) {
-    case Damage::TooShort: db.truncate(40); break;
-    case Damage::CutInHeader: db.truncate(s.headerSize / 2); break;
-    case Damage::CutInBlocks: db.truncate(s.blockOffset(3) + 100); break;
-    case Damage::RecordSizeLies: putLe16(db, 0, s.recordSize + 1); break;
-    case Damage::FieldCountLies: putLe16(db, 0x21, 200); break;
-    case Damage::RecordCountTooLarge: putLe32(db, 6, 100000); break;
-    case Damage::RecordCountTooSmall: putLe32(db, 6, 10); break;
-    case Damage::FirstBlockOutOfRange: putLe16(db, 0x0E, 500); break;
-    case Damage::LinkOutOfRange: putLe16(db, s.blockOffset(1), 999); break;
-    case Damage::LinkCycle: putLe16(db, s.blockOffset(2), 1); break;
-    case Damage::BlockCountTooLarge: putLe16(db, s.blockOffset(1) + 4, 200 * s.recordSize); break;
-    case Damage::LastOffsetUneven: putLe16(db, s.blockOffset(1) + 4, s.recordSize + 1); break;
-    case Damage::HeaderSizeTooSmall: putLe16(db, 2, 0x40); break;
-    case Damage::NotADataFile: db[4] = 1; break;
-    case Damage::BlockSizeCode: db[5] = 5; break;
-    case Damage::BlockSizeOfLaterVersion: db[5] = 16; db[0x39] = 9; break;
-    case Damage::UnknownVersion: db[0x39] = 0x42; break;
-    case Damage::TimeOutOfRange: db[s.recordOffset(1, 2) + 4] = char(0x90); break;
-    case Damage::BlobPointerPastFile: putLe32(db, secondMemo + 4, 0x00A00000u | 0x3Fu); break;
-    case Damage::BlobLengthLies: putLe32(db, secondMemo + 8, 101); break;
+    case Damage::TooShort:
+        db.truncate(40);
+        break;
+    case Damage::CutInHeader:
+        db.truncate(s.headerSize / 2);
+        break;
+    case Damage::CutInBlocks:
+        db.truncate(s.blockOffset(3) + 100);
+        break;
+    case Damage::RecordSizeLies:
+        putLe16(db, 0, s.recordSize + 1);
+        break;
+    case Damage::FieldCountLies:
+        putLe16(db, 0x21, 200);
+        break;
+    case Damage::RecordCountTooLarge:
+        putLe32(db, 6, 100000);
+        break;
+    case Damage::RecordCountTooSmall:
+        putLe32(db, 6, 10);
+        break;
+    case Damage::FirstBlockOutOfRange:
+        putLe16(db, 0x0E, 500);
+        break;
+    case Damage::LinkOutOfRange:
+        putLe16(db, s.blockOffset(1), 999);
+        break;
+    case Damage::LinkCycle:
+        putLe16(db, s.blockOffset(2), 1);
+        break;
+    case Damage::BlockCountTooLarge:
+        putLe16(db, s.blockOffset(1) + 4, 200 * s.recordSize);
+        break;
+    case Damage::LastOffsetUneven:
+        putLe16(db, s.blockOffset(1) + 4, s.recordSize + 1);
+        break;
+    case Damage::HeaderSizeTooSmall:
+        putLe16(db, 2, 0x40);
+        break;
+    case Damage::NotADataFile:
+        db[4] = 1;
+        break;
+    case Damage::BlockSizeCode:
+        db[5] = 5;
+        break;
+    case Damage::BlockSizeOfLaterVersion:
+        db[5] = 16;
+        db[0x39] = 9;
+        break;
+    case Damage::UnknownVersion:
+        db[0x39] = 0x42;
+        break;
+    case Damage::TimeOutOfRange:
+        db[s.recordOffset(1, 2) + 4] = char(0x90);
+        break;
+    case Damage::BlobPointerPastFile:
+        putLe32(db, secondMemo + 4, 0x00A00000u | 0x3Fu);
+        break;
+    case Damage::BlobLengthLies:
+        putLe32(db, secondMemo + 8, 101);
+        break;
     case Damage::BlobInLeaderTooLong:
         putLe32(db, secondMemo + 4, 0);
         putLe32(db, secondMemo + 8, 5);
         break;
-    case Damage::BlobBlockType: mb[int(memoPointer(secondMemo) & 0xFFFFFF00u)] = 4; break;
+    case Damage::BlobBlockType:
+        mb[int(memoPointer(secondMemo) & 0xFFFFFF00u)] = 4;
+        break;
     case Damage::BlobEntryEmpty: {
         const quint32 pointer = memoPointer(secondMemo);
         mb[int((pointer & 0xFFFFFF00u) + 12 + 5 * (pointer & 0xFF) + 4)] = 0;
@@ -178,10 +220,18 @@ void TestParadoxDamage::faultIsNamed()
         putLe32(mb, int(pointer & 0xFFFFFF00u) + 3, 4999);
         break;
     }
-    case Damage::BlobFileMissing: QVERIFY(QFile::remove(s.out.mb)); break;
-    case Damage::BlobFileTruncated: mb.truncate(4096 + 100); break;
-    case Damage::BlobFileBlockSize: putLe16(mb, 0x0B, 2048); break;
-    case Damage::BlobFileNotABlobFile: mb[0] = 3; break;
+    case Damage::BlobFileMissing:
+        QVERIFY(QFile::remove(s.out.mb));
+        break;
+    case Damage::BlobFileTruncated:
+        mb.truncate(4096 + 100);
+        break;
+    case Damage::BlobFileBlockSize:
+        putLe16(mb, 0x0B, 2048);
+        break;
+    case Damage::BlobFileNotABlobFile:
+        mb[0] = 3;
+        break;
     }
     QVERIFY(writeBytes(s.out.db, db));
     if (QFile::exists(s.out.mb))

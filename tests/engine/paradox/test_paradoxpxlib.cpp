@@ -26,10 +26,12 @@ struct Column {
 };
 
 const QList<Column> columns{
-    {"Name", "Alpha", 0x01, 24},     {"Small", "Short", 0x03, 2},    {"Whole", "Long", 0x04, 4},
-    {"Price", "Money", 0x05, 8},     {"Ratio", "Number", 0x06, 8},   {"Born", "Date", 0x02, 4},
-    {"At", "Time", 0x14, 4},         {"Stamp", "Timestamp", 0x15, 8}, {"Flag", "Logical", 0x09, 1},
-    {"Serial", "Autoincrement", 0x16, 4}, {"Raw", "Bytes", 0x18, 4},
+    {"Name", "Alpha", 0x01, 24},  {"Small", "Short", 0x03, 2},
+    {"Whole", "Long", 0x04, 4},   {"Price", "Money", 0x05, 8},
+    {"Ratio", "Number", 0x06, 8}, {"Born", "Date", 0x02, 4},
+    {"At", "Time", 0x14, 4},      {"Stamp", "Timestamp", 0x15, 8},
+    {"Flag", "Logical", 0x09, 1}, {"Serial", "Autoincrement", 0x16, 4},
+    {"Raw", "Bytes", 0x18, 4},
 };
 
 // Rows covering negative numbers, the largest and smallest values, dates
@@ -42,14 +44,15 @@ QList<Record> sampleRows()
     return {
         {QString("Alpha"), 1, 1, 12.5, 0.1, QDate(2001, 9, 9), QTime(12, 0), stamp(2001, 9, 9, 1, 46, 40, 0), true, 1,
          QByteArray("\x01\x02\x03\x04", 4)},
-        {QString("negative"), -1, -1, -0.01, -1e-300, QDate(1899, 12, 31), QTime(0, 0, 0, 1), stamp(1850, 6, 1, 23, 59, 59, 999),
-         false, 2, QByteArray("\xff\xff\xff\xff", 4)},
+        {QString("negative"), -1, -1, -0.01, -1e-300, QDate(1899, 12, 31), QTime(0, 0, 0, 1),
+         stamp(1850, 6, 1, 23, 59, 59, 999), false, 2, QByteArray("\xff\xff\xff\xff", 4)},
         {QString("largest"), 32767, 2147483647, 1.7976931348623157e308, 4.9406564584124654e-324, QDate(9999, 12, 31),
-         QTime(23, 59, 59, 999), stamp(9999, 12, 31, 23, 59, 59, 0), true, 2147483647, QByteArray("\x7f\x00\x00\x01", 4)},
+         QTime(23, 59, 59, 999), stamp(9999, 12, 31, 23, 59, 59, 0), true, 2147483647,
+         QByteArray("\x7f\x00\x00\x01", 4)},
         {QString("smallest"), -32767, -2147483647, -1.7976931348623157e308, -4.9406564584124654e-324, QDate(100, 1, 1),
          QTime(0, 0), stamp(100, 1, 1, 0, 0, 0, 0), false, 3, QByteArray("\x80\x00\x00\x00", 4)},
-        {QVariant(), QVariant(), 0, QVariant(), QVariant(), QDate(1, 1, 1), QTime(6, 30), stamp(1, 1, 1, 0, 0, 1, 0), QVariant(), 4,
-         QByteArray("abcd", 4)},
+        {QVariant(), QVariant(), 0, QVariant(), QVariant(), QDate(1, 1, 1), QTime(6, 30), stamp(1, 1, 1, 0, 0, 1, 0),
+         QVariant(), 4, QByteArray("abcd", 4)},
         {QString("zero"), 0, 0, 0.0, 0.0, QDate(1970, 1, 1), QTime(1, 0), stamp(1970, 1, 1, 0, 0, 0, 0), true, 5,
          QByteArray("\x00\x00\x00\x01", 4)},
     };
@@ -72,7 +75,8 @@ QString peerText(const QVariant& value, const QString& nativeType)
         return QString::number(value.toTime().msecsSinceStartOfDay());
     if (nativeType == "Timestamp") {
         const QDateTime stamp = value.toDateTime().toUTC();
-        const qint64 ms = (stamp.date().toJulianDay() - 1721425) * qint64(86400000) + stamp.time().msecsSinceStartOfDay();
+        const qint64 ms =
+            (stamp.date().toJulianDay() - 1721425) * qint64(86400000) + stamp.time().msecsSinceStartOfDay();
         return QString::number(ms);
     }
     if (nativeType == "Logical")
@@ -227,8 +231,9 @@ void TestParadoxPxlib::pxlibReadsOurBcd()
     const ParadoxOutputPaths out = pathsIn(dir.path(), "DECIMAL");
     ParadoxLayout layout;
     layout.fields = {field("Amount", "BCD", 2, 2)};
-    const QStringList values{"12.50", "-12.50", "0.00", "-0.01", "999999999999999999999999999999.99",
-                             "-999999999999999999999999999999.99", "\\N"};
+    const QStringList values{
+        "12.50", "-12.50", "0.00", "-0.01", "999999999999999999999999999999.99", "-999999999999999999999999999999.99",
+        "\\N"};
     QList<Record> rows;
     for (const QString& value : values)
         rows.append({value == "\\N" ? QVariant() : QVariant(value)});
@@ -390,8 +395,8 @@ void TestParadoxPxlib::protectedTableRefusals_data()
     QTest::newRow("trailing blank") << true << QString() << QStringList{"secret "} << "not its password";
     QTest::newRow("empty") << true << QString() << QStringList{""} << "not its password";
     QTest::newRow("stale, then wrong") << true << "stale" << QStringList{"wrong", "secret"} << "not its password";
-    QTest::newRow("outside the code page") << true << QString() << QStringList{QString::fromUtf8("s\u05d0cret")}
-                                           << "not its password";
+    QTest::newRow("outside the code page")
+        << true << QString() << QStringList{QString::fromUtf8("s\u05d0cret")} << "not its password";
 }
 
 void TestParadoxPxlib::protectedTableRefusals()
@@ -498,7 +503,8 @@ void TestParadoxPxlib::toolPrintsProtectedTable()
 #else
     QTemporaryDir dir;
     const QString db = dir.filePath("TOOL.DB");
-    const QStringList done = runPeer({"write", db, "pw 1"}, QByteArray("Name:1:16\tCount:4:4\nfirst\t5\nsecond, third\t-7\n"));
+    const QStringList done =
+        runPeer({"write", db, "pw 1"}, QByteArray("Name:1:16\tCount:4:4\nfirst\t5\nsecond, third\t-7\n"));
     QVERIFY2(done.isEmpty(), qPrintable(done.join('\n')));
 
     struct Run {
@@ -510,7 +516,10 @@ void TestParadoxPxlib::toolPrintsProtectedTable()
     const QList<Run> runs{
         {{"--password", "pw 1", db}, 0, "Name,Count\r\nfirst,5\r\n\"second, third\",-7\r\n", {}},
         {{"--password=pw 1", db}, 0, "Name,Count\r\nfirst,5\r\n\"second, third\",-7\r\n", {}},
-        {{"--password", "pw", db}, 1, {}, db + ": the table is password-protected, and the password given is not its password"},
+        {{"--password", "pw", db},
+         1,
+         {},
+         db + ": the table is password-protected, and the password given is not its password"},
         {{db}, 1, {}, db + ": the table is password-protected"},
     };
     for (const Run& run : runs) {

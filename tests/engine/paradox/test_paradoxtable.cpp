@@ -29,7 +29,10 @@ QByteArray longText(int size)
 }
 
 // The offset of the first record of the first data block.
-int firstRecordOffset(const QByteArray& db) { return le16(db, 2) + 6; }
+int firstRecordOffset(const QByteArray& db)
+{
+    return le16(db, 2) + 6;
+}
 
 class PasswordAnswer : public PasswordSource {
 public:
@@ -103,14 +106,17 @@ void TestParadoxTable::valuesRoundTrip_data()
     QTest::newRow("date last") << "Date" << 0 << QVariant(QDate(9999, 12, 31)) << FieldType::Date;
     QTest::newRow("time midnight") << "Time" << 0 << QVariant(QTime(0, 0)) << FieldType::Time;
     QTest::newRow("time last ms") << "Time" << 0 << QVariant(QTime(23, 59, 59, 999)) << FieldType::Time;
-    QTest::newRow("timestamp") << "Timestamp" << 0 << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 10, 250), Qt::UTC))
+    QTest::newRow("timestamp") << "Timestamp" << 0
+                               << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 10, 250), Qt::UTC))
                                << FieldType::DateTime;
-    QTest::newRow("timestamp before 1900") << "Timestamp" << 0 << QVariant(QDateTime(QDate(1850, 1, 1), QTime(0, 0, 1), Qt::UTC))
-                                           << FieldType::DateTime;
+    QTest::newRow("timestamp before 1900")
+        << "Timestamp" << 0 << QVariant(QDateTime(QDate(1850, 1, 1), QTime(0, 0, 1), Qt::UTC)) << FieldType::DateTime;
     QTest::newRow("bcd") << "BCD" << 2 << QVariant(QString("-12.50")) << FieldType::BCD;
     QTest::newRow("bcd zero") << "BCD" << 2 << QVariant(QString("0.00")) << FieldType::BCD;
-    QTest::newRow("bcd largest") << "BCD" << 4 << QVariant(QString("9999999999999999999999999999.9999")) << FieldType::BCD;
-    QTest::newRow("bcd no places") << "BCD" << 0 << QVariant(QString("-123456789012345678901234567890")) << FieldType::BCD;
+    QTest::newRow("bcd largest") << "BCD" << 4 << QVariant(QString("9999999999999999999999999999.9999"))
+                                 << FieldType::BCD;
+    QTest::newRow("bcd no places") << "BCD" << 0 << QVariant(QString("-123456789012345678901234567890"))
+                                   << FieldType::BCD;
     QTest::newRow("bytes") << "Bytes" << 6 << QVariant(QByteArray("\x01\x00\xff\x7f\x80\x00", 6)) << FieldType::Bytes;
     QTest::newRow("memo in leader") << "Memo" << 40 << QVariant(QString("short memo\r\nline 2\r\n")) << FieldType::Memo;
     QTest::newRow("memo sub-allocated") << "Memo" << 10 << QVariant(QString(longText(700))) << FieldType::Memo;
@@ -175,7 +181,11 @@ void TestParadoxTable::storedBytes_data()
     QTest::newRow("bcd blank") << "BCD" << 2 << QVariant() << QByteArray(17, '\0');
     QTest::newRow("alpha padded") << "Alpha" << 4 << QVariant(QString("ab")) << QByteArray("ab\0\0", 4);
     QTest::newRow("memo in leader") << "Memo" << 4 << QVariant(QString("abc"))
-                                    << QByteArray::fromHex("61626300" "00000000" "03000000" "0100");
+                                    << QByteArray::fromHex(
+                                           "61626300"
+                                           "00000000"
+                                           "03000000"
+                                           "0100");
     QTest::newRow("memo blank") << "Memo" << 4 << QVariant() << QByteArray(14, '\0');
 }
 
@@ -310,7 +320,8 @@ void TestParadoxTable::blockSizesAndVersions()
     layout.blockSizeKB = blockSizeKB;
     layout.fileVersion = version;
     layout.keyFieldCount = keyFields;
-    layout.fields = {field("Id", "Long"), field("Group", "Short"), field("Name", "Alpha", 30), field("Amount", "Money")};
+    layout.fields = {field("Id", "Long"), field("Group", "Short"), field("Name", "Alpha", 30),
+                     field("Amount", "Money")};
     QList<Record> records;
     const int count = 3000;
     for (int i = 0; i < count; ++i) {
@@ -352,7 +363,8 @@ void TestParadoxTable::manyBlobsShareAndFillBlocks()
     // mixed with values of blocks of their own.
     for (int i = 0; i < 400; ++i) {
         const int length = (i * 37) % 2600 + 1;
-        records.append({i, QString(longText(length)), i % 5 == 0 ? QVariant() : QVariant(longText(length + i % 7).toUpper())});
+        records.append(
+            {i, QString(longText(length)), i % 5 == 0 ? QVariant() : QVariant(longText(length + i % 7).toUpper())});
     }
     writeParadoxTable(out, layout, records);
     QCOMPARE(readAll(out.db), records);
@@ -517,10 +529,12 @@ void TestParadoxTable::tableRewrittenWithItsOwnLayout()
     layout.blockSizeKB = 2;
     layout.codePage = 862;
     layout.keyFieldCount = 2;
-    layout.fields = {field("Group", "Short"), field("Name", "Alpha", 12), field("Cost", "BCD", 3, 3),
-                     field("Note", "Formatted Memo", 5), field("Pic", "Graphic", 0), field("Serial", "Autoincrement")};
-    const QList<Record> records{{1, QString::fromUtf8("\u05d0"), QString("1.500"), QString("note"), QByteArray("GIF89a"), 7},
-                                {0, QString("b"), QString("-0.001"), QVariant(), QVariant(), 8}};
+    layout.fields = {field("Group", "Short"),    field("Name", "Alpha", 12),
+                     field("Cost", "BCD", 3, 3), field("Note", "Formatted Memo", 5),
+                     field("Pic", "Graphic", 0), field("Serial", "Autoincrement")};
+    const QList<Record> records{
+        {1, QString::fromUtf8("\u05d0"), QString("1.500"), QString("note"), QByteArray("GIF89a"), 7},
+        {0, QString("b"), QString("-0.001"), QVariant(), QVariant(), 8}};
     writeParadoxTable(first, layout, records);
 
     const ParadoxLayout read = readParadoxLayout(first.db);

@@ -49,7 +49,8 @@ QVariant stamp(int y, int m, int d, int hh, int mm, int ss)
 
 QList<FixtureTable> sampleTables()
 {
-    FixtureTable customer{QStringLiteral("CUSTOMER"), false,
+    FixtureTable customer{QStringLiteral("CUSTOMER"),
+                          false,
                           {field("CUSTNO", FieldType::Integer), field("NAME", FieldType::String, 20),
                            field("CITY", FieldType::String, 20), field("BORN", FieldType::Date),
                            field("ACTIVE", FieldType::Logical), field("BALANCE", FieldType::Currency),
@@ -62,23 +63,27 @@ QList<FixtureTable> sampleTables()
         {whole(4), text("O'Brien"), blank(), blank(), true, blank(), blank(), blank()},
     };
 
-    FixtureTable orders{QStringLiteral("ORDERS"), false,
+    FixtureTable orders{QStringLiteral("ORDERS"),
+                        false,
                         {field("ORDERNO", FieldType::Integer), field("CUSTNO", FieldType::Integer),
                          field("PARTNO", FieldType::Integer), field("QTY", FieldType::SmallInt),
                          field("AMOUNT", FieldType::Float), field("SOLD", FieldType::Date),
                          field("SHIPAT", FieldType::Time), field("ENTERED", FieldType::DateTime)},
                         {}};
     orders.records = {
-        {whole(10), whole(1), whole(100), whole(5), 112.0, QDate(2000, 1, 1), QTime(9, 30), stamp(2000, 1, 1, 10, 0, 0)},
+        {whole(10), whole(1), whole(100), whole(5), 112.0, QDate(2000, 1, 1), QTime(9, 30),
+         stamp(2000, 1, 1, 10, 0, 0)},
         {whole(11), whole(1), whole(200), whole(12), 120.5, QDate(2000, 2, 1), QTime(14, 0, 0, 250),
          stamp(2000, 2, 1, 8, 15, 30)},
         {whole(12), whole(2), whole(100), whole(1), 99.0, QDate(2000, 3, 1), blank(), blank()},
         {whole(13), whole(3), whole(300), whole(120), 500.0, QDate(1999, 12, 31), QTime(23, 59, 59),
          stamp(1999, 12, 31, 23, 59, 59)},
-        {whole(14), whole(2), whole(200), whole(7), 1500.25, QDate(2000, 3, 15), QTime(8, 0), stamp(2000, 3, 15, 0, 0, 0)},
+        {whole(14), whole(2), whole(200), whole(7), 1500.25, QDate(2000, 3, 15), QTime(8, 0),
+         stamp(2000, 3, 15, 0, 0, 0)},
     };
 
-    FixtureTable parts{QStringLiteral("PARTS"), true,
+    FixtureTable parts{QStringLiteral("PARTS"),
+                       true,
                        {field("PARTNO", FieldType::Integer, 6), field("DESCR", FieldType::String, 10),
                         field("PRICE", FieldType::Float, 10, 2), field("INSTOCK", FieldType::Logical, 1)},
                        {}};

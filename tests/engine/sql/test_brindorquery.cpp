@@ -47,7 +47,9 @@ void TestBrindorQuery::initTestCase()
     statementFile_ = environment_->root() + QStringLiteral("/query.sql");
     QFile file(statementFile_);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("SELECT      \r\nPARTS.\"PARTNO\"\r\nFROM\r\nPARTS A\r\nWHERE\r\n(\r\n(PARTS.\"PRICE\" >= 10)\r\n)\r\nORDER BY\r\nA.\"PARTNO\"\r\nDESC ;\r\n");
+    file.write(
+        "SELECT      \r\nPARTS.\"PARTNO\"\r\nFROM\r\nPARTS A\r\nWHERE\r\n(\r\n(PARTS.\"PRICE\" >= 10)\r\n)\r\nORDER "
+        "BY\r\nA.\"PARTNO\"\r\nDESC ;\r\n");
 }
 
 void TestBrindorQuery::runs_data()
@@ -60,8 +62,9 @@ void TestBrindorQuery::runs_data()
 
     QTest::newRow("statement as argument, every value form")
         << QStringList{"--alias", "SHOP", "SELECT * FROM PARTS ORDER BY PARTNO"} << QByteArray() << 0
-        << QByteArray("PARTNO,DESCR,PRICE,ADDED,INSTOCK\r\n100,\"Bolt, small\",0.75,1996-01-15,true\r\n"
-                      "200,\"Nut \"\"M4\"\"\",12.5,,false\r\n300,,120,2000-02-29,\r\n")
+        << QByteArray(
+               "PARTNO,DESCR,PRICE,ADDED,INSTOCK\r\n100,\"Bolt, small\",0.75,1996-01-15,true\r\n"
+               "200,\"Nut \"\"M4\"\"\",12.5,,false\r\n300,,120,2000-02-29,\r\n")
         << QByteArray();
     QTest::newRow("statement from a file") << QStringList{"--alias", "SHOP", "--file", "@FILE"} << QByteArray() << 0
                                            << QByteArray("PARTNO\r\n300\r\n200\r\n") << QByteArray();

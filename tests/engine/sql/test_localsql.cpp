@@ -65,22 +65,22 @@ void TestLocalSql::initTestCase()
 
 void TestLocalSql::statements_data()
 {
-    QTest::addColumn<QString>("source");       // "memory" or "files"
+    QTest::addColumn<QString>("source"); // "memory" or "files"
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QStringList>("expected"); // rows, values joined by |
-    QTest::addColumn<bool>("ordered");         // false: compared without regard to order
-    QTest::addColumn<QString>("error");        // the message, when the statement must fail
+    QTest::addColumn<bool>("ordered"); // false: compared without regard to order
+    QTest::addColumn<QString>("error"); // the message, when the statement must fail
 
     // Every case runs over both sources.
     auto rows = [](const char* name, const QString& statement, QStringList expected, bool ordered = true) {
         for (const char* source : {"memory", "files"})
-            QTest::addRow("%s: %s", source, name) << QString::fromLatin1(source) << statement << expected << ordered
-                                                  << QString();
+            QTest::addRow("%s: %s", source, name)
+                << QString::fromLatin1(source) << statement << expected << ordered << QString();
     };
     auto fails = [](const char* name, const QString& statement, const char* error) {
         for (const char* source : {"memory", "files"})
-            QTest::addRow("%s: %s", source, name) << QString::fromLatin1(source) << statement << QStringList() << false
-                                                  << QString::fromUtf8(error);
+            QTest::addRow("%s: %s", source, name)
+                << QString::fromLatin1(source) << statement << QStringList() << false << QString::fromUtf8(error);
     };
 
     // The builder's own lines.
@@ -100,40 +100,46 @@ void TestLocalSql::statements_data()
          {"1", "2", "3"});
     rows("three tables, two join lines, equal to a text",
          lines({"SELECT DISTINCT   ", "CUSTOMER.\"NAME\" ,", "PARTS.\"DESCR\"", "FROM", "CUSTOMER A", ",", "ORDERS B",
-                ",", "PARTS C", "WHERE", "CUSTOMER.\"CUSTNO\"=ORDERS.\"CUSTNO\"", "AND ORDERS.\"PARTNO\"=PARTS.\"PARTNO\"",
-                "And (", "(CUSTOMER.\"CITY\"=\"Haifa\")", ")", "ORDER BY", "C.\"DESCR\"", "ASC ;"}),
+                ",", "PARTS C", "WHERE", "CUSTOMER.\"CUSTNO\"=ORDERS.\"CUSTNO\"",
+                "AND ORDERS.\"PARTNO\"=PARTS.\"PARTNO\"", "And (", "(CUSTOMER.\"CITY\"=\"Haifa\")", ")", "ORDER BY",
+                "C.\"DESCR\"", "ASC ;"}),
          {"Cohen|Bolt", "Cohen|Nut"});
     rows("two tables, no condition rows",
-         lines({"SELECT      ", "CUSTOMER.\"NAME\" ,", "ORDERS.\"ORDERNO\"", "FROM", "CUSTOMER A", ",", "ORDERS B", "WHERE",
-                "CUSTOMER.\"CUSTNO\"=ORDERS.\"CUSTNO\"", "ORDER BY", "B.\"ORDERNO\"", "ASC ;"}),
+         lines({"SELECT      ", "CUSTOMER.\"NAME\" ,", "ORDERS.\"ORDERNO\"", "FROM", "CUSTOMER A", ",", "ORDERS B",
+                "WHERE", "CUSTOMER.\"CUSTNO\"=ORDERS.\"CUSTNO\"", "ORDER BY", "B.\"ORDERNO\"", "ASC ;"}),
          {"Cohen|10", "Cohen|11", "Levi|12", "levin|13", "Levi|14"});
-    rows("two sort fields from two tables",
-         lines({"SELECT      ", "CUSTOMER.\"NAME\" ,", "ORDERS.\"SOLD\"", "FROM", "CUSTOMER A", ",", "ORDERS B", "WHERE",
-                "CUSTOMER.\"CUSTNO\"=ORDERS.\"CUSTNO\"", "ORDER BY", "B.\"SOLD\"", ",", "A.\"NAME\"", "ASC ;"}),
-         {"levin|1999-12-31", "Cohen|2000-01-01", "Cohen|2000-02-01", "Levi|2000-03-01", "Levi|2000-03-15"});
+    rows(
+        "two sort fields from two tables",
+        lines({"SELECT      ", "CUSTOMER.\"NAME\" ,", "ORDERS.\"SOLD\"", "FROM", "CUSTOMER A", ",", "ORDERS B", "WHERE",
+               "CUSTOMER.\"CUSTNO\"=ORDERS.\"CUSTNO\"", "ORDER BY", "B.\"SOLD\"", ",", "A.\"NAME\"", "ASC ;"}),
+        {"levin|1999-12-31", "Cohen|2000-01-01", "Cohen|2000-02-01", "Levi|2000-03-01", "Levi|2000-03-15"});
     rows("equal to is case-sensitive",
-         lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(", "(CUSTOMER.\"CITY\"=\"haifa\")", ")"}),
+         lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(",
+                "(CUSTOMER.\"CITY\"=\"haifa\")", ")"}),
          {"levin"});
     rows("not equal to a number",
          lines({"SELECT      ", "ORDERS.\"ORDERNO\"", "FROM", "ORDERS A", "WHERE", "(", "(ORDERS.\"QTY\"<>5)", ")",
                 "ORDER BY", "A.\"ORDERNO\"", "ASC ;"}),
          {"11", "12", "13", "14"});
     rows("containing on a whole number field",
-         lines({"SELECT      ", "ORDERS.\"QTY\"", "FROM", "ORDERS A", "WHERE", "(", "(ORDERS.\"QTY\" LIKE \"%12%\")", ")",
-                "ORDER BY", "A.\"QTY\"", "ASC ;"}),
+         lines({"SELECT      ", "ORDERS.\"QTY\"", "FROM", "ORDERS A", "WHERE", "(", "(ORDERS.\"QTY\" LIKE \"%12%\")",
+                ")", "ORDER BY", "A.\"QTY\"", "ASC ;"}),
          {"12", "120"});
     rows("a whole float matches its digits without a fraction",
-         lines({"SELECT      ", "ORDERS.\"ORDERNO\"", "FROM", "ORDERS A", "WHERE", "(", "(ORDERS.\"AMOUNT\" LIKE \"112\")", ")"}),
+         lines({"SELECT      ", "ORDERS.\"ORDERNO\"", "FROM", "ORDERS A", "WHERE", "(",
+                "(ORDERS.\"AMOUNT\" LIKE \"112\")", ")"}),
          {"10"});
     rows("containing a fraction on a float field",
-         lines({"SELECT      ", "ORDERS.\"ORDERNO\"", "FROM", "ORDERS A", "WHERE", "(", "(ORDERS.\"AMOUNT\" LIKE \"%.5%\")", ")"}),
+         lines({"SELECT      ", "ORDERS.\"ORDERNO\"", "FROM", "ORDERS A", "WHERE", "(",
+                "(ORDERS.\"AMOUNT\" LIKE \"%.5%\")", ")"}),
          {"11"});
     rows("begin with is case-sensitive",
-         lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(", "(CUSTOMER.\"NAME\" LIKE \"Le%\")", ")"}),
+         lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(",
+                "(CUSTOMER.\"NAME\" LIKE \"Le%\")", ")"}),
          {"Levi"});
     rows("end with",
-         lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(", "(CUSTOMER.\"NAME\" LIKE \"%n\")", ")",
-                "ORDER BY", "A.\"NAME\"", "ASC ;"}),
+         lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(",
+                "(CUSTOMER.\"NAME\" LIKE \"%n\")", ")", "ORDER BY", "A.\"NAME\"", "ASC ;"}),
          {"Cohen", "O'Brien", "levin"});
     rows("underscore stands for one character",
          lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(CUSTOMER.\"NAME\" LIKE 'L_vi')"}),
@@ -143,24 +149,26 @@ void TestLocalSql::statements_data()
                 "ORDER BY", "A.\"ORDERNO\"", "ASC ;"}),
          {"11", "13"});
     rows("upper bound only on a date",
-         lines({"SELECT      ", "ORDERS.\"ORDERNO\"", "FROM", "ORDERS A", "WHERE", "(", "(ORDERS.\"SOLD\" <= \"12/31/99\")", ")"}),
+         lines({"SELECT      ", "ORDERS.\"ORDERNO\"", "FROM", "ORDERS A", "WHERE", "(",
+                "(ORDERS.\"SOLD\" <= \"12/31/99\")", ")"}),
          {"13"});
     rows("advanced connectors",
-         lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(", "(CUSTOMER.\"CITY\"=\"Haifa\")", " OR ",
-                "(CUSTOMER.\"CITY\"=\"Tel Aviv\")", ") AND (", "((CUSTOMER.\"CUSTNO\" >= 2) And (CUSTOMER.\"CUSTNO\" <= 4))",
-                ")"}),
+         lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(",
+                "(CUSTOMER.\"CITY\"=\"Haifa\")", " OR ", "(CUSTOMER.\"CITY\"=\"Tel Aviv\")", ") AND (",
+                "((CUSTOMER.\"CUSTNO\" >= 2) And (CUSTOMER.\"CUSTNO\" <= 4))", ")"}),
          {"Levi"});
     rows("advanced connector between fields is OR",
          lines({"SELECT      ", "ORDERS.\"ORDERNO\"", "FROM", "ORDERS A", "WHERE", "(", "(ORDERS.\"QTY\"=5)", ") OR (",
-                "(ORDERS.\"PARTNO\"=300)", " AND ", "(ORDERS.\"CUSTNO\"=3)", ")", "ORDER BY", "A.\"ORDERNO\"", "DESC ;"}),
+                "(ORDERS.\"PARTNO\"=300)", " AND ", "(ORDERS.\"CUSTNO\"=3)", ")", "ORDER BY", "A.\"ORDERNO\"",
+                "DESC ;"}),
          {"13", "10"});
     rows("not a text leaves blanks out",
-         lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(", "(CUSTOMER.\"CITY\"<>\"Haifa\")", ")",
-                "ORDER BY", "A.\"NAME\"", "ASC ;"}),
+         lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(",
+                "(CUSTOMER.\"CITY\"<>\"Haifa\")", ")", "ORDER BY", "A.\"NAME\"", "ASC ;"}),
          {"Levi", "levin"});
     rows("two rows outside advanced mode",
-         lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(", "(CUSTOMER.\"ACTIVE\"=TRUE)", " AND ",
-                "(CUSTOMER.\"NAME\" LIKE \"%o%\")", ")"}),
+         lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(", "(CUSTOMER.\"ACTIVE\"=TRUE)",
+                " AND ", "(CUSTOMER.\"NAME\" LIKE \"%o%\")", ")"}),
          {"Cohen"});
 
     // Qualifiers, case, literals.
@@ -171,7 +179,8 @@ void TestLocalSql::statements_data()
          {"Cohen"});
     rows("single-quoted text with a doubled quote",
          QStringLiteral("SELECT CUSTOMER.\"CITY\" FROM CUSTOMER WHERE CUSTOMER.\"NAME\" = 'O''Brien'"), {""});
-    rows("decimal number", QStringLiteral("SELECT ORDERS.\"ORDERNO\" FROM ORDERS WHERE ORDERS.\"AMOUNT\" = 120.5"), {"11"});
+    rows("decimal number", QStringLiteral("SELECT ORDERS.\"ORDERNO\" FROM ORDERS WHERE ORDERS.\"AMOUNT\" = 120.5"),
+         {"11"});
     rows("negative decimal on BCD",
          QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"RATING\" < -1.2"), {"levin"});
     rows("quoted number on a number field",
@@ -180,7 +189,8 @@ void TestLocalSql::statements_data()
          QStringLiteral("SELECT CUSTOMER.\"NAME\", CUSTOMER.\"RATING\" FROM CUSTOMER WHERE CUSTOMER.\"RATING\" > 2 "
                         "ORDER BY CUSTOMER.\"RATING\""),
          {"Cohen|2.5", "Levi|10"});
-    rows("currency", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"BALANCE\" >= 12.25 ORDER BY 1"),
+    rows("currency",
+         QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"BALANCE\" >= 12.25 ORDER BY 1"),
          {"Cohen", "levin"});
     rows("two-digit year of this century",
          QStringLiteral("SELECT ORDERS.\"ORDERNO\" FROM ORDERS WHERE (ORDERS.\"SOLD\"=\"1/1/00\")"), {"10"});
@@ -188,51 +198,66 @@ void TestLocalSql::statements_data()
          QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE (CUSTOMER.\"BORN\"=\"12/31/49\")"), {"levin"});
     rows("two-digit year 50 is 1950",
          QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE (CUSTOMER.\"BORN\"=\"3/2/50\")"), {"Levi"});
-    rows("four-digit year", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"BORN\" = '1/15/1996'"),
-         {"Cohen"});
-    rows("dates sort as dates",
-         QStringLiteral("SELECT ORDERS.\"ORDERNO\" FROM ORDERS A ORDER BY A.\"SOLD\" DESC"), {"14", "12", "11", "10", "13"});
-    rows("time", QStringLiteral("SELECT ORDERS.\"ORDERNO\", ORDERS.\"SHIPAT\" FROM ORDERS WHERE ORDERS.\"SHIPAT\" >= \"14:00\" ORDER BY 1"),
-         {"11|14:00:00.250", "13|23:59:59"});
+    rows("four-digit year",
+         QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"BORN\" = '1/15/1996'"), {"Cohen"});
+    rows("dates sort as dates", QStringLiteral("SELECT ORDERS.\"ORDERNO\" FROM ORDERS A ORDER BY A.\"SOLD\" DESC"),
+         {"14", "12", "11", "10", "13"});
+    rows(
+        "time",
+        QStringLiteral(
+            "SELECT ORDERS.\"ORDERNO\", ORDERS.\"SHIPAT\" FROM ORDERS WHERE ORDERS.\"SHIPAT\" >= \"14:00\" ORDER BY 1"),
+        {"11|14:00:00.250", "13|23:59:59"});
     rows("time in twelve-hour form",
          QStringLiteral("SELECT ORDERS.\"ORDERNO\" FROM ORDERS WHERE ORDERS.\"SHIPAT\" = '9:30 AM'"), {"10"});
-    rows("timestamp", QStringLiteral("SELECT ORDERS.\"ORDERNO\", ORDERS.\"ENTERED\" FROM ORDERS WHERE ORDERS.\"ENTERED\" < \"1/1/2000\""),
+    rows("timestamp",
+         QStringLiteral(
+             "SELECT ORDERS.\"ORDERNO\", ORDERS.\"ENTERED\" FROM ORDERS WHERE ORDERS.\"ENTERED\" < \"1/1/2000\""),
          {"13|1999-12-31T23:59:59"});
-    rows("logical TRUE", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"ACTIVE\" = TRUE ORDER BY 1"),
+    rows("logical TRUE",
+         QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"ACTIVE\" = TRUE ORDER BY 1"),
          {"Cohen", "O'Brien"});
-    rows("logical FALSE", QStringLiteral("SELECT CUSTOMER.\"NAME\", CUSTOMER.\"ACTIVE\" FROM CUSTOMER WHERE CUSTOMER.\"ACTIVE\" = FALSE"),
-         {"Levi|false"});
+    rows(
+        "logical FALSE",
+        QStringLiteral("SELECT CUSTOMER.\"NAME\", CUSTOMER.\"ACTIVE\" FROM CUSTOMER WHERE CUSTOMER.\"ACTIVE\" = FALSE"),
+        {"Levi|false"});
     rows("logical in a dBASE table",
-         QStringLiteral("SELECT PARTS.\"DESCR\" FROM PARTS WHERE PARTS.\"INSTOCK\" = TRUE ORDER BY 1"), {"Bolt", "Gear"});
-    rows("memo as text", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"NOTES\" LIKE '%tea%'"), {"Cohen"});
+         QStringLiteral("SELECT PARTS.\"DESCR\" FROM PARTS WHERE PARTS.\"INSTOCK\" = TRUE ORDER BY 1"),
+         {"Bolt", "Gear"});
+    rows("memo as text", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"NOTES\" LIKE '%tea%'"),
+         {"Cohen"});
     rows("dBASE text without its trailing blanks",
-         QStringLiteral("SELECT PARTS.\"PARTNO\", PARTS.\"DESCR\" FROM PARTS WHERE (PARTS.\"DESCR\"=\"Nut\")"), {"200|Nut"});
+         QStringLiteral("SELECT PARTS.\"PARTNO\", PARTS.\"DESCR\" FROM PARTS WHERE (PARTS.\"DESCR\"=\"Nut\")"),
+         {"200|Nut"});
     rows("no row", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"NAME\" = \"Nobody\""), {});
     rows("a value holding SQL stays a value",
          QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"NAME\" = 'x'' OR 1=1 --'"), {});
 
     // The superset.
-    rows("IS NULL", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"CITY\" IS NULL"), {"O'Brien"});
+    rows("IS NULL", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"CITY\" IS NULL"),
+         {"O'Brien"});
     rows("IS NOT NULL",
          QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"NOTES\" IS NOT NULL ORDER BY 1"),
          {"Cohen", "levin"});
     rows("NOT leaves blanks out",
          QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE NOT (CUSTOMER.\"CITY\" = \"Haifa\") ORDER BY 1"),
          {"Levi", "levin"});
-    rows("BETWEEN", QStringLiteral("SELECT ORDERS.\"ORDERNO\" FROM ORDERS WHERE ORDERS.\"QTY\" BETWEEN 5 AND 12 ORDER BY 1"),
+    rows("BETWEEN",
+         QStringLiteral("SELECT ORDERS.\"ORDERNO\" FROM ORDERS WHERE ORDERS.\"QTY\" BETWEEN 5 AND 12 ORDER BY 1"),
          {"10", "11", "14"});
     rows("NOT BETWEEN",
          QStringLiteral("SELECT ORDERS.\"ORDERNO\" FROM ORDERS WHERE ORDERS.\"QTY\" NOT BETWEEN 5 AND 12 ORDER BY 1"),
          {"12", "13"});
     rows("IN", QStringLiteral("SELECT ORDERS.\"ORDERNO\" FROM ORDERS WHERE ORDERS.\"PARTNO\" IN (100, 300) ORDER BY 1"),
          {"10", "12", "13"});
-    rows("NOT IN of texts",
-         QStringLiteral("SELECT PARTS.\"PARTNO\" FROM PARTS WHERE PARTS.\"DESCR\" NOT IN ('Bolt', \"Gear\") ORDER BY 1"),
-         {"200", "400"});
-    rows("GROUP BY with HAVING",
-         QStringLiteral("SELECT ORDERS.\"CUSTNO\", COUNT(*), SUM(ORDERS.\"QTY\") FROM ORDERS GROUP BY ORDERS.\"CUSTNO\" "
-                        "HAVING COUNT(*) > 1 ORDER BY 1"),
-         {"1|2|17", "2|2|8"});
+    rows(
+        "NOT IN of texts",
+        QStringLiteral("SELECT PARTS.\"PARTNO\" FROM PARTS WHERE PARTS.\"DESCR\" NOT IN ('Bolt', \"Gear\") ORDER BY 1"),
+        {"200", "400"});
+    rows(
+        "GROUP BY with HAVING",
+        QStringLiteral("SELECT ORDERS.\"CUSTNO\", COUNT(*), SUM(ORDERS.\"QTY\") FROM ORDERS GROUP BY ORDERS.\"CUSTNO\" "
+                       "HAVING COUNT(*) > 1 ORDER BY 1"),
+        {"1|2|17", "2|2|8"});
     rows("MIN MAX AVG",
          QStringLiteral("SELECT MIN(ORDERS.\"SOLD\"), MAX(ORDERS.\"AMOUNT\"), AVG(ORDERS.\"QTY\") FROM ORDERS"),
          {"1999-12-31|1500.25|29"});
@@ -245,26 +270,30 @@ void TestLocalSql::statements_data()
                         "ON CUSTOMER.\"CUSTNO\" = ORDERS.\"CUSTNO\" WHERE ORDERS.\"QTY\" > 100"),
          {"levin|13"});
     rows("LEFT OUTER JOIN",
-         QStringLiteral("SELECT A.\"NAME\", B.\"ORDERNO\" FROM CUSTOMER A LEFT OUTER JOIN ORDERS B ON A.\"CUSTNO\" = B.\"CUSTNO\" "
-                        "WHERE B.\"ORDERNO\" IS NULL"),
+         QStringLiteral(
+             "SELECT A.\"NAME\", B.\"ORDERNO\" FROM CUSTOMER A LEFT OUTER JOIN ORDERS B ON A.\"CUSTNO\" = B.\"CUSTNO\" "
+             "WHERE B.\"ORDERNO\" IS NULL"),
          {"O'Brien|"});
     rows("JOIN over both formats",
          QStringLiteral("SELECT O.\"ORDERNO\", P.\"PRICE\" FROM ORDERS O JOIN PARTS P ON O.\"PARTNO\" = P.\"PARTNO\" "
                         "WHERE P.\"PRICE\" > 1 ORDER BY 1"),
          {"11|12.5", "13|120", "14|12.5"});
-    rows("every field of a table", QStringLiteral("SELECT * FROM PARTS WHERE PARTS.\"PARTNO\" = 300"), {"300|Gear|120|true"});
+    rows("every field of a table", QStringLiteral("SELECT * FROM PARTS WHERE PARTS.\"PARTNO\" = 300"),
+         {"300|Gear|120|true"});
     rows("a bare field name", QStringLiteral("SELECT \"DESCR\" FROM PARTS WHERE PARTNO = 100"), {"Bolt"});
 
     // Errors, each with where it was found.
-    fails("unknown field",
-          lines({"SELECT DISTINCT   ", "CUSTOMER.\"NAMEX\"", "FROM", "CUSTOMER A"}),
+    fails("unknown field", lines({"SELECT DISTINCT   ", "CUSTOMER.\"NAMEX\"", "FROM", "CUSTOMER A"}),
           "Unknown field \"NAMEX\" in table CUSTOMER at line 2, column 1");
-    fails("unknown field by letter", lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "ORDER BY", "A.\"NAMEX\"", "ASC ;"}),
+    fails("unknown field by letter",
+          lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "ORDER BY", "A.\"NAMEX\"", "ASC ;"}),
           "Unknown field \"NAMEX\" in table CUSTOMER at line 6, column 1");
     fails("unknown table", lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMERS A"}),
           "Unknown table \"CUSTOMERS\" at line 4, column 1");
-    fails("unknown qualifier", QStringLiteral("SELECT Z.\"NAME\" FROM CUSTOMER A"), "Unknown table \"Z\" at line 1, column 8");
-    fails("unknown bare field", QStringLiteral("SELECT NAMEX FROM CUSTOMER"), "Unknown field \"NAMEX\" at line 1, column 8");
+    fails("unknown qualifier", QStringLiteral("SELECT Z.\"NAME\" FROM CUSTOMER A"),
+          "Unknown table \"Z\" at line 1, column 8");
+    fails("unknown bare field", QStringLiteral("SELECT NAMEX FROM CUSTOMER"),
+          "Unknown field \"NAMEX\" at line 1, column 8");
     fails("ambiguous field", QStringLiteral("SELECT \"CUSTNO\" FROM CUSTOMER, ORDERS"),
           "Ambiguous field \"CUSTNO\" (in tables CUSTOMER and ORDERS) at line 1, column 8");
     fails("ambiguous table", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER, CUSTOMER"),
@@ -273,28 +302,39 @@ void TestLocalSql::statements_data()
           "The table letter a is used twice at line 6, column 1");
     fails("syntax error", lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "WHERE"}),
           "Syntax error: expected a table name but found \"WHERE\" at line 4, column 1");
-    fails("unclosed quote", QStringLiteral("SELECT 'abc FROM CUSTOMER"), "Syntax error: the quote is not closed at line 1, column 8");
+    fails("unclosed quote", QStringLiteral("SELECT 'abc FROM CUSTOMER"),
+          "Syntax error: the quote is not closed at line 1, column 8");
     fails("trailing words", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER ; x"),
           "Syntax error: expected the end of the statement but found \"x\" at line 1, column 40");
-    fails("not a SELECT", QStringLiteral("DELETE FROM CUSTOMER"), "Only SELECT statements can be run, not DELETE at line 1, column 1");
+    fails("not a SELECT", QStringLiteral("DELETE FROM CUSTOMER"),
+          "Only SELECT statements can be run, not DELETE at line 1, column 1");
     fails("no change through SQL", QStringLiteral("  update CUSTOMER set NAME = 'x'"),
           "Only SELECT statements can be run, not UPDATE at line 1, column 3");
-    fails("a letter on an integer field", QStringLiteral("SELECT ORDERS.\"QTY\" FROM ORDERS WHERE (ORDERS.\"QTY\"=\"abc\")"),
-          "Type mismatch: the value \"abc\" does not fit field \"QTY\" (small integer) of table ORDERS at line 1, column 53");
-    fails("no date", QStringLiteral("SELECT ORDERS.\"QTY\" FROM ORDERS WHERE ORDERS.\"SOLD\" = \"2/30/99\""),
-          "Type mismatch: the value \"2/30/99\" does not fit field \"SOLD\" (date) of table ORDERS at line 1, column 55");
-    fails("no time", QStringLiteral("SELECT ORDERS.\"QTY\" FROM ORDERS WHERE ORDERS.\"SHIPAT\" = '25:00'"),
-          "Type mismatch: the value \"25:00\" does not fit field \"SHIPAT\" (time) of table ORDERS at line 1, column 57");
-    fails("yes is no logical value", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"ACTIVE\" = 'yes'"),
-          "Type mismatch: the value \"yes\" does not fit field \"ACTIVE\" (logical) of table CUSTOMER at line 1, column 64");
-    fails("a number on a text field", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"CITY\" = 5"),
+    fails("a letter on an integer field",
+          QStringLiteral("SELECT ORDERS.\"QTY\" FROM ORDERS WHERE (ORDERS.\"QTY\"=\"abc\")"),
+          "Type mismatch: the value \"abc\" does not fit field \"QTY\" (small integer) of table ORDERS at line 1, "
+          "column 53");
+    fails(
+        "no date", QStringLiteral("SELECT ORDERS.\"QTY\" FROM ORDERS WHERE ORDERS.\"SOLD\" = \"2/30/99\""),
+        "Type mismatch: the value \"2/30/99\" does not fit field \"SOLD\" (date) of table ORDERS at line 1, column 55");
+    fails(
+        "no time", QStringLiteral("SELECT ORDERS.\"QTY\" FROM ORDERS WHERE ORDERS.\"SHIPAT\" = '25:00'"),
+        "Type mismatch: the value \"25:00\" does not fit field \"SHIPAT\" (time) of table ORDERS at line 1, column 57");
+    fails("yes is no logical value",
+          QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"ACTIVE\" = 'yes'"),
+          "Type mismatch: the value \"yes\" does not fit field \"ACTIVE\" (logical) of table CUSTOMER at line 1, "
+          "column 64");
+    fails("a number on a text field",
+          QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"CITY\" = 5"),
           "Type mismatch: the value 5 does not fit field \"CITY\" (string) of table CUSTOMER at line 1, column 62");
     fails("two fields of different kinds",
           QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER, ORDERS WHERE CUSTOMER.\"NAME\" = ORDERS.\"SOLD\""),
-          "Type mismatch: cannot compare field \"NAME\" (string) of table CUSTOMER with field \"SOLD\" (date) of table ORDERS "
+          "Type mismatch: cannot compare field \"NAME\" (string) of table CUSTOMER with field \"SOLD\" (date) of table "
+          "ORDERS "
           "at line 1, column 70");
-    fails("LIKE on a date", QStringLiteral("SELECT ORDERS.\"QTY\" FROM ORDERS WHERE ORDERS.\"SOLD\" LIKE '%1%'"),
-          "Type mismatch: LIKE needs a text or a number, not field \"SOLD\" (date) of table ORDERS at line 1, column 53");
+    fails(
+        "LIKE on a date", QStringLiteral("SELECT ORDERS.\"QTY\" FROM ORDERS WHERE ORDERS.\"SOLD\" LIKE '%1%'"),
+        "Type mismatch: LIKE needs a text or a number, not field \"SOLD\" (date) of table ORDERS at line 1, column 53");
     fails("SUM of a text", QStringLiteral("SELECT SUM(CUSTOMER.\"NAME\") FROM CUSTOMER"),
           "Type mismatch: SUM needs a number, not field \"NAME\" (string) of table CUSTOMER at line 1, column 12");
     fails("a total in WHERE", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE COUNT(*) > 1"),
@@ -302,21 +342,25 @@ void TestLocalSql::statements_data()
     fails("a field neither grouped nor totalled",
           QStringLiteral("SELECT ORDERS.\"CUSTNO\", ORDERS.\"QTY\", COUNT(*) FROM ORDERS GROUP BY ORDERS.\"CUSTNO\""),
           "The field \"QTY\" of table ORDERS must be in GROUP BY or inside a total at line 1, column 25");
-    fails("a total beside a bare field", QStringLiteral("SELECT CUSTOMER.\"NAME\", MAX(CUSTOMER.\"CUSTNO\") FROM CUSTOMER"),
+    fails("a total beside a bare field",
+          QStringLiteral("SELECT CUSTOMER.\"NAME\", MAX(CUSTOMER.\"CUSTNO\") FROM CUSTOMER"),
           "The field \"NAME\" of table CUSTOMER must be in GROUP BY or inside a total at line 1, column 8");
     fails("HAVING without groups or totals", QStringLiteral("SELECT 'x' FROM CUSTOMER HAVING TRUE"),
           "HAVING needs GROUP BY or a total in the columns at line 1, column 33");
     fails("HAVING with a total of its own only", QStringLiteral("SELECT 'x' FROM CUSTOMER HAVING COUNT(*) > 1"),
           "HAVING needs GROUP BY or a total in the columns at line 1, column 42");
-    rows("HAVING on the one group of a total", QStringLiteral("SELECT COUNT(*) FROM CUSTOMER HAVING COUNT(*) > 3"), {"4"});
+    rows("HAVING on the one group of a total", QStringLiteral("SELECT COUNT(*) FROM CUSTOMER HAVING COUNT(*) > 3"),
+         {"4"});
     fails("a total only in ORDER BY", QStringLiteral("SELECT 'x' FROM CUSTOMER ORDER BY COUNT(*)"),
           "A total in ORDER BY needs GROUP BY or a total in the columns at line 1, column 35");
     rows("sorted by a total of each group",
-         QStringLiteral("SELECT ORDERS.\"CUSTNO\" FROM ORDERS GROUP BY ORDERS.\"CUSTNO\" ORDER BY SUM(ORDERS.\"QTY\") DESC"),
+         QStringLiteral(
+             "SELECT ORDERS.\"CUSTNO\" FROM ORDERS GROUP BY ORDERS.\"CUSTNO\" ORDER BY SUM(ORDERS.\"QTY\") DESC"),
          {"3", "1", "2"});
-    fails("ON with a table that follows",
-          QStringLiteral("SELECT A.\"NAME\" FROM CUSTOMER A LEFT JOIN ORDERS B ON C.\"PARTNO\" = B.\"PARTNO\", PARTS C"),
-          "The ON condition of table ORDERS cannot use table PARTS, which follows it at line 1, column 55");
+    fails(
+        "ON with a table that follows",
+        QStringLiteral("SELECT A.\"NAME\" FROM CUSTOMER A LEFT JOIN ORDERS B ON C.\"PARTNO\" = B.\"PARTNO\", PARTS C"),
+        "The ON condition of table ORDERS cannot use table PARTS, which follows it at line 1, column 55");
     fails("WHERE without a condition", QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"NAME\""),
           "Type mismatch: a condition is expected, not a text at line 1, column 44");
 }

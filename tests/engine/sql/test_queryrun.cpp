@@ -93,7 +93,8 @@ void TestQueryRun::unchangedTablesAreNotLoadedAgain()
     MemoryTableSource source;
     setNumbers(source, 10);
     LocalSql sql;
-    QCOMPARE(sql.run(QStringLiteral("SELECT COUNT(*) FROM NUMBERS"), source)->readRows(0, 1).at(0).at(0), QVariant(qint64(10)));
+    QCOMPARE(sql.run(QStringLiteral("SELECT COUNT(*) FROM NUMBERS"), source)->readRows(0, 1).at(0).at(0),
+             QVariant(qint64(10)));
     sql.run(QStringLiteral("SELECT N FROM NUMBERS WHERE N > 5"), source);
     QCOMPARE(sql.tableLoads(), 1);
 }
@@ -231,11 +232,13 @@ void TestQueryRun::headings_data()
     QTest::addColumn<QStringList>("headings");
     QTest::newRow("field names") << "SELECT NUMBERS.\"N\", NUMBERS.\"KIND\" FROM NUMBERS" << QStringList{"N", "KIND"};
     QTest::newRow("AS names") << "SELECT N AS NUMBER, KIND \"K\" FROM NUMBERS" << QStringList{"NUMBER", "K"};
-    QTest::newRow("repeated names") << "SELECT A.N, B.N, A.N FROM NUMBERS A, NUMBERS B" << QStringList{"N", "N_1", "N_2"};
+    QTest::newRow("repeated names") << "SELECT A.N, B.N, A.N FROM NUMBERS A, NUMBERS B"
+                                    << QStringList{"N", "N_1", "N_2"};
     QTest::newRow("totals") << "SELECT COUNT(*), SUM(N), MAX(KIND) FROM NUMBERS"
                             << QStringList{"COUNT", "SUM OF N", "MAX OF KIND"};
     QTest::newRow("star") << "SELECT * FROM NUMBERS A, NUMBERS B" << QStringList{"N", "KIND", "N_1", "KIND_1"};
-    QTest::newRow("star of one table") << "SELECT B.*, A.N FROM NUMBERS A, NUMBERS B" << QStringList{"N", "KIND", "N_1"};
+    QTest::newRow("star of one table") << "SELECT B.*, A.N FROM NUMBERS A, NUMBERS B"
+                                       << QStringList{"N", "KIND", "N_1"};
 }
 
 void TestQueryRun::headings()
@@ -267,8 +270,15 @@ void TestQueryRun::resultValueTypes()
     LocalSql sql;
     const QList<Record> rows = sql.run(QStringLiteral("SELECT * FROM T ORDER BY I DESC"), source)->readRows(0, 2);
     QCOMPARE(rows.size(), 2);
-    const Record expected{qint64(3), 1.25, -12.5, true, QDate(1999, 12, 31), QTime(13, 14, 15, 16),
-                          stamp, QByteArray("\x00\xff", 2), QStringLiteral("s")};
+    const Record expected{qint64(3),
+                          1.25,
+                          -12.5,
+                          true,
+                          QDate(1999, 12, 31),
+                          QTime(13, 14, 15, 16),
+                          stamp,
+                          QByteArray("\x00\xff", 2),
+                          QStringLiteral("s")};
     for (qsizetype i = 0; i < expected.size(); ++i) {
         QCOMPARE(rows[0][i].typeId(), expected[i].typeId());
         QCOMPARE(rows[0][i], expected[i]);
@@ -330,13 +340,16 @@ void TestQueryRun::limits_data()
     auto alternating = [](int levels) {
         QString condition = QStringLiteral("N = 1");
         for (int i = 0; i < levels; ++i)
-            condition = QStringLiteral("(N < 0 %1 (%2))").arg(i % 2 ? QStringLiteral("OR") : QStringLiteral("AND"), condition);
+            condition =
+                QStringLiteral("(N < 0 %1 (%2))").arg(i % 2 ? QStringLiteral("OR") : QStringLiteral("AND"), condition);
         return condition;
     };
-    QTest::newRow("nested 20 levels") << select + alternating(20).replace(QStringLiteral("N < 0 AND"), QStringLiteral("N < 5 AND"))
+    QTest::newRow("nested 20 levels") << select +
+            alternating(20).replace(QStringLiteral("N < 0 AND"), QStringLiteral("N < 5 AND"))
                                       << QString();
     QTest::newRow("nested 30 levels") << select + alternating(30)
-                                      << QStringLiteral("The statement is nested too deeply for the engine at line 1, column 283");
+                                      << QStringLiteral(
+                                             "The statement is nested too deeply for the engine at line 1, column 283");
 
     QStringList tables;
     for (int i = 0; i < 65; ++i)
@@ -346,7 +359,8 @@ void TestQueryRun::limits_data()
     QStringList stars;
     for (int i = 0; i < 1001; ++i)
         stars << QStringLiteral("*");
-    QTest::newRow("2002 columns") << QStringLiteral("SELECT ") + stars.join(QLatin1Char(',')) + QStringLiteral(" FROM NUMBERS")
+    QTest::newRow("2002 columns") << QStringLiteral("SELECT ") + stars.join(QLatin1Char(',')) +
+            QStringLiteral(" FROM NUMBERS")
                                   << QStringLiteral("A result can have at most 2000 columns");
 }
 

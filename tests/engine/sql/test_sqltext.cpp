@@ -31,23 +31,39 @@ void TestSqlText::like_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("exact") << "Haifa" << "Haifa" << true;
-    QTest::newRow("case counts") << "haifa" << "Haifa" << false;
-    QTest::newRow("containing") << "%ai%" << "Haifa" << true;
-    QTest::newRow("begin with") << "Ha%" << "Haifa" << true;
-    QTest::newRow("begin with, not") << "Ha%" << "aHa" << false;
-    QTest::newRow("end with") << "%fa" << "Haifa" << true;
-    QTest::newRow("end with, not") << "%fa" << "Haifat" << false;
-    QTest::newRow("percent matches nothing") << "Haifa%" << "Haifa" << true;
-    QTest::newRow("underscore is one character") << "H_ifa" << "Haifa" << true;
-    QTest::newRow("underscore is not none") << "Haif_a" << "Haifa" << false;
-    QTest::newRow("empty pattern, empty text") << "" << "" << true;
-    QTest::newRow("empty pattern") << "" << "a" << false;
-    QTest::newRow("percent only") << "%" << "" << true;
-    QTest::newRow("backtracking") << "%a%b%c" << "aXbXaXbYc" << true;
-    QTest::newRow("backtracking fails") << "%a%b%c" << "aXbXaXbYd" << false;
+    QTest::newRow("exact") << "Haifa"
+                           << "Haifa" << true;
+    QTest::newRow("case counts") << "haifa"
+                                 << "Haifa" << false;
+    QTest::newRow("containing") << "%ai%"
+                                << "Haifa" << true;
+    QTest::newRow("begin with") << "Ha%"
+                                << "Haifa" << true;
+    QTest::newRow("begin with, not") << "Ha%"
+                                     << "aHa" << false;
+    QTest::newRow("end with") << "%fa"
+                              << "Haifa" << true;
+    QTest::newRow("end with, not") << "%fa"
+                                   << "Haifat" << false;
+    QTest::newRow("percent matches nothing") << "Haifa%"
+                                             << "Haifa" << true;
+    QTest::newRow("underscore is one character") << "H_ifa"
+                                                 << "Haifa" << true;
+    QTest::newRow("underscore is not none") << "Haif_a"
+                                            << "Haifa" << false;
+    QTest::newRow("empty pattern, empty text") << ""
+                                               << "" << true;
+    QTest::newRow("empty pattern") << ""
+                                   << "a" << false;
+    QTest::newRow("percent only") << "%"
+                                  << "" << true;
+    QTest::newRow("backtracking") << "%a%b%c"
+                                  << "aXbXaXbYc" << true;
+    QTest::newRow("backtracking fails") << "%a%b%c"
+                                        << "aXbXaXbYd" << false;
     QTest::newRow("Hebrew letters") << QString::fromUtf8("%\u05D1_") << QString::fromUtf8("\u05D0\u05D1\u05D2") << true;
-    QTest::newRow("dot is no wildcard") << "1.5" << "125" << false;
+    QTest::newRow("dot is no wildcard") << "1.5"
+                                        << "125" << false;
 }
 
 void TestSqlText::like()
@@ -94,7 +110,8 @@ void TestSqlText::valueText_data()
     QTest::newRow("date") << QVariant(QDate(1996, 1, 5)) << "1996-01-05";
     QTest::newRow("time") << QVariant(QTime(9, 5, 7)) << "09:05:07";
     QTest::newRow("time with milliseconds") << QVariant(QTime(9, 5, 7, 20)) << "09:05:07.020";
-    QTest::newRow("timestamp") << QVariant(QDateTime(QDate(2000, 2, 29), QTime(23, 0), Qt::UTC)) << "2000-02-29T23:00:00";
+    QTest::newRow("timestamp") << QVariant(QDateTime(QDate(2000, 2, 29), QTime(23, 0), Qt::UTC))
+                               << "2000-02-29T23:00:00";
     QTest::newRow("binary") << QVariant(QByteArray("\x01\xAB", 2)) << "01ab";
     QTest::newRow("text") << QVariant(QStringLiteral("a b")) << "a b";
 }
@@ -110,11 +127,16 @@ void TestSqlText::csvField_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("field");
-    QTest::newRow("plain") << "Haifa" << "Haifa";
-    QTest::newRow("comma") << "Tel Aviv, Yafo" << "\"Tel Aviv, Yafo\"";
-    QTest::newRow("quote") << "a \"b\"" << "\"a \"\"b\"\"\"";
-    QTest::newRow("line break") << "a\nb" << "\"a\nb\"";
-    QTest::newRow("single quote stays") << "O'Brien" << "O'Brien";
+    QTest::newRow("plain") << "Haifa"
+                           << "Haifa";
+    QTest::newRow("comma") << "Tel Aviv, Yafo"
+                           << "\"Tel Aviv, Yafo\"";
+    QTest::newRow("quote") << "a \"b\""
+                           << "\"a \"\"b\"\"\"";
+    QTest::newRow("line break") << "a\nb"
+                                << "\"a\nb\"";
+    QTest::newRow("single quote stays") << "O'Brien"
+                                        << "O'Brien";
 }
 
 void TestSqlText::csvField()

@@ -16,10 +16,10 @@ enum class Kind { Append, DeleteFirst, Empty, EditFirst };
 
 struct Step {
     Kind kind;
-    QString name;           // SqlName of an appended record
+    QString name; // SqlName of an appended record
     QStringList tableLines; // memo TblNames
-    QStringList cutLines;   // memo CutFields
-    int sortIndex;          // SortIndx
+    QStringList cutLines; // memo CutFields
+    int sortIndex; // SortIndx
 };
 
 // Records by SqlName; each record as the text of its fields in order.
@@ -54,8 +54,14 @@ inline QString memoText(const QStringList& lines)
 
 inline QStringList recordTexts(const Step& step)
 {
-    return {step.name, memoText(step.tableLines), QString(), memoText(step.cutLines), QStringLiteral("DEMO"),
-            QString(), QString(), QString::number(step.sortIndex)};
+    return {step.name,
+            memoText(step.tableLines),
+            QString(),
+            memoText(step.cutLines),
+            QStringLiteral("DEMO"),
+            QString(),
+            QString(),
+            QString::number(step.sortIndex)};
 }
 
 inline void follow(State& state, int number)

@@ -60,7 +60,8 @@ private slots:
             for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
                 takeReport(line);
 
-            const QStringList leftOver = QDir(directory.path()).entryList({QStringLiteral(".SAVLOD.DB.*")}, QDir::Files | QDir::Hidden);
+            const QStringList leftOver =
+                QDir(directory.path()).entryList({QStringLiteral(".SAVLOD.DB.*")}, QDir::Files | QDir::Hidden);
             if (leftOver.size() > 1) // more than the lock file
                 ++repaired;
 
@@ -79,13 +80,17 @@ private slots:
             if (found != expected)
                 savlodsteps::follow(expected, ++step);
             QVERIFY2(found == expected,
-                     qPrintable(QStringLiteral("after kill %1 the table is neither the state after step %2 nor the one after it").arg(kill).arg(lastFinished)));
+                     qPrintable(QStringLiteral(
+                                    "after kill %1 the table is neither the state after step %2 nor the one after it")
+                                    .arg(kill)
+                                    .arg(lastFinished)));
             reached = step;
             // The next opener cleaned up what the killed process left.
             QCOMPARE(QDir(directory.path()).entryList({QStringLiteral(".SAVLOD.DB.*")}, QDir::Files | QDir::Hidden),
                      QStringList{".SAVLOD.DB.lock"});
         }
-        qInfo("%d kills, %d changes reported finished, %d kills left a change to finish or undo", kills, finished, repaired);
+        qInfo("%d kills, %d changes reported finished, %d kills left a change to finish or undo", kills, finished,
+              repaired);
     }
 };
 

@@ -95,12 +95,14 @@ private slots:
         QTest::addColumn<QByteArray>("table");
         QTest::addColumn<QByteArray>("memos");
         const QByteArray renames = "rename\t.T.DB.new.T.DB\tT.DB\nrename\t.T.DB.new.T.MB\tT.MB\n";
-        QTest::newRow("none: the change is undone") << QByteArray() << QByteArray("old table") << QByteArray("old memos");
-        QTest::newRow("whole: the change is finished")
-            << "brindor table change 1\n" + renames + "end\n" << QByteArray("new table") << QByteArray("new memos");
+        QTest::newRow("none: the change is undone")
+            << QByteArray() << QByteArray("old table") << QByteArray("old memos");
+        QTest::newRow("whole: the change is finished") << "brindor table change 1\n" + renames + "end\n"
+                                                       << QByteArray("new table") << QByteArray("new memos");
         QTest::newRow("without its end: undone")
             << "brindor table change 1\n" + renames << QByteArray("old table") << QByteArray("old memos");
-        QTest::newRow("not ours: undone") << QByteArray("something else\nend\n") << QByteArray("old table") << QByteArray("old memos");
+        QTest::newRow("not ours: undone")
+            << QByteArray("something else\nend\n") << QByteArray("old table") << QByteArray("old memos");
         QTest::newRow("naming another folder: undone")
             << QByteArray("brindor table change 1\nrename\t.T.DB.new.T.DB\t../T.DB\nend\n") << QByteArray("old table")
             << QByteArray("old memos");
@@ -110,10 +112,10 @@ private slots:
         QTest::newRow("stage name not of the target: undone")
             << QByteArray("brindor table change 1\nrename\t.T.DB.new.T.MB\tT.DB\nend\n") << QByteArray("old table")
             << QByteArray("old memos");
-        QTest::newRow("removing another table: undone")
-            << QByteArray("brindor table change 1\nremove\tOTHER.DB\nend\n") << QByteArray("old table") << QByteArray("old memos");
-        QTest::newRow("removing the table itself: undone")
-            << QByteArray("brindor table change 1\nremove\tT.DB\nend\n") << QByteArray("old table") << QByteArray("old memos");
+        QTest::newRow("removing another table: undone") << QByteArray("brindor table change 1\nremove\tOTHER.DB\nend\n")
+                                                        << QByteArray("old table") << QByteArray("old memos");
+        QTest::newRow("removing the table itself: undone") << QByteArray("brindor table change 1\nremove\tT.DB\nend\n")
+                                                           << QByteArray("old table") << QByteArray("old memos");
     }
     void recoveryActsOnWholeJournalsOnly()
     {

@@ -35,7 +35,8 @@ struct OpenTable {
     }
 };
 
-const QList<engine::FieldInfo> nameAndNumber{field("Name", FieldType::String, 10), field("Number", FieldType::Integer, 4)};
+const QList<engine::FieldInfo> nameAndNumber{field("Name", FieldType::String, 10),
+                                             field("Number", FieldType::Integer, 4)};
 
 void addFormats()
 {
@@ -96,7 +97,8 @@ private slots:
 
     void keyedTableStaysInKeyOrder()
     {
-        OpenTable t(QStringLiteral("keyed.db"), {field("Id", FieldType::Integer, 4), field("Name", FieldType::String, 8)}, 1,
+        OpenTable t(QStringLiteral("keyed.db"),
+                    {field("Id", FieldType::Integer, 4), field("Name", FieldType::String, 8)}, 1,
                     {{3, "three"}, {1, "one"}, {2, "two"}});
         Table& table = t.table;
         QCOMPARE(tablefixtures::columnTexts(table, 0), (QStringList{"1", "2", "3"}));
@@ -116,7 +118,8 @@ private slots:
 
     void keyViolationIsRefused()
     {
-        OpenTable t(QStringLiteral("keyed.db"), {field("Id", FieldType::Integer, 4), field("Name", FieldType::String, 8)}, 1,
+        OpenTable t(QStringLiteral("keyed.db"),
+                    {field("Id", FieldType::Integer, 4), field("Name", FieldType::String, 8)}, 1,
                     {{1, "one"}, {2, "two"}});
         QVERIFY_THROWS_EXCEPTION(engine::EngineError, t.table.appendRecord({2, "again"}));
         QCOMPARE(t.table.state(), Table::State::Browse);
@@ -146,8 +149,9 @@ private slots:
         QFETCH(bool, found);
         QFETCH(QString, current);
         OpenTable t(QStringLiteral("pairs.db"),
-                    {field("Letter", FieldType::String, 1), field("N", FieldType::SmallInt), field("Text", FieldType::String, 5)}, 2,
-                    {{"C", 1, "C1"}, {"B", 2, "B2"}, {"A", 1, "A1"}, {"B", 1, "B1"}});
+                    {field("Letter", FieldType::String, 1), field("N", FieldType::SmallInt),
+                     field("Text", FieldType::String, 5)},
+                    2, {{"C", 1, "C1"}, {"B", 2, "B2"}, {"A", 1, "A1"}, {"B", 1, "B1"}});
         QCOMPARE(t.table.findKey(key), found);
         QCOMPARE(t.table.fieldAsString(2), current);
     }
@@ -239,25 +243,44 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("read"); // empty: refused
-        QTest::newRow("string cut to width") << int(FieldType::String) << 5 << "abcdefgh" << "abcde";
-        QTest::newRow("string kept") << int(FieldType::String) << 5 << "abc" << "abc";
-        QTest::newRow("small integer") << int(FieldType::SmallInt) << 0 << "-32767" << "-32767";
-        QTest::newRow("small integer too small") << int(FieldType::SmallInt) << 0 << "-32768" << "";
-        QTest::newRow("small integer too large") << int(FieldType::SmallInt) << 0 << "32768" << "";
-        QTest::newRow("integer") << int(FieldType::Integer) << 4 << " 2147483647" << "2147483647";
-        QTest::newRow("integer too large") << int(FieldType::Integer) << 4 << "2147483648" << "";
-        QTest::newRow("integer smallest") << int(FieldType::Integer) << 4 << "-2147483647" << "-2147483647";
-        QTest::newRow("integer too small") << int(FieldType::Integer) << 4 << "-2147483648" << "";
-        QTest::newRow("integer not a number") << int(FieldType::Integer) << 4 << "12a" << "";
-        QTest::newRow("float") << int(FieldType::Float) << 0 << "-0.1" << "-0.1";
-        QTest::newRow("currency") << int(FieldType::Currency) << 0 << "1234.5" << "1234.5";
-        QTest::newRow("date before 1900") << int(FieldType::Date) << 0 << "1899-12-31" << "1899-12-31";
-        QTest::newRow("date not a date") << int(FieldType::Date) << 0 << "2001-02-30" << "";
-        QTest::newRow("logical") << int(FieldType::Logical) << 0 << "TRUE" << "true";
-        QTest::newRow("logical not a word") << int(FieldType::Logical) << 0 << "maybe" << "";
-        QTest::newRow("time with milliseconds") << int(FieldType::Time) << 0 << "23:59:58.250" << "23:59:58.250";
-        QTest::newRow("time") << int(FieldType::Time) << 0 << "07:05:00" << "07:05:00";
-        QTest::newRow("timestamp") << int(FieldType::DateTime) << 0 << "2024-02-29T12:00:01" << "2024-02-29T12:00:01";
+        QTest::newRow("string cut to width") << int(FieldType::String) << 5 << "abcdefgh"
+                                             << "abcde";
+        QTest::newRow("string kept") << int(FieldType::String) << 5 << "abc"
+                                     << "abc";
+        QTest::newRow("small integer") << int(FieldType::SmallInt) << 0 << "-32767"
+                                       << "-32767";
+        QTest::newRow("small integer too small") << int(FieldType::SmallInt) << 0 << "-32768"
+                                                 << "";
+        QTest::newRow("small integer too large") << int(FieldType::SmallInt) << 0 << "32768"
+                                                 << "";
+        QTest::newRow("integer") << int(FieldType::Integer) << 4 << " 2147483647"
+                                 << "2147483647";
+        QTest::newRow("integer too large") << int(FieldType::Integer) << 4 << "2147483648"
+                                           << "";
+        QTest::newRow("integer smallest") << int(FieldType::Integer) << 4 << "-2147483647"
+                                          << "-2147483647";
+        QTest::newRow("integer too small") << int(FieldType::Integer) << 4 << "-2147483648"
+                                           << "";
+        QTest::newRow("integer not a number") << int(FieldType::Integer) << 4 << "12a"
+                                              << "";
+        QTest::newRow("float") << int(FieldType::Float) << 0 << "-0.1"
+                               << "-0.1";
+        QTest::newRow("currency") << int(FieldType::Currency) << 0 << "1234.5"
+                                  << "1234.5";
+        QTest::newRow("date before 1900") << int(FieldType::Date) << 0 << "1899-12-31"
+                                          << "1899-12-31";
+        QTest::newRow("date not a date") << int(FieldType::Date) << 0 << "2001-02-30"
+                                         << "";
+        QTest::newRow("logical") << int(FieldType::Logical) << 0 << "TRUE"
+                                 << "true";
+        QTest::newRow("logical not a word") << int(FieldType::Logical) << 0 << "maybe"
+                                            << "";
+        QTest::newRow("time with milliseconds") << int(FieldType::Time) << 0 << "23:59:58.250"
+                                                << "23:59:58.250";
+        QTest::newRow("time") << int(FieldType::Time) << 0 << "07:05:00"
+                              << "07:05:00";
+        QTest::newRow("timestamp") << int(FieldType::DateTime) << 0 << "2024-02-29T12:00:01"
+                                   << "2024-02-29T12:00:01";
     }
     void fieldText()
     {
@@ -294,7 +317,8 @@ private slots:
     {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QStringList>("lines");
-        const QStringList longLines{QString(3000, QLatin1Char('x')), QStringLiteral("second"), QString(700, QLatin1Char('y'))};
+        const QStringList longLines{QString(3000, QLatin1Char('x')), QStringLiteral("second"),
+                                    QString(700, QLatin1Char('y'))};
         for (const QString& fileName : {QStringLiteral("m.db"), QStringLiteral("m.dbf")}) {
             const QByteArray format = fileName.toLatin1();
             QTest::newRow(format + " none") << fileName << QStringList{};
@@ -315,7 +339,8 @@ private slots:
         t.table.close();
         t.table.open();
         QCOMPARE(t.table.memoLines(1), lines);
-        QCOMPARE(t.table.fieldAsString(1), lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        QCOMPARE(t.table.fieldAsString(1),
+                 lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     }
 
     void indexByNameKeepsCurrentRecord()
@@ -421,14 +446,16 @@ private slots:
     {
         QTemporaryDir directory;
         engine::paradox::ParadoxLayout layout;
-        layout.fields = {field("Id", FieldType::Integer), field("Name", FieldType::String, 12), field("Notes", FieldType::Memo, 20)};
+        layout.fields = {field("Id", FieldType::Integer), field("Name", FieldType::String, 12),
+                         field("Notes", FieldType::Memo, 20)};
         layout.keyFieldCount = 1;
         layout.codePage = 1255;
         layout.blockSizeKB = 2;
         layout.fileVersion = 50;
         const QString path = directory.filePath(QStringLiteral("HEB.DB"));
-        engine::paradox::writeParadoxTable({path, directory.filePath(QStringLiteral("HEB.MB")), directory.filePath(QStringLiteral("HEB.PX"))},
-                                           layout, {{1, QStringLiteral("שלום"), QStringLiteral("הערה\r\n")}});
+        engine::paradox::writeParadoxTable(
+            {path, directory.filePath(QStringLiteral("HEB.MB")), directory.filePath(QStringLiteral("HEB.PX"))}, layout,
+            {{1, QStringLiteral("שלום"), QStringLiteral("הערה\r\n")}});
         // Secondary indexes of the old records; a validity file stays valid.
         for (const QString& name : {QStringLiteral("HEB.X02"), QStringLiteral("heb.y02"), QStringLiteral("HEB.VAL")}) {
             QFile file(directory.filePath(name));

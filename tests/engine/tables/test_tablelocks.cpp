@@ -21,8 +21,9 @@ class Holder {
 public:
     Holder(const QString& path, bool exclusive)
     {
-        process_.start(QStringLiteral(BRINDOR_TABLE_CHILD),
-                       {QStringLiteral("hold"), path, exclusive ? QStringLiteral("exclusive") : QStringLiteral("shared")});
+        process_.start(
+            QStringLiteral(BRINDOR_TABLE_CHILD),
+            {QStringLiteral("hold"), path, exclusive ? QStringLiteral("exclusive") : QStringLiteral("shared")});
         firstLine_ = readLine();
     }
     ~Holder()
@@ -46,7 +47,8 @@ private:
     {
         while (!process_.canReadLine()) {
             if (!process_.waitForReadyRead(-1))
-                return QStringLiteral("(the other process ended: %1)").arg(QString::fromLocal8Bit(process_.readAllStandardError()));
+                return QStringLiteral("(the other process ended: %1)")
+                    .arg(QString::fromLocal8Bit(process_.readAllStandardError()));
         }
         return QString::fromUtf8(process_.readLine()).trimmed();
     }
@@ -69,7 +71,8 @@ private slots:
         QTest::addColumn<QString>("complaint");
         QTest::newRow("shared beside shared") << false << false << true << "";
         QTest::newRow("exclusive beside shared") << false << true << false << "cannot be opened for exclusive use";
-        QTest::newRow("shared beside exclusive") << true << false << false << "is open for exclusive use by another user";
+        QTest::newRow("shared beside exclusive")
+            << true << false << false << "is open for exclusive use by another user";
         QTest::newRow("exclusive beside exclusive") << true << true << false << "cannot be opened for exclusive use";
     }
     void useLocks()
@@ -190,7 +193,7 @@ private slots:
             table.open();
         }
         ::umask(saved);
-        struct stat info {};
+        struct stat info { };
         QCOMPARE(::stat(QFile::encodeName(engine::TableLock::sidecarPath(path)).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0666));
     }
@@ -243,7 +246,8 @@ private slots:
         // A write starts from the other user's latest records.
         table.appendRecord({"mine again"});
         QCOMPARE(other.ask("count"), QStringLiteral("3"));
-        QCOMPARE(other.ask("append theirs"), QStringLiteral("error: Key violation: table SAVLOD.DB already has a record with this key"));
+        QCOMPARE(other.ask("append theirs"),
+                 QStringLiteral("error: Key violation: table SAVLOD.DB already has a record with this key"));
         QCOMPARE(table.recordCount(), 3);
     }
 };

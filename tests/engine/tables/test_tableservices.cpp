@@ -48,11 +48,16 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("paradox, other case") << QStringList{"CUSTOMER.DB"} << "customer" << "CUSTOMER.DB";
-        QTest::newRow("dbase when no paradox") << QStringList{"Orders.Dbf"} << "ORDERS" << "Orders.Dbf";
-        QTest::newRow("paradox before dbase") << QStringList{"parts.dbf", "PARTS.db"} << "Parts" << "PARTS.db";
-        QTest::newRow("bare name kept") << QStringList{"other.db"} << "missing" << "missing";
-        QTest::newRow("a folder is no table") << QStringList{} << "sub" << "sub";
+        QTest::newRow("paradox, other case") << QStringList{"CUSTOMER.DB"} << "customer"
+                                             << "CUSTOMER.DB";
+        QTest::newRow("dbase when no paradox") << QStringList{"Orders.Dbf"} << "ORDERS"
+                                               << "Orders.Dbf";
+        QTest::newRow("paradox before dbase") << QStringList{"parts.dbf", "PARTS.db"} << "Parts"
+                                              << "PARTS.db";
+        QTest::newRow("bare name kept") << QStringList{"other.db"} << "missing"
+                                        << "missing";
+        QTest::newRow("a folder is no table") << QStringList{} << "sub"
+                                              << "sub";
     }
 
     void resolvesTableFile()
@@ -71,16 +76,18 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<bool>("withExtensions");
         QTest::addColumn<QStringList>("expected");
-        const QStringList mixed{"vendors.DBF", "Customer.db", "ORDERS.DB", "orders.dbf", "notes.txt",
-                                "Items.Db", "alpha.mb", ".CUSTOMER.DB.lock", ".ORDERS.DB.new.ORDERS.DB"};
+        const QStringList mixed{"vendors.DBF", "Customer.db",       "ORDERS.DB",
+                                "orders.dbf",  "notes.txt",         "Items.Db",
+                                "alpha.mb",    ".CUSTOMER.DB.lock", ".ORDERS.DB.new.ORDERS.DB"};
         QTest::newRow("with extensions") << mixed << true
-                                         << QStringList{"Customer.db", "Items.Db", "ORDERS.DB", "orders.dbf", "vendors.DBF"};
-        QTest::newRow("bare names, both formats twice") << mixed << false
-                                                        << QStringList{"Customer", "Items", "ORDERS", "orders", "vendors"};
+                                         << QStringList{"Customer.db", "Items.Db", "ORDERS.DB", "orders.dbf",
+                                                        "vendors.DBF"};
+        QTest::newRow("bare names, both formats twice")
+            << mixed << false << QStringList{"Customer", "Items", "ORDERS", "orders", "vendors"};
         QTest::newRow("none") << QStringList{"readme.txt", "x.px"} << false << QStringList{};
         QTest::newRow("empty directory") << QStringList{} << true << QStringList{};
-        QTest::newRow("case ignored in order") << QStringList{"b.db", "A.db", "c.dbf", "C.db"} << true
-                                               << QStringList{"A.db", "b.db", "C.db", "c.dbf"};
+        QTest::newRow("case ignored in order")
+            << QStringList{"b.db", "A.db", "c.dbf", "C.db"} << true << QStringList{"A.db", "b.db", "C.db", "c.dbf"};
         QTest::newRow("extension alone is no table") << QStringList{".db", "x.db"} << true << QStringList{"x.db"};
     }
 
@@ -98,10 +105,14 @@ private slots:
     {
         QTest::addColumn<QString>("fileOnDisk");
         QTest::addColumn<QString>("askedAs");
-        QTest::newRow("paradox with extension") << "Cust.DB" << "cust.db";
-        QTest::newRow("paradox bare") << "Cust.DB" << "CUST";
-        QTest::newRow("dbase with extension") << "cust.dbf" << "CUST.DBF";
-        QTest::newRow("dbase bare") << "cust.dbf" << "Cust";
+        QTest::newRow("paradox with extension") << "Cust.DB"
+                                                << "cust.db";
+        QTest::newRow("paradox bare") << "Cust.DB"
+                                      << "CUST";
+        QTest::newRow("dbase with extension") << "cust.dbf"
+                                              << "CUST.DBF";
+        QTest::newRow("dbase bare") << "cust.dbf"
+                                    << "Cust";
     }
     void fieldsFromTheHeader()
     {
@@ -110,11 +121,13 @@ private slots:
         testsupport::TestEnvironment environment;
         const QString directory = aliasWithFiles(environment, {});
         using engine::FieldType;
-        tablefixtures::makeTable(directory, fileOnDisk,
-                                 {tablefixtures::field("NAME", FieldType::String, 20), tablefixtures::field("BORN", FieldType::Date),
-                                  tablefixtures::field("NOTES", FieldType::Memo, 10), tablefixtures::field("PAID", FieldType::Logical)},
-                                 0, {{"x"}});
-        QCOMPARE(engine::tableFieldNames(QStringLiteral("SALES"), askedAs), (QStringList{"NAME", "BORN", "NOTES", "PAID"}));
+        tablefixtures::makeTable(
+            directory, fileOnDisk,
+            {tablefixtures::field("NAME", FieldType::String, 20), tablefixtures::field("BORN", FieldType::Date),
+             tablefixtures::field("NOTES", FieldType::Memo, 10), tablefixtures::field("PAID", FieldType::Logical)},
+            0, {{"x"}});
+        QCOMPARE(engine::tableFieldNames(QStringLiteral("SALES"), askedAs),
+                 (QStringList{"NAME", "BORN", "NOTES", "PAID"}));
         QCOMPARE(engine::fieldTypeByName(QStringLiteral("SALES"), askedAs, QStringLiteral("born")), FieldType::Date);
         QCOMPARE(engine::fieldTypeByName(QStringLiteral("SALES"), askedAs, QStringLiteral("NOTES")), FieldType::Memo);
         QCOMPARE(engine::fieldTypeByName(QStringLiteral("SALES"), askedAs, QStringLiteral("PAID")), FieldType::Logical);
@@ -142,7 +155,8 @@ private slots:
     {
         testsupport::TestEnvironment environment;
         aliasWithFiles(environment, {"a.db"});
-        QVERIFY_THROWS_EXCEPTION(engine::EngineError, engine::tableFieldNames(QStringLiteral("SALES"), QStringLiteral("b")));
+        QVERIFY_THROWS_EXCEPTION(engine::EngineError,
+                                 engine::tableFieldNames(QStringLiteral("SALES"), QStringLiteral("b")));
         QVERIFY_THROWS_EXCEPTION(engine::EngineError, engine::tableFormatOf(QStringLiteral("/x/a.txt")));
     }
 
@@ -158,7 +172,7 @@ private slots:
         const int other = ::open(sidecar.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         QVERIFY(other >= 0);
         auto lockByte = [other](off_t byte, short type, int command) {
-            struct flock request {};
+            struct flock request { };
             request.l_type = type;
             request.l_whence = SEEK_SET;
             request.l_start = byte;
@@ -171,7 +185,8 @@ private slots:
         QString complaint;
         std::thread creator([&] {
             try {
-                engine::createTable(path, {tablefixtures::field(QStringLiteral("Code"), engine::FieldType::Integer)}, 1);
+                engine::createTable(path, {tablefixtures::field(QStringLiteral("Code"), engine::FieldType::Integer)},
+                                    1);
             } catch (const engine::EngineError& error) {
                 complaint = error.message();
             }

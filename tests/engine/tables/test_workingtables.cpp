@@ -54,8 +54,8 @@ void writeAskPrmWithPxlib(const QString& path)
         int length;
     };
     const Column columns[] = {{"MainIndex", pxfLong, 4}, {"FldName", pxfAlpha, 35}, {"Index", pxfLong, 4},
-                              {"FVal", pxfAlpha, 20},    {"TVal", pxfAlpha, 20},     {"NotVal", pxfAlpha, 20},
-                              {"Sign", pxfAlpha, 1},     {"InCon", pxfAlpha, 3},     {"ExtCon", pxfAlpha, 3}};
+                              {"FVal", pxfAlpha, 20},    {"TVal", pxfAlpha, 20},    {"NotVal", pxfAlpha, 20},
+                              {"Sign", pxfAlpha, 1},     {"InCon", pxfAlpha, 3},    {"ExtCon", pxfAlpha, 3}};
     constexpr int count = 9;
     auto* fields = static_cast<pxfield_t*>(std::calloc(count, sizeof(pxfield_t)));
     int recordSize = 0;
@@ -101,19 +101,21 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QList<ExpectedField>>("expected");
         QTest::addColumn<int>("keyFields");
-        QTest::newRow("ASKPRM.DB") << WorkingTable::AskPrm << "ASKPRM.DB"
-                                   << QList<ExpectedField>{{"MainIndex", FieldType::Integer, 4}, {"FldName", FieldType::String, 35},
-                                                           {"Index", FieldType::Integer, 4},     {"FVal", FieldType::String, 20},
-                                                           {"TVal", FieldType::String, 20},      {"NotVal", FieldType::String, 20},
-                                                           {"Sign", FieldType::String, 1},       {"InCon", FieldType::String, 3},
-                                                           {"ExtCon", FieldType::String, 3}}
-                                   << 3;
-        QTest::newRow("SAVLOD.DB") << WorkingTable::SavLod << "SAVLOD.DB"
-                                   << QList<ExpectedField>{{"SqlName", FieldType::String, 50}, {"TblNames", FieldType::Memo, 40},
-                                                           {"ViewFields", FieldType::Memo, 40}, {"CutFields", FieldType::Memo, 40},
-                                                           {"Alias", FieldType::String, 30},   {"Conect", FieldType::Memo, 40},
-                                                           {"SortFields", FieldType::Memo, 40}, {"SortIndx", FieldType::SmallInt, 2}}
-                                   << 1;
+        QTest::newRow("ASKPRM.DB")
+            << WorkingTable::AskPrm << "ASKPRM.DB"
+            << QList<ExpectedField>{{"MainIndex", FieldType::Integer, 4}, {"FldName", FieldType::String, 35},
+                                    {"Index", FieldType::Integer, 4},     {"FVal", FieldType::String, 20},
+                                    {"TVal", FieldType::String, 20},      {"NotVal", FieldType::String, 20},
+                                    {"Sign", FieldType::String, 1},       {"InCon", FieldType::String, 3},
+                                    {"ExtCon", FieldType::String, 3}}
+            << 3;
+        QTest::newRow("SAVLOD.DB")
+            << WorkingTable::SavLod << "SAVLOD.DB"
+            << QList<ExpectedField>{{"SqlName", FieldType::String, 50},  {"TblNames", FieldType::Memo, 40},
+                                    {"ViewFields", FieldType::Memo, 40}, {"CutFields", FieldType::Memo, 40},
+                                    {"Alias", FieldType::String, 30},    {"Conect", FieldType::Memo, 40},
+                                    {"SortFields", FieldType::Memo, 40}, {"SortIndx", FieldType::SmallInt, 2}}
+            << 1;
     }
     void madeWithTheirLayout()
     {
@@ -160,11 +162,12 @@ private slots:
         QTest::addColumn<QList<engine::FieldInfo>>("fields");
         QTest::addColumn<int>("keyFields");
         QTest::addColumn<QString>("complaint");
-        QList<engine::FieldInfo> layout{field("MainIndex", FieldType::Integer, 4), field("FldName", FieldType::String, 35),
-                                        field("Index", FieldType::Integer, 4),     field("FVal", FieldType::String, 20),
-                                        field("TVal", FieldType::String, 20),      field("NotVal", FieldType::String, 20),
-                                        field("Sign", FieldType::String, 1),       field("InCon", FieldType::String, 3),
-                                        field("ExtCon", FieldType::String, 3)};
+        QList<engine::FieldInfo> layout{
+            field("MainIndex", FieldType::Integer, 4), field("FldName", FieldType::String, 35),
+            field("Index", FieldType::Integer, 4),     field("FVal", FieldType::String, 20),
+            field("TVal", FieldType::String, 20),      field("NotVal", FieldType::String, 20),
+            field("Sign", FieldType::String, 1),       field("InCon", FieldType::String, 3),
+            field("ExtCon", FieldType::String, 3)};
         QTest::newRow("right layout, no key") << layout << 0 << "key";
         QList<engine::FieldInfo> narrow = layout;
         narrow[1].size = 30;
@@ -217,7 +220,8 @@ private slots:
         table.appendRecord({1, "AAA.\"B\"", 1});
         table.close();
         table.open();
-        QCOMPARE(tablefixtures::columnTexts(table, 1), (QStringList{"AAA.\"B\"", "CUSTOMER.\"NAME\"", "ORDERS.\"NO\""}));
+        QCOMPARE(tablefixtures::columnTexts(table, 1),
+                 (QStringList{"AAA.\"B\"", "CUSTOMER.\"NAME\"", "ORDERS.\"NO\""}));
     }
 #endif
 };
