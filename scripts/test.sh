@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 bash scripts/setup.sh
+bash scripts/check-format.sh
 (cd build && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 
 CC=clang CXX=clang++ BUILD_DIR=build-sanitize bash scripts/setup.sh \
