@@ -12,9 +12,9 @@
 
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
-#include "engine/tables/workingtables.h"
 #include "platform/modalrun.h"
 #include "platform/prompter.h"
+#include "saved/savedquerytable.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -104,7 +104,7 @@ TDBDlg::TDBDlg(QWidget* parent)
     // directory does not move an existing dialog's table.
     SvTbl_->setObjectName(QStringLiteral("SvTbl"));
     SvTbl_->setDatabaseName(QDir::currentPath());
-    SvTbl_->setTableName(engine::workingTableLayout(engine::WorkingTable::SavLod).fileName);
+    SvTbl_->setTableName(saved::savedQueryTableLayout().fileName);
 
     wireTableChooser();
     wireSavedQueries();
@@ -175,7 +175,7 @@ void TDBDlg::setQueryNameMode(QueryNameMode mode)
     (naming ? static_cast<QWidget*>(ui_->SqlName) : ui_->SqlList)->setFocus();
 
     if (!naming) {
-        engine::ensureWorkingTable(engine::WorkingTable::SavLod, SvTbl_->databaseName());
+        saved::ensureSavedQueryTable(SvTbl_->databaseName());
         SvTbl_->open();
     }
 }

@@ -5,8 +5,8 @@
 #include "engine/engineerror.h"
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
-#include "engine/tables/workingtables.h"
 #include "platform/modalrun.h"
+#include "saved/savedquerytable.h"
 #include "support/testenvironment.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ namespace {
 // SAVLOD.DB in the directory with one record a name, posted in this order.
 void writeSavedQueries(const QString& directory, const QStringList& names)
 {
-    engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory);
+    saved::ensureSavedQueryTable(directory);
     engine::Table table;
     table.setDatabaseName(directory);
     table.setTableName(QStringLiteral("SAVLOD.DB"));

@@ -8,7 +8,6 @@
 #include "filesetcommit.h"
 #include "tablelock.h"
 #include "tableservices.h"
-#include "workingtables.h"
 
 #include "engine/engineerror.h"
 
@@ -183,10 +182,6 @@ void Table::loadFromDisk()
     loaded.records.clear();
     table_ = std::move(loaded);
     rows_ = std::move(rows);
-    for (const WorkingIndex& index : workingTableIndexes(path_, table_.fields)) {
-        if (!findIndex(index.name))
-            indexes_.append({index.name, index.fields});
-    }
     diskSignature_ = fileSignature(path_);
 }
 

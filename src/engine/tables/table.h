@@ -83,8 +83,7 @@ public:
     bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
 
     // The empty name is the primary key (or the table's own order for a
-    // table without one). Other names: an index made with addIndex, an index
-    // the table's layout is known to have (ByFldName of ASKPRM.DB), or the
+    // table without one). Other names: an index made with addIndex, or the
     // name of a field, the name Paradox gives a one-field index. The
     // current record stays current.
     void setIndexName(const QString& name);

@@ -10,7 +10,7 @@
 
 #include "engine/engineerror.h"
 #include "engine/tables/table.h"
-#include "engine/tables/workingtables.h"
+#include "saved/savedquerytable.h"
 
 #include <QCoreApplication>
 #include <QDir>

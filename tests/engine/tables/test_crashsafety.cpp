@@ -5,7 +5,7 @@
 #include "savlodsteps.h"
 
 #include "engine/tables/table.h"
-#include "engine/tables/workingtables.h"
+#include "saved/savedquerytable.h"
 
 #include <QDir>
 #include <QProcess>
@@ -23,7 +23,7 @@ private slots:
     void killedWriterLeavesAWholeTable()
     {
         QTemporaryDir directory;
-        engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory.path());
+        saved::ensureSavedQueryTable(directory.path());
         constexpr int kills = 60;
         savlodsteps::State expected; // the state after step `reached`
         int reached = 0;

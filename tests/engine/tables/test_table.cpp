@@ -8,7 +8,6 @@
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxtable.h"
 #include "engine/tables/table.h"
-#include "engine/tables/workingtables.h"
 
 #include "support/testenvironment.h"
 
@@ -346,12 +345,18 @@ private slots:
     void indexByNameKeepsCurrentRecord()
     {
         QTemporaryDir directory;
-        engine::ensureWorkingTable(engine::WorkingTable::AskPrm, directory.path());
+        using tablefixtures::field;
+        tablefixtures::makeTable(directory.path(), QStringLiteral("ASKPRM.DB"),
+                                 {field("MainIndex", FieldType::Integer), field("FldName", FieldType::String, 35),
+                                  field("Index", FieldType::Integer), field("FVal", FieldType::String, 20),
+                                  field("TVal", FieldType::String, 20), field("NotVal", FieldType::String, 20)},
+                                 3);
         Table table;
         table.setDatabaseName(directory.path());
         table.setTableName(QStringLiteral("ASKPRM.DB"));
         table.setExclusive(true);
         table.open();
+        table.addIndex(QStringLiteral("ByFldName"), {1});
         table.appendRecord({1, "ORDERS.\"NO\"", 1});
         table.appendRecord({2, "CUSTOMER.\"NAME\"", 1});
         table.appendRecord({2, "CUSTOMER.\"NAME\"", 2, "", "", "X"});

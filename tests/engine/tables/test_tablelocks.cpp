@@ -4,7 +4,7 @@
 #include "engine/tables/table.h"
 #include "engine/tables/tablelock.h"
 #include "engine/tables/tableservices.h"
-#include "engine/tables/workingtables.h"
+#include "saved/savedquerytable.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -82,7 +82,7 @@ private slots:
         QFETCH(bool, opens);
         QFETCH(QString, complaint);
         QTemporaryDir directory;
-        const QString path = engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory.path());
+        const QString path = saved::ensureSavedQueryTable(directory.path());
         Table table;
         table.setDatabaseName(directory.path());
         table.setTableName(QStringLiteral("SAVLOD.DB"));
@@ -114,7 +114,7 @@ private slots:
         QFETCH(bool, opens);
         QFETCH(QString, complaint);
         QTemporaryDir directory;
-        engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory.path());
+        saved::ensureSavedQueryTable(directory.path());
         Table first;
         first.setDatabaseName(directory.path());
         first.setTableName(QStringLiteral("SAVLOD.DB"));
@@ -140,7 +140,7 @@ private slots:
     void ownExclusiveKeepsTheOtherOut()
     {
         QTemporaryDir directory;
-        const QString path = engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory.path());
+        const QString path = saved::ensureSavedQueryTable(directory.path());
         Table table;
         table.setDatabaseName(directory.path());
         table.setTableName(QStringLiteral("savlod.db"));
@@ -156,7 +156,7 @@ private slots:
     void readerRespectsExclusiveUse()
     {
         QTemporaryDir directory;
-        const QString path = engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory.path());
+        const QString path = saved::ensureSavedQueryTable(directory.path());
         {
             Holder other(path, true);
             QCOMPARE(other.firstLine(), QStringLiteral("opened"));
@@ -183,7 +183,7 @@ private slots:
     void lockFileIsWritableByEveryUserOfTheFolder()
     {
         QTemporaryDir directory;
-        const QString path = engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory.path());
+        const QString path = saved::ensureSavedQueryTable(directory.path());
         QFile::remove(engine::TableLock::sidecarPath(path));
         const mode_t saved = ::umask(022);
         {
@@ -202,7 +202,7 @@ private slots:
     void changeWhileThisProcessReadsIsRefused()
     {
         QTemporaryDir directory;
-        const QString path = engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory.path());
+        const QString path = saved::ensureSavedQueryTable(directory.path());
         Table table;
         table.setDatabaseName(directory.path());
         table.setTableName(QStringLiteral("SAVLOD.DB"));
@@ -228,7 +228,7 @@ private slots:
     void sharedUsersSeeEachOthersChanges()
     {
         QTemporaryDir directory;
-        const QString path = engine::ensureWorkingTable(engine::WorkingTable::SavLod, directory.path());
+        const QString path = saved::ensureSavedQueryTable(directory.path());
         Table table;
         table.setDatabaseName(directory.path());
         table.setTableName(QStringLiteral("SAVLOD.DB"));

@@ -3,10 +3,11 @@
 // layout, refused with a clear error otherwise.
 #include "tablefixtures.h"
 
+#include "designer/conditiontable.h"
 #include "engine/engineerror.h"
 #include "engine/tables/table.h"
 #include "engine/tables/tableformats.h"
-#include "engine/tables/workingtables.h"
+#include "saved/savedquerytable.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -22,10 +23,10 @@ extern "C" {
 #endif
 
 using engine::FieldType;
-using engine::WorkingTable;
 using tablefixtures::field;
 
-Q_DECLARE_METATYPE(engine::WorkingTable)
+enum class WorkingTable { AskPrm, SavLod };
+Q_DECLARE_METATYPE(WorkingTable)
 
 struct ExpectedField {
     QString name;
@@ -35,6 +36,12 @@ struct ExpectedField {
 Q_DECLARE_METATYPE(QList<ExpectedField>)
 
 namespace {
+
+QString ensureWorkingTable(WorkingTable table, const QString& directory)
+{
+    return table == WorkingTable::AskPrm ? engine::ensureTable(designer::conditionTableLayout(), directory)
+                                         : saved::ensureSavedQueryTable(directory);
+}
 
 QByteArray fileHash(const QString& path)
 {
@@ -124,7 +131,7 @@ private slots:
         QFETCH(QList<ExpectedField>, expected);
         QFETCH(int, keyFields);
         QTemporaryDir directory;
-        const QString path = engine::ensureWorkingTable(table, directory.path());
+        const QString path = ensureWorkingTable(table, directory.path());
         QCOMPARE(QFileInfo(path).fileName(), fileName);
         const engine::tableformats::TableHeader header = engine::tableformats::readHeader(path);
         QCOMPARE(header.keyFieldCount, keyFields);
@@ -144,7 +151,7 @@ private slots:
     void existingTableIsUsedAsItIs()
     {
         QTemporaryDir directory;
-        const QString path = engine::ensureWorkingTable(WorkingTable::SavLod, directory.path());
+        const QString path = ensureWorkingTable(WorkingTable::SavLod, directory.path());
         {
             engine::Table table;
             table.setDatabaseName(directory.path());
@@ -153,7 +160,7 @@ private slots:
             table.appendRecord({"kept", "CUSTOMER\r\n", QVariant(), QVariant(), "DEMO"});
         }
         const QByteArray before = fileHash(path);
-        QCOMPARE(engine::ensureWorkingTable(WorkingTable::SavLod, directory.path()), path);
+        QCOMPARE(ensureWorkingTable(WorkingTable::SavLod, directory.path()), path);
         QCOMPARE(fileHash(path), before);
     }
 
@@ -188,7 +195,7 @@ private slots:
         QTemporaryDir directory;
         tablefixtures::makeTable(directory.path(), QStringLiteral("askprm.db"), fields, keyFields);
         try {
-            engine::ensureWorkingTable(WorkingTable::AskPrm, directory.path());
+            ensureWorkingTable(WorkingTable::AskPrm, directory.path());
             QFAIL("a table of another layout was accepted");
         } catch (const engine::EngineError& error) {
             QVERIFY2(error.message().contains(QLatin1String("askprm.db")), qPrintable(error.message()));
@@ -205,13 +212,10 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QByteArray before = fileHash(path);
-        QCOMPARE(engine::ensureWorkingTable(WorkingTable::AskPrm, directory.path()), path);
+        QCOMPARE(ensureWorkingTable(WorkingTable::AskPrm, directory.path()), path);
         QCOMPARE(fileHash(path), before);
         engine::Table table;
-        table.setDatabaseName(directory.path());
-        table.setTableName(QStringLiteral("ASKPRM.DB"));
-        table.setExclusive(true);
-        table.open();
+        designer::openConditionTable(table, directory.path());
         QCOMPARE(table.recordCount(), 2);
         table.setIndexName(QStringLiteral("ByFldName"));
         QVERIFY(table.findKey({"ORDERS.\"NO\""}));

@@ -1,0 +1,42 @@
+// The condition rows' table ASKPRM.DB in the working directory: its fixed
+// layout, the positions of its fields, and opening it for the designer.
+#pragma once
+
+#include "engine/tables/tablelayout.h"
+
+#include <QString>
+
+namespace engine {
+class Table;
+}
+
+namespace designer {
+
+// The fields of a condition row, by position: the order is part of the format.
+enum ConditionField {
+    MainIndex = 0, // number of the row's field group
+    FldName = 1, // the field reference, TABLE."FIELD"
+    Index = 2, // position of the row within its group, from 1
+    FVal = 3, // lower bound of "From...to..."
+    TVal = 4, // upper bound of "From...to..."
+    NotVal = 5, // the value of the other kinds
+    Sign = 6, // the condition kind "1".."6", empty until picked
+    InCon = 7, // "AND", "OR" or empty: to the next row of the group
+    ExtCon = 8, // "AND", "OR" or empty: to the next group, on a group's last row
+};
+
+inline constexpr int fieldReferenceWidth = 35; // characters of FldName
+inline constexpr int valueWidth = 20; // characters of FVal, TVal and NotVal
+
+// The secondary index on FldName.
+inline const QString byFldName = QStringLiteral("ByFldName");
+
+const engine::TableLayout& conditionTableLayout();
+
+// Points the table at ASKPRM.DB in the directory (created when missing) for
+// exclusive use, opens it and gives it the ByFldName index. Throws
+// EngineError naming the directory when the table cannot be made there, or
+// naming the table when another program holds it.
+void openConditionTable(engine::Table& table, const QString& directory);
+
+} // namespace designer
