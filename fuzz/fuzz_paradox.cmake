@@ -18,7 +18,7 @@ set(paradox_src ${PROJECT_SOURCE_DIR}/src/engine/paradox)
 brindor_add_fuzzer(fuzz_paradox
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/paradox/fuzz_paradox.cpp ${CMAKE_CURRENT_SOURCE_DIR}/paradox/paradoxfuzzinput.h
           ${paradox_src}/paradoxreader.cpp ${paradox_src}/paradoxformat.cpp
-          ${paradox_src}/paradoxcodepage.cpp ${paradox_src}/bytesource.cpp ${paradox_src}/paradoxcrypt.cpp
+          ${PROJECT_SOURCE_DIR}/src/engine/codepages.cpp ${paradox_src}/bytesource.cpp ${paradox_src}/paradoxcrypt.cpp
   LIBS engine
   SEEDS ${paradox_seed_dir}
   SECONDS 20)

@@ -2,10 +2,10 @@
 // each field decoded by its type letter, memos fetched from the memo file.
 #include "dbasereader.h"
 
-#include "codepagetext.h"
 #include "dbaseformat.h"
 #include "memofile.h"
 
+#include "engine/codepages.h"
 #include "engine/engineerror.h"
 
 #include <QDateTime>
@@ -433,7 +433,7 @@ private:
 
     QString path_;
     TableFile table_;
-    CodePageText text_;
+    codepages::CodePage text_;
     std::unique_ptr<MemoFile> memo_;
     QList<int> visible_;
     qint64 recordSize_ = 1;

@@ -3,9 +3,9 @@
 // to the .dbt file in whole blocks.
 #include "dbasewriter.h"
 
-#include "codepagetext.h"
 #include "dbaseformat.h"
 
+#include "engine/codepages.h"
 #include "engine/engineerror.h"
 
 #include <QDate>
@@ -91,16 +91,23 @@ QString defaultMemoPath(const QString& dbfPath)
     return dbfPath.left(dbfPath.size() - suffix.size()) + memoSuffix;
 }
 
+// The text of a new table: only a code page some language driver names can be written.
+codepages::CodePage writableCodePage(const QString& path, int codePage)
+{
+    if (languageDriverOfCodePage(codePage) == 0 || !codepages::CodePage::isKnown(codePage))
+        throw EngineError(
+            QStringLiteral("%1: no dBASE language driver is known for code page %2").arg(path).arg(codePage));
+    return codepages::CodePage(codePage);
+}
+
 } // namespace
 
 class DbaseWriter::Impl {
 public:
     Impl(const QString& dbfPath, const QList<FieldInfo>& fields, const DbaseWriteOptions& options)
-        : path_(dbfPath), options_(options), text_(options.codePage), table_(dbfPath)
+        : path_(dbfPath), options_(options), text_(writableCodePage(dbfPath, options.codePage)), table_(dbfPath)
     {
         languageDriver_ = languageDriverOfCodePage(options.codePage);
-        if (languageDriver_ == 0)
-            fail(QStringLiteral("no dBASE language driver is known for code page %1").arg(options.codePage));
         if (options.lastUpdate.isValid() && (options.lastUpdate.year() < 1900 || options.lastUpdate.year() > 2155))
             fail(QStringLiteral("the date of last update %1 is not within 1900 to 2155")
                      .arg(options.lastUpdate.toString(Qt::ISODate)));
@@ -393,7 +400,7 @@ private:
 
     QString path_;
     DbaseWriteOptions options_;
-    CodePageText text_;
+    codepages::CodePage text_;
     QFile table_;
     QFile memo_;
     QString memoPath_;

@@ -1,12 +1,12 @@
 // Reading Paradox tables: the header, then the data blocks along their
 // chain, decoding each record's fields; blob values from the .MB file.
 // See paradoxformat.h for the layout of the bytes.
-#include "paradoxcodepage.h"
 #include "paradoxcrypt.h"
 #include "paradoxformat.h"
 #include "paradoxsource.h"
 #include "paradoxtable.h"
 
+#include "engine/codepages.h"
 #include "engine/engineerror.h"
 #include "engine/session.h"
 
@@ -54,13 +54,13 @@ inline void putBlank(QVariant& slot)
         slot = QVariant();
 }
 
-inline void putText(QVariant& slot, const CodePage& codePage, const uchar* bytes, int length)
+inline void putText(QVariant& slot, const codepages::CodePage& codePage, const uchar* bytes, int length)
 {
     if (slot.typeId() == QMetaType::QString && slot.isDetached()) {
         QString& text = *static_cast<QString*>(slot.data());
-        codePage.decodeInto(text, reinterpret_cast<const char*>(bytes), length);
+        codePage.decodeInto(text, QByteArrayView(bytes, length));
     } else {
-        slot = codePage.decode(reinterpret_cast<const char*>(bytes), length);
+        slot = codePage.decode(QByteArrayView(bytes, length));
     }
 }
 
@@ -125,7 +125,7 @@ TableShape parseShape(ByteSource& db, const QString& name)
         if (shape.passwordCheck == 0xFF00FF00u)
             shape.passwordCheck = le32(bytes + 0x5C);
         const int codePage = le16(bytes + 0x6A);
-        layout.codePage = CodePage::isKnown(codePage) ? codePage : 437;
+        layout.codePage = codepages::CodePage::isKnown(codePage) ? codePage : 437;
     } else {
         layout.codePage = 437;
     }
@@ -207,12 +207,12 @@ TableShape parseShape(ByteSource& db, const QString& name)
     const int nameSize = layout.fileVersion >= 70 ? 261 : 79;
     if (at + nameSize > end)
         fault(name, QStringLiteral("the table name runs past the header's %1 bytes").arg(end));
-    const CodePage codePage(layout.codePage);
+    const codepages::CodePage codePage(layout.codePage);
     {
         int length = 0;
         while (length < nameSize && bytes[at + length])
             ++length;
-        layout.tableName = codePage.decode(reinterpret_cast<const char*>(bytes + at), length);
+        layout.tableName = codePage.decode(QByteArrayView(bytes + at, length));
         at += nameSize;
     }
     for (int i = 0; i < fieldCount; ++i) {
@@ -221,7 +221,7 @@ TableShape parseShape(ByteSource& db, const QString& name)
             ++stop;
         if (stop >= end)
             fault(name, QStringLiteral("the name of field %1 runs past the header's %2 bytes").arg(i + 1).arg(end));
-        layout.fields[i].name = codePage.decode(reinterpret_cast<const char*>(bytes + at), stop - at);
+        layout.fields[i].name = codePage.decode(QByteArrayView(bytes + at, stop - at));
         if (layout.fields[i].name.isEmpty())
             fault(name, QStringLiteral("field %1 has no name").arg(i + 1));
         at = stop + 1;
@@ -596,7 +596,7 @@ private:
             bytes = blobs_.read(pointer, length, fieldName(field));
         }
         if (isTextBlob(slot.code))
-            return codePage_.decode(bytes.constData(), bytes.size());
+            return codePage_.decode(bytes);
         return bytes;
     }
 
@@ -604,7 +604,7 @@ private:
     QString name_;
     TableShape shape_;
     quint32 key_;
-    CodePage codePage_;
+    codepages::CodePage codePage_;
     BlobReader blobs_;
     std::vector<uchar> block_;
     std::vector<bool> visited_;
@@ -620,7 +620,7 @@ private:
 // an error, and is not kept.
 void unlock(const QString& name, const TableShape& shape)
 {
-    const CodePage codePage(shape.header.layout.codePage);
+    const codepages::CodePage codePage(shape.header.layout.codePage);
     const auto opens = [&](const QString& password) {
         const std::optional<QByteArray> bytes = codePage.encode(password);
         return bytes && crypt::passwordChecksum(*bytes) == shape.passwordCheck;

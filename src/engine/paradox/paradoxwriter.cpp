@@ -3,10 +3,10 @@
 // table. A keyed table's records are sorted by the bytes of their key,
 // which is the table's order because values are stored so that their
 // bytes sort as the values do (and the table's sort order is "ascii").
-#include "paradoxcodepage.h"
 #include "paradoxformat.h"
 #include "paradoxtable.h"
 
+#include "engine/codepages.h"
 #include "engine/engineerror.h"
 
 #include <QFile>
@@ -484,7 +484,7 @@ private:
 
     static int checkedCodePage(const QString& name, int codePage)
     {
-        if (!CodePage::isKnown(codePage))
+        if (!codepages::CodePage::isKnown(codePage))
             fault(name, QStringLiteral("code page %1 is not known to this system").arg(codePage));
         return codePage;
     }
@@ -794,7 +794,7 @@ private:
 
     ParadoxOutputPaths out_;
     ParadoxLayout layout_;
-    CodePage codePage_;
+    codepages::CodePage codePage_;
     std::unique_ptr<FileGuard> dbGuard_;
     std::unique_ptr<QFile> dbFile_;
     QByteArray pendingBlock_; // the newest block of an unkeyed table, not yet written
