@@ -17,6 +17,7 @@ struct SaveFileRequest {
     QString defaultSuffix; // without the point, such as "SQL"
     QString filter; // such as "SQL files (*.sql)"
     QString initialName;
+    QString directory; // where the dialog starts; empty: the platform's choice
 };
 
 class Prompter {
