@@ -2,6 +2,7 @@
 
 #include "engineerror.h"
 #include "enginepaths.h"
+#include "hebrewnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,19 @@ bool hasParameter(const QStringList& parameters, const QString& name)
             return true;
     }
     return false;
+}
+
+// "~" alone or before a separator is the home folder, as a shell reads it;
+// any other relative path is taken from the configuration file's folder.
+QString absoluteAliasPath(const QString& value, const QDir& baseDirectory)
+{
+    if (value.isEmpty())
+        return value;
+    if (value == QLatin1String("~") || value.startsWith(QLatin1String("~/")))
+        return QDir::cleanPath(QDir::homePath() + value.mid(1));
+    if (QDir::isRelativePath(value))
+        return QDir::cleanPath(baseDirectory.absoluteFilePath(value));
+    return value;
 }
 
 void copyDirectoryFiles(const QString& from, const QString& to)
@@ -139,9 +153,8 @@ void AliasRegistry::read(const QString& path)
         }
         QString name = line.left(equals).trimmed();
         QString value = line.mid(equals + 1).trimmed();
-        if (name.compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0 && !value.isEmpty() &&
-            QDir::isRelativePath(value))
-            value = QDir::cleanPath(baseDirectory.absoluteFilePath(value));
+        if (name.compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0)
+            value = absoluteAliasPath(value, baseDirectory);
         if (hasParameter(current->parameters, name)) {
             problems_.append({path, lineNumber, QStringLiteral("the parameter %1 is given twice").arg(name)});
             continue;
@@ -211,6 +224,25 @@ QStringList AliasRegistry::aliasParameters(const QString& alias) const
     return definition->parameters;
 }
 
+QString AliasRegistry::companionAliasName(const QString& alias)
+{
+    if (alias.isEmpty() || !isHebrewLetter(alias.front()))
+        return {};
+    return hebrewToLatin(alias) + QLatin1Char('_');
+}
+
+QString AliasRegistry::aliasDirectory(const QString& alias) const
+{
+    const QString companion = companionAliasName(alias);
+    const QString served = !companion.isEmpty() && find(companion) ? companion : alias;
+    const QString directory = parameterValue(aliasParameters(served), QStringLiteral("PATH"));
+    if (directory.isEmpty())
+        throw EngineError(QStringLiteral("The alias %1 has no PATH").arg(served));
+    if (!QFileInfo(directory).isDir())
+        throw EngineError(QStringLiteral("The folder %1 of the alias %2 does not exist").arg(directory, served));
+    return directory;
+}
+
 void AliasRegistry::ensureDemoFilled() const
 {
     QDir directory(demoDirectory_);
@@ -231,6 +263,11 @@ QStringList listAliasNames()
 QStringList aliasParameters(const QString& alias)
 {
     return AliasRegistry::fromEnvironment().aliasParameters(alias);
+}
+
+QString aliasDirectory(const QString& alias)
+{
+    return AliasRegistry::fromEnvironment().aliasDirectory(alias);
 }
 
 } // namespace engine

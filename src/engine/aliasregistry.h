@@ -5,7 +5,8 @@
 //
 //   [SALES]
 //   DRIVER=STANDARD        ; optional, the only driver there is
-//   PATH=/srv/data/sales   ; relative paths are taken from the file's folder
+//   PATH=/srv/data/sales   ; relative paths are taken from the file's folder,
+//                          ; "~" at the start is the user's home folder
 //
 // The built-in alias DEMO follows the file's aliases unless the file defines
 // that name itself; its directory is filled with the sample tables on first use.
@@ -47,6 +48,17 @@ public:
     // Asking for the built-in DEMO alias fills its directory on first use.
     QStringList aliasParameters(const QString& alias) const;
 
+    // The folder of an alias, the one answer every tool uses. An alias whose
+    // name begins with a Hebrew letter is served by its companion alias (the
+    // name transliterated, followed by "_") when that is defined, and from its
+    // own PATH otherwise. Throws EngineError naming an unknown alias, or the
+    // alias and the folder when the folder does not exist.
+    QString aliasDirectory(const QString& alias) const;
+
+    // The companion alias's name for a name that begins with a Hebrew letter;
+    // empty for any other name.
+    static QString companionAliasName(const QString& alias);
+
     const QList<ConfigurationProblem>& problems() const { return problems_; }
 
     static constexpr const char* demoAliasName = "DEMO";
@@ -66,5 +78,6 @@ private:
 // The engine services on aliases, over the registry of the current environment.
 QStringList listAliasNames();
 QStringList aliasParameters(const QString& alias);
+QString aliasDirectory(const QString& alias);
 
 } // namespace engine

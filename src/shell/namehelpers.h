@@ -16,10 +16,9 @@ QString HebToEng(const QString& name);
 // True for a Hebrew letter (the bytes 224..250 of code page 1255).
 bool isHebrewLetter(QChar c);
 
-// The directory of an alias, ending in the platform's separator. An alias
-// whose name begins with a Hebrew letter is served by its companion alias,
-// HebToEng of the name followed by "_". Throws the engine's error for an
-// unknown alias.
+// The directory of an alias, ending in the platform's separator: the
+// engine's aliasDirectory, so every tool reads the folder the engine does.
+// Throws the engine's error for an unknown alias or a missing folder.
 QString AliasPath(const QString& alias);
 
 // Searches the list for the item, ignoring the case of the letters a..z only.

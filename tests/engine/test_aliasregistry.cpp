@@ -117,6 +117,81 @@ private slots:
         engine::aliasParameters(QStringLiteral("DEMO"));
         QVERIFY(QFile::exists(demo + QStringLiteral("/MINE.TXT")));
     }
+
+    // One answer to "which folder does this alias name", for every tool.
+    // {root} is the test's private folder, which holds own/, companion/ and
+    // home/tables/; HEB is a Hebrew alias name whose companion is "mk_".
+    void aliasDirectory_data()
+    {
+        QTest::addColumn<QString>("aliasFile");
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<QString>("expected"); // the folder, or a part of the error's text
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("plain alias") << "[SALES]\nPATH={root}/own\n"
+                                     << "sales"
+                                     << "{root}/own" << false;
+        QTest::newRow("hebrew alias served by its companion")
+            << "[HEB]\nPATH={root}/own\n[mk_]\nPATH={root}/companion\n"
+            << "HEB"
+            << "{root}/companion" << false;
+        QTest::newRow("companion found without regard to case")
+            << "[HEB]\nPATH={root}/own\n[MK_]\nPATH={root}/companion\n"
+            << "HEB"
+            << "{root}/companion" << false;
+        QTest::newRow("hebrew alias without companion uses its own folder") << "[HEB]\nPATH={root}/own\n"
+                                                                            << "HEB"
+                                                                            << "{root}/own" << false;
+        QTest::newRow("companion alone serves the hebrew name") << "[mk_]\nPATH={root}/companion\n"
+                                                                << "HEB"
+                                                                << "{root}/companion" << false;
+        QTest::newRow("tilde is the home folder") << "[T]\nPATH=~/tables\n"
+                                                  << "T"
+                                                  << "{root}/home/tables" << false;
+        QTest::newRow("tilde alone") << "[T]\nPATH=~\n"
+                                     << "T"
+                                     << "{root}/home" << false;
+        QTest::newRow("tilde inside a name is kept") << "[T]\nPATH={root}/own~\n"
+                                                     << "T"
+                                                     << "The folder {root}/own~ of the alias T does not exist" << true;
+        QTest::newRow("missing folder names alias and folder")
+            << "[GONE]\nPATH={root}/nothing\n"
+            << "GONE"
+            << "The folder {root}/nothing of the alias GONE does not exist" << true;
+        QTest::newRow("missing folder of the companion")
+            << "[HEB]\nPATH={root}/own\n[mk_]\nPATH={root}/nothing\n"
+            << "HEB"
+            << "The folder {root}/nothing of the alias mk_ does not exist" << true;
+        QTest::newRow("unknown alias") << "[A]\nPATH={root}/own\n"
+                                       << "NOWHERE"
+                                       << "Unknown alias: NOWHERE" << true;
+        QTest::newRow("unknown hebrew alias names itself") << ""
+                                                           << "HEB"
+                                                           << "Unknown alias: HEB" << true;
+    }
+    void aliasDirectory()
+    {
+        QFETCH(QString, aliasFile);
+        QFETCH(QString, alias);
+        QFETCH(QString, expected);
+        QFETCH(bool, fails);
+        testsupport::TestEnvironment environment;
+        for (const char* folder : {"own", "companion", "home/tables"})
+            environment.makeDirectory(QLatin1String(folder));
+        const QString hebrewName = QString(QChar(0x05DC)) + QChar(0x05DA); // "mk"
+        const auto fill = [&](QString text) {
+            return text.replace(QLatin1String("{root}"), environment.root()).replace(QLatin1String("HEB"), hebrewName);
+        };
+        environment.writeAliasFile(fill(aliasFile));
+        const AliasRegistry registry = AliasRegistry::fromEnvironment();
+        try {
+            const QString directory = registry.aliasDirectory(fill(alias));
+            QVERIFY2(!fails, qPrintable(directory));
+            QCOMPARE(directory, fill(expected));
+        } catch (const EngineError& error) {
+            QVERIFY2(fails, qPrintable(error.message()));
+            QCOMPARE(error.message(), fill(expected));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAliasRegistry)

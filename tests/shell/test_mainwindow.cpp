@@ -81,8 +81,9 @@ private slots:
     void showFillsAliasesInOrderWithoutSelection()
     {
         testsupport::TestEnvironment environment;
+        const QString companion = environment.makeDirectory(QStringLiteral("c"));
         environment.writeAliasFile(
-            QStringLiteral("[Zed]\nPATH=/z\n[%1]\nPATH=/h\n[ymfn_]\nPATH=/c\n").arg(hebrewAlias()));
+            QStringLiteral("[Zed]\nPATH=/z\n[%1]\nPATH=/h\n[ymfn_]\nPATH=%2\n").arg(hebrewAlias(), companion));
         testsupport::ScriptedPrompter prompter;
         ToolCalls calls;
         TForm1 form(calls.tools());
@@ -100,7 +101,7 @@ private slots:
         QVERIFY(prompter.records.isEmpty());
 
         // The Hebrew alias is served by its companion.
-        QCOMPARE(shell::AliasPath(hebrewAlias()), QStringLiteral("/c/"));
+        QCOMPARE(shell::AliasPath(hebrewAlias()), companion + QLatin1Char('/'));
     }
 
     void pickEnablesBothButtonsAndToolsGetTheAlias()

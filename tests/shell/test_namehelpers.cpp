@@ -1,6 +1,7 @@
 // HebToEng, AliasPath and FindInList.
 #include "shell/namehelpers.h"
 
+#include "engine/aliasregistry.h"
 #include "engine/engineerror.h"
 #include "support/testenvironment.h"
 
@@ -87,43 +88,32 @@ private slots:
         QCOMPARE(i, index);
     }
 
-    void aliasPath_data()
+    void aliasPathEndsInTheSeparator_data()
     {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("separator appended") << "/srv/data"
-                                            << "/srv/data/";
-        QTest::newRow("separator kept") << "/srv/data/"
-                                        << "/srv/data/";
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("separator appended") << "";
+        QTest::newRow("separator kept") << "/";
     }
-    void aliasPath()
+    void aliasPathEndsInTheSeparator()
     {
-        QFETCH(QString, path);
-        QFETCH(QString, expected);
+        QFETCH(QString, suffix);
         testsupport::TestEnvironment environment;
-        environment.writeAliasFile(QStringLiteral("[SALES]\nDRIVER=STANDARD\nPATH=%1\n").arg(path));
-        QCOMPARE(AliasPath(QStringLiteral("SALES")), expected);
+        const QString directory = environment.makeDirectory(QStringLiteral("sales"));
+        environment.writeAliasFile(QStringLiteral("[SALES]\nDRIVER=STANDARD\nPATH=%1%2\n").arg(directory, suffix));
+        QCOMPARE(AliasPath(QStringLiteral("SALES")), directory + QLatin1Char('/'));
     }
 
-    void aliasPathOfHebrewAliasUsesCompanion()
+    // The shell asks the engine: both name the same folder for a Hebrew alias
+    // with a PATH of its own and a companion alias.
+    void aliasPathIsTheEnginesFolder()
     {
         testsupport::TestEnvironment environment;
         const QString hebrewName = hebrew({236, 234, 229, 231}); // "mkfh"
-        environment.writeAliasFile(QStringLiteral("[%1]\nPATH=/own/path\n[mkfh_]\nPATH=/companion\n").arg(hebrewName));
-        QCOMPARE(AliasPath(hebrewName), QStringLiteral("/companion/"));
-    }
-
-    void aliasPathOfHebrewAliasWithoutCompanionFails()
-    {
-        testsupport::TestEnvironment environment;
-        const QString hebrewName = hebrew({236, 234});
-        environment.writeAliasFile(QStringLiteral("[%1]\nPATH=/own/path\n").arg(hebrewName));
-        try {
-            AliasPath(hebrewName);
-            QFAIL("no error for a missing companion alias");
-        } catch (const engine::EngineError& error) {
-            QVERIFY2(error.message().contains(QStringLiteral("mk_")), qPrintable(error.message()));
-        }
+        const QString own = environment.makeDirectory(QStringLiteral("own"));
+        const QString companion = environment.makeDirectory(QStringLiteral("companion"));
+        environment.writeAliasFile(QStringLiteral("[%1]\nPATH=%2\n[mkfh_]\nPATH=%3\n").arg(hebrewName, own, companion));
+        QCOMPARE(AliasPath(hebrewName), companion + QLatin1Char('/'));
+        QCOMPARE(engine::aliasDirectory(hebrewName), companion);
     }
 
     void aliasPathOfUnknownAliasNamesIt()

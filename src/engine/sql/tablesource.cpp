@@ -1,6 +1,7 @@
 // The table sources: an alias's directory of table files, and tables in memory.
 #include "tablesource.h"
 
+#include "engine/aliasregistry.h"
 #include "engine/tables/tableservices.h"
 
 #include <QDateTime>

@@ -9,6 +9,7 @@
 #include "tablelock.h"
 #include "tableservices.h"
 
+#include "engine/aliasregistry.h"
 #include "engine/engineerror.h"
 
 #include <QDir>

@@ -35,19 +35,6 @@ bool isWorkingFile(const QString& name)
 
 } // namespace
 
-QString aliasDirectory(const QString& alias)
-{
-    const QStringList parameters = aliasParameters(alias);
-    for (const QString& line : parameters) {
-        if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0) {
-            const QString path = line.section(QLatin1Char('='), 1).trimmed();
-            if (!path.isEmpty())
-                return path;
-        }
-    }
-    throw EngineError(QStringLiteral("The alias %1 has no PATH").arg(alias));
-}
-
 QString findFileIgnoringCase(const QString& directory, const QString& name)
 {
     if (name.isEmpty())

@@ -2,7 +2,7 @@
 // table's file without regard to case, and learning its fields from the
 // header alone, without opening the table for use.
 //
-// An alias's directory is its PATH parameter. Table files are `.db`
+// An alias's directory is the alias registry's aliasDirectory. Table files are `.db`
 // (Paradox) and `.dbf` (dBASE); the engine's own working files (locks,
 // journals, files of a write in progress) are hidden files and never listed.
 #pragma once
@@ -15,10 +15,6 @@
 #include <memory>
 
 namespace engine {
-
-// The directory of an alias, from its PATH parameter. Throws EngineError for
-// an unknown alias or one without PATH.
-QString aliasDirectory(const QString& alias);
 
 // The file in the directory whose name equals `name` without regard to case,
 // as a path (directory + '/' + the name as it lies on disk); empty when none.
