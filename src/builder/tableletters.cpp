@@ -1,0 +1,58 @@
+// The table letters of a statement's FROM list.
+#include "tableletters.h"
+
+#include <QSet>
+
+namespace builder {
+namespace {
+
+// The words of the local SQL that cannot stand as a table letter.
+const QSet<QString>& sqlWords()
+{
+    static const QSet<QString> words = {
+        QStringLiteral("AS"),   QStringLiteral("BY"),    QStringLiteral("IN"),      QStringLiteral("IS"),
+        QStringLiteral("ON"),   QStringLiteral("OR"),    QStringLiteral("ALL"),     QStringLiteral("AND"),
+        QStringLiteral("ASC"),  QStringLiteral("NOT"),   QStringLiteral("DESC"),    QStringLiteral("FROM"),
+        QStringLiteral("JOIN"), QStringLiteral("LEFT"),  QStringLiteral("LIKE"),    QStringLiteral("NULL"),
+        QStringLiteral("TRUE"), QStringLiteral("FALSE"), QStringLiteral("GROUP"),   QStringLiteral("INNER"),
+        QStringLiteral("ORDER"), QStringLiteral("OUTER"), QStringLiteral("WHERE"),  QStringLiteral("HAVING"),
+        QStringLiteral("SELECT"), QStringLiteral("BETWEEN"), QStringLiteral("DISTINCT"),
+    };
+    return words;
+}
+
+} // namespace
+
+QString letterAt(int position)
+{
+    QString letters;
+    for (int rest = position + 1; rest > 0; rest = (rest - 1) / 26)
+        letters.prepend(QChar('A' + (rest - 1) % 26));
+    return letters;
+}
+
+QStringList tableLetters(const QStringList& tables)
+{
+    const auto usable = [&tables](const QString& letter) {
+        if (sqlWords().contains(letter))
+            return false;
+        for (const QString& table : tables)
+            if (table.compare(letter, Qt::CaseInsensitive) == 0)
+                return false;
+        return true;
+    };
+    QStringList letters;
+    int spare = static_cast<int>(tables.size());
+    for (int position = 0; position < tables.size(); ++position) {
+        QString letter = letterAt(position);
+        if (!usable(letter)) {
+            while (!usable(letterAt(spare)))
+                ++spare;
+            letter = letterAt(spare++);
+        }
+        letters.append(letter);
+    }
+    return letters;
+}
+
+} // namespace builder
