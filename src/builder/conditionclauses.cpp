@@ -76,7 +76,8 @@ bool AddConditions(QStringList& lines, BuildInput& input)
                 return false;
             }
             keepOwnValues(rows, kind);
-            const QString lowLiteral = low.isEmpty() ? QString() : FormatLiteral(alias, reference, low, kind, input.locale);
+            const QString lowLiteral =
+                low.isEmpty() ? QString() : FormatLiteral(alias, reference, low, kind, input.locale);
             const QString highLiteral =
                 high.isEmpty() ? QString() : FormatLiteral(alias, reference, high, kind, input.locale);
             if (lowLiteral == refusalMark || highLiteral == refusalMark) {
@@ -129,7 +130,8 @@ bool AddConditions(QStringList& lines, BuildInput& input)
             if (!outer.isEmpty())
                 lines.append(QStringLiteral(") %1 (").arg(outer));
             else
-                lines.append(QStringLiteral(" %1 ").arg(connectorWord(rows.fieldAsString(ConditionField::InCon), reference)));
+                lines.append(
+                    QStringLiteral(" %1 ").arg(connectorWord(rows.fieldAsString(ConditionField::InCon), reference)));
         }
     }
     if (!lines.isEmpty())

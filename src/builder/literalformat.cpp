@@ -51,7 +51,8 @@ QString FormatLiteral(const QString& alias, const QString& fieldReference, const
 {
     const std::optional<FieldReference> parts = splitFieldReference(fieldReference);
     if (!parts)
-        throw engine::EngineError(QStringLiteral("The condition field %1 names no field of a table").arg(fieldReference));
+        throw engine::EngineError(
+            QStringLiteral("The condition field %1 names no field of a table").arg(fieldReference));
     const QString file = FindTableFile(alias, parts->table);
     const engine::FieldType type = engine::fieldTypeByName(alias, file, parts->field);
     using engine::FieldType;

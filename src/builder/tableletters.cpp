@@ -10,12 +10,12 @@ namespace {
 const QSet<QString>& sqlWords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("AS"),   QStringLiteral("BY"),    QStringLiteral("IN"),      QStringLiteral("IS"),
-        QStringLiteral("ON"),   QStringLiteral("OR"),    QStringLiteral("ALL"),     QStringLiteral("AND"),
-        QStringLiteral("ASC"),  QStringLiteral("NOT"),   QStringLiteral("DESC"),    QStringLiteral("FROM"),
-        QStringLiteral("JOIN"), QStringLiteral("LEFT"),  QStringLiteral("LIKE"),    QStringLiteral("NULL"),
-        QStringLiteral("TRUE"), QStringLiteral("FALSE"), QStringLiteral("GROUP"),   QStringLiteral("INNER"),
-        QStringLiteral("ORDER"), QStringLiteral("OUTER"), QStringLiteral("WHERE"),  QStringLiteral("HAVING"),
+        QStringLiteral("AS"),     QStringLiteral("BY"),      QStringLiteral("IN"),       QStringLiteral("IS"),
+        QStringLiteral("ON"),     QStringLiteral("OR"),      QStringLiteral("ALL"),      QStringLiteral("AND"),
+        QStringLiteral("ASC"),    QStringLiteral("NOT"),     QStringLiteral("DESC"),     QStringLiteral("FROM"),
+        QStringLiteral("JOIN"),   QStringLiteral("LEFT"),    QStringLiteral("LIKE"),     QStringLiteral("NULL"),
+        QStringLiteral("TRUE"),   QStringLiteral("FALSE"),   QStringLiteral("GROUP"),    QStringLiteral("INNER"),
+        QStringLiteral("ORDER"),  QStringLiteral("OUTER"),   QStringLiteral("WHERE"),    QStringLiteral("HAVING"),
         QStringLiteral("SELECT"), QStringLiteral("BETWEEN"), QStringLiteral("DISTINCT"),
     };
     return words;

@@ -102,7 +102,8 @@ std::optional<DatePattern> shortDatePattern(const QLocale& locale)
             pattern += separator.isEmpty() ? QStringLiteral("\\s+")
                                            : QStringLiteral("\\s*%1\\s*").arg(QRegularExpression::escape(separator));
         }
-        pattern += order.at(field) == QLatin1Char('y') ? QStringLiteral("(\\d{4}|\\d{2})") : QStringLiteral("(\\d{1,2})");
+        pattern +=
+            order.at(field) == QLatin1Char('y') ? QStringLiteral("(\\d{4}|\\d{2})") : QStringLiteral("(\\d{1,2})");
     }
     if (const QString trailing = between.trimmed(); !trailing.isEmpty())
         pattern += QStringLiteral("(?:\\s*%1)?").arg(QRegularExpression::escape(trailing));
