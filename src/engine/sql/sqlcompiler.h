@@ -17,9 +17,21 @@ struct BoundTable {
     QString correlation; // the letter or AS name, empty when none
 };
 
+// One column of the result: a field that * or table.* stands for, or the
+// value of an item of the select list.
+struct ResultColumnSource {
+    int item = -1; // index into syntax.items
+    int tableIndex = -1; // for a field of *: its table and field
+    int fieldIndex = -1;
+    QString writtenHeading; // the AS name or the field's name, as the statement gives it
+    QString heading; // unique in the result: a repeated heading gets _1, _2 ...
+    bool named = false; // the heading is an AS name
+};
+
 struct CompiledStatement {
     SelectStatement syntax;
     std::vector<BoundTable> tables; // in FROM order
+    std::vector<ResultColumnSource> columns; // the result's columns, in order
 };
 
 // Two-digit years are read in a fixed window: 00 to 49 are 2000 to 2049,

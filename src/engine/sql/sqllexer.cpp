@@ -59,9 +59,6 @@ private:
         throw EngineError(QStringLiteral("Syntax error: %1%2").arg(what, atPosition(where)));
     }
 
-    static bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-    static bool isWordPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
-
     Token readToken(const SourcePosition& start)
     {
         const QChar c = peek();
@@ -140,6 +137,16 @@ private:
 };
 
 } // namespace
+
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool isWordPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 QString atPosition(const SourcePosition& position)
 {

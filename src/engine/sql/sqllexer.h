@@ -28,6 +28,10 @@ struct Token {
 // that is not a token (an unclosed quote, a stray character).
 std::vector<Token> tokenize(const QString& statement);
 
+// The characters a bare word starts with and goes on with.
+bool isWordStart(QChar c);
+bool isWordPart(QChar c);
+
 // " at line L, column C", the tail of every positioned message.
 QString atPosition(const SourcePosition& position);
 

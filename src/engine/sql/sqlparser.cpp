@@ -451,4 +451,16 @@ SelectStatement parseStatement(const QString& statement)
     return Parser(tokenize(statement)).statement();
 }
 
+QString tableNameForStatement(const QString& name)
+{
+    const bool word = !name.isEmpty() && isWordStart(name.front()) &&
+        std::all_of(name.begin(), name.end(), [](QChar c) { return isWordPart(c); }) &&
+        !reservedWords().contains(name.toUpper());
+    if (word)
+        return name;
+    QString quoted = name;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 } // namespace engine::sql

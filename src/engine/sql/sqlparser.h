@@ -7,7 +7,8 @@
 //   key       := value | an AS name of the columns | a column's number from 1
 //   columns   := * | item {, item};  item := table.* | value [[AS] name]
 //   tables    := table {, table | [INNER | LEFT [OUTER]] JOIN table ON condition}
-//   table     := name[.DB | .DBF] [[AS] letter]
+//   table     := tablename[.DB | .DBF] [[AS] letter]
+//   tablename := word | "quoted name"
 //   condition := OR / AND / NOT over predicates, parentheses anywhere
 //   predicate := value (= | <> | != | < | > | <= | >=) value
 //              | value [NOT] LIKE value | value [NOT] BETWEEN value AND value
@@ -19,6 +20,18 @@
 // word or a double-quoted name, and a double-quoted word on the value side
 // of a predicate is a text, as the statement builder writes its values.
 // "--" starts a comment to the end of the line.
+//
+// Table names. A word is a letter (any alphabet, Hebrew included) or "_",
+// then letters, digits, "_" or "$", and not one of the reserved words:
+//   SELECT DISTINCT ALL FROM WHERE AND OR NOT LIKE BETWEEN IN IS NULL AS
+//   ORDER BY ASC DESC GROUP HAVING JOIN INNER LEFT OUTER ON TRUE FALSE
+// Any other name (a reserved word, a leading digit, a blank, a hyphen ...)
+// is written in double quotes, a double quote inside written twice, both in
+// FROM and as the qualifier of a field:
+//   SELECT "ORDER"."NAME", "2019SALES"."QTY" FROM "ORDER" A, "2019SALES" B
+// A double-quoted name in FROM or before "." is always a name, never a
+// text; quoting a plain name is allowed too. tableNameForStatement gives a
+// name in the form to write it.
 #pragma once
 
 #include "sqlsyntax.h"
@@ -30,5 +43,9 @@ namespace engine::sql {
 // Throws EngineError with the line and column of the fault: a syntax error,
 // or a statement that is not a SELECT (the engine never changes data).
 SelectStatement parseStatement(const QString& statement);
+
+// A table name as a statement names it: as it is when it is a word that is
+// not reserved, else in double quotes ("ORDER", "2019SALES", "MY TABLE").
+QString tableNameForStatement(const QString& name);
 
 } // namespace engine::sql

@@ -6,8 +6,6 @@
 
 #include "engine/engineerror.h"
 
-#include <QSet>
-
 namespace engine::sql {
 namespace {
 
@@ -16,9 +14,8 @@ namespace {
 // here opens one parenthesis.
 constexpr int maximumNesting = 24;
 
-// SQLite's limits on the tables of a join and the columns of a result.
+// SQLite's limit on the tables of a join.
 constexpr int maximumTables = 64;
-constexpr int maximumColumns = 2000;
 
 class Translator {
 public:
@@ -68,53 +65,23 @@ private:
         return tableAlias(table) + QLatin1Char('.') + quoteIdentifier(storedColumnName(field));
     }
 
-    void addColumn(const QString& sql, QString heading, FieldType type, QStringList& items)
-    {
-        // Repeated headings get a number, as CUSTNO and CUSTNO_1.
-        const QString base = heading;
-        for (int n = 1; headings_.contains(heading.toUpper()); ++n)
-            heading = QStringLiteral("%1_%2").arg(base).arg(n);
-        if (result_.columns.size() >= static_cast<size_t>(maximumColumns))
-            throw EngineError(QStringLiteral("A result can have at most %1 columns").arg(maximumColumns));
-        headings_.insert(heading.toUpper());
-        items << sql + QStringLiteral(" AS ") + resultName(static_cast<int>(result_.columns.size()));
-        result_.columns.push_back(ResultColumn{heading, type});
-    }
-
-    void addTableColumns(int table, QStringList& items)
-    {
-        const QList<FieldInfo>& fields = compiled_.tables[table].source.fields;
-        for (qsizetype i = 0; i < fields.size(); ++i)
-            addColumn(column(table, static_cast<int>(i)), fields[i].name, fields[i].type, items);
-    }
-
-    static QString headingOf(const Expr& expr, const CompiledStatement& compiled)
-    {
-        if (expr.kind == ExprKind::Column)
-            return compiled.tables[expr.tableIndex].source.fields[expr.fieldIndex].name;
-        if (expr.kind == ExprKind::Aggregate) {
-            if (expr.args.empty())
-                return expr.text;
-            return expr.text + QStringLiteral(" OF ") + headingOf(*expr.args[0], compiled);
-        }
-        return QStringLiteral("EXPR");
-    }
-
     QString selectList()
     {
         QStringList items;
-        for (const SelectItem& item : compiled_.syntax.items) {
-            if (item.star && item.starTable >= 0) {
-                addTableColumns(item.starTable, items);
-            } else if (item.star) {
-                for (size_t t = 0; t < compiled_.tables.size(); ++t)
-                    addTableColumns(static_cast<int>(t), items);
+        for (size_t i = 0; i < compiled_.columns.size(); ++i) {
+            const ResultColumnSource& column = compiled_.columns[i];
+            QString sql;
+            FieldType type;
+            if (column.tableIndex >= 0) {
+                sql = this->column(column.tableIndex, column.fieldIndex);
+                type = compiled_.tables[column.tableIndex].source.fields[column.fieldIndex].type;
             } else {
-                const Expr& expr = *item.expr;
-                const FieldType type = expr.valueKind == ValueKind::Condition ? FieldType::Logical : expr.fieldType;
-                addColumn(expression(expr), item.alias.isEmpty() ? headingOf(expr, compiled_) : item.alias, type,
-                          items);
+                const Expr& expr = *compiled_.syntax.items[column.item].expr;
+                sql = expression(expr);
+                type = expr.valueKind == ValueKind::Condition ? FieldType::Logical : expr.fieldType;
             }
+            items << sql + QStringLiteral(" AS ") + resultName(static_cast<int>(i));
+            result_.columns.push_back(ResultColumn{column.heading, type});
         }
         return items.join(QStringLiteral(", "));
     }
@@ -246,7 +213,6 @@ private:
     const CompiledStatement& compiled_;
     const std::vector<QString>& storedTableNames_;
     TranslatedQuery result_;
-    QSet<QString> headings_;
     int nesting_ = 0;
 };
 

@@ -103,8 +103,16 @@ void MemoryTableSource::setTable(const QString& name, const QList<FieldInfo>& fi
 
 std::optional<SourceTable> MemoryTableSource::findTable(const QString& name) const
 {
+    // A table in memory has no file, so either extension names it.
+    QString bare = name;
+    for (const QLatin1String extension : {QLatin1String(".dbf"), QLatin1String(".db")}) {
+        if (bare.endsWith(extension, Qt::CaseInsensitive)) {
+            bare.chop(extension.size());
+            break;
+        }
+    }
     for (const Table& table : tables_) {
-        if (table.name.compare(name, Qt::CaseInsensitive) != 0)
+        if (table.name.compare(name, Qt::CaseInsensitive) != 0 && table.name.compare(bare, Qt::CaseInsensitive) != 0)
             continue;
         SourceTable found;
         found.name = table.name;

@@ -93,7 +93,23 @@ QList<FixtureTable> sampleTables()
         {whole(300), text("Gear"), 120.0, true},
         {whole(400), text("Spring"), blank(), blank()},
     };
-    return {customer, orders, parts};
+    QList<FixtureTable> tables{customer, orders, parts};
+    // Tables whose names are no plain word, each with a row of its own name
+    // (HEBREW for the Hebrew one, whose code page is Latin) so a statement
+    // shows which one it read.
+    const char* const oddNames[] = {
+        "ORDER", "GROUP", "SELECT", "2019SALES", "A-B", "MY SALES", "\u05DE\u05DB\u05D9\u05E8\u05D5\u05EA"};
+    bool dbase = false;
+    for (const char* name : oddNames) {
+        FixtureTable odd{QString::fromUtf8(name),
+                         dbase,
+                         {field("NAME", FieldType::String, 20), field("QTY", FieldType::Integer, 6)},
+                         {{QString::fromUtf8(name).front().unicode() < 128 ? text(name) : text("HEBREW"), whole(1)},
+                          {text("other"), whole(2)}}};
+        tables.append(odd);
+        dbase = !dbase;
+    }
+    return tables;
 }
 
 void fillMemorySource(engine::sql::MemoryTableSource& source)

@@ -282,6 +282,69 @@ void TestLocalSql::statements_data()
          {"300|Gear|120|true"});
     rows("a bare field name", QStringLiteral("SELECT \"DESCR\" FROM PARTS WHERE PARTNO = 100"), {"Bolt"});
 
+    // Table names that are reserved words or no words at all, in double quotes.
+    for (const char* name :
+         {"ORDER", "GROUP", "SELECT", "2019SALES", "A-B", "MY SALES", "\u05DE\u05DB\u05D9\u05E8\u05D5\u05EA"}) {
+        const QString quoted = QStringLiteral("\"%1\"").arg(QString::fromUtf8(name));
+        const QByteArray caseName = QByteArray("quoted table name ") + name;
+        rows(caseName.constData(),
+             QStringLiteral("SELECT      \r\n%1.\"NAME\"\r\nFROM\r\n%1 A\r\nWHERE\r\n(\r\n(%1.\"QTY\"=1)\r\n)\r\n"
+                            "ORDER BY\r\nA.\"NAME\"\r\nASC ;\r\n")
+                 .arg(quoted),
+             {name[0] & 0x80 ? QStringLiteral("HEBREW") : QString::fromUtf8(name)});
+    }
+    rows("quoted table names joined, by name and by letter",
+         QStringLiteral("SELECT \"2019SALES\".\"NAME\", B.\"NAME\" FROM \"2019SALES\" A, \"MY SALES\" B "
+                        "WHERE \"2019SALES\".\"QTY\" = B.\"QTY\" ORDER BY A.\"QTY\""),
+         {"2019SALES|MY SALES", "other|other"});
+    rows("a quoted name with its extension", QStringLiteral("SELECT * FROM \"2019SALES\".DBF WHERE QTY = 1"),
+         {"2019SALES|1"});
+    rows("a quoted plain name", QStringLiteral("SELECT \"PARTS\".\"DESCR\" FROM \"PARTS\" WHERE PARTNO = 100"),
+         {"Bolt"});
+    rows("every field of a quoted table", QStringLiteral("SELECT \"ORDER\".* FROM \"ORDER\" WHERE QTY = 2"),
+         {"other|2"});
+    rows("a quoted table name on the value side is still a field",
+         QStringLiteral("SELECT A.\"QTY\" FROM \"GROUP\" A, \"SELECT\" B WHERE (A.\"QTY\" = \"SELECT\".\"QTY\") "
+                        "AND (B.\"NAME\" = \"SELECT\")"),
+         {"1"});
+    fails("a reserved word as a bare table name", QStringLiteral("SELECT ORDER.\"NAME\" FROM ORDER A"),
+          "Syntax error: expected a value or a field but found \"ORDER\" at line 1, column 8");
+
+    // The result's columns, * expanded, are what ORDER BY names and numbers.
+    rows("ORDER BY an AS name after *", QStringLiteral("SELECT *, PARTS.\"PRICE\" AS P FROM PARTS ORDER BY P DESC"),
+         {"300|Gear|120|true|120", "200|Nut|12.5|false|12.5", "100|Bolt|0.75|true|0.75", "400|Spring|||"});
+    rows("ORDER BY an AS name after table.*",
+         QStringLiteral("SELECT P.*, P.\"PARTNO\" AS NO FROM PARTS P WHERE P.\"PRICE\" > 1 ORDER BY NO DESC"),
+         {"300|Gear|120|true|300", "200|Nut|12.5|false|200"});
+    rows("ORDER BY a column number after *", QStringLiteral("SELECT * FROM PARTS ORDER BY 3 DESC"),
+         {"300|Gear|120|true", "200|Nut|12.5|false", "100|Bolt|0.75|true", "400|Spring||"});
+    rows("ORDER BY an AS name of a total",
+         QStringLiteral("SELECT ORDERS.\"CUSTNO\", SUM(ORDERS.\"QTY\") AS Q FROM ORDERS GROUP BY ORDERS.\"CUSTNO\" "
+                        "ORDER BY Q"),
+         {"2|8", "1|17", "3|120"});
+    fails("ORDER BY beyond the columns of *", QStringLiteral("SELECT * FROM PARTS ORDER BY 5"),
+          "There is no result column 5 to sort by at line 1, column 30");
+    fails("* beside a total", QStringLiteral("SELECT *, COUNT(*) FROM PARTS"),
+          "* cannot stand beside totals or GROUP BY at line 1, column 8");
+    fails("ORDER BY a heading two columns share",
+          QStringLiteral("SELECT CUSTOMER.\"CITY\" AS NAME, CUSTOMER.\"NAME\" FROM CUSTOMER ORDER BY NAME"),
+          "Ambiguous column \"NAME\" in ORDER BY: 2 result columns are headed so at line 1, column 72");
+    fails("ORDER BY an AS name that * also heads",
+          QStringLiteral("SELECT *, PARTS.\"PRICE\" AS descr FROM PARTS ORDER BY DESCR"),
+          "Ambiguous column \"DESCR\" in ORDER BY: 2 result columns are headed so at line 1, column 54");
+    rows("a heading twice is fine when ORDER BY does not name it",
+         QStringLiteral("SELECT PARTS.\"DESCR\" AS X, PARTS.\"PARTNO\" AS X FROM PARTS WHERE PARTNO < 300 ORDER BY 2"),
+         {"Bolt|100", "Nut|200"});
+
+    // A qualifier is a table's letter or its name, never both at once.
+    fails("a letter that is another table's name", QStringLiteral("SELECT PARTS.\"PARTNO\" FROM ORDERS PARTS, PARTS X"),
+          "PARTS is both a table and the letter of table ORDERS at line 1, column 8");
+    fails("a letter that is another table's name, in another case",
+          lines({"SELECT      ", "parts.\"DESCR\"", "FROM", "PARTS A", ",", "CUSTOMER Parts"}),
+          "parts is both a table and the letter of table CUSTOMER at line 2, column 1");
+    rows("a table lettered by its own name",
+         QStringLiteral("SELECT PARTS.\"DESCR\" FROM PARTS PARTS WHERE PARTS.\"PARTNO\" = 100"), {"Bolt"});
+
     // Errors, each with where it was found.
     fails("unknown field", lines({"SELECT DISTINCT   ", "CUSTOMER.\"NAMEX\"", "FROM", "CUSTOMER A"}),
           "Unknown field \"NAMEX\" in table CUSTOMER at line 2, column 1");
@@ -387,7 +450,12 @@ void TestLocalSql::statements()
         }
         return;
     }
-    const std::shared_ptr<QueryResult> result = run();
+    std::shared_ptr<QueryResult> result;
+    try {
+        result = run();
+    } catch (const engine::EngineError& e) {
+        QFAIL(qPrintable(QStringLiteral("the statement failed: ") + e.message()));
+    }
     QStringList actual = rowsOf(*result);
     QCOMPARE(result->rowCount(), qint64(actual.size()));
     if (!ordered) {

@@ -1,6 +1,8 @@
 // The text rules the local SQL shares with its tools: LIKE matching, the
-// decimal text of numbers, and value and CSV text.
+// decimal text of numbers, value and CSV text, and how a table name is
+// written in a statement.
 #include "engine/sql/likematcher.h"
+#include "engine/sql/sqlparser.h"
 #include "engine/tables/fieldvalues.h"
 
 #include <QDate>
@@ -24,6 +26,8 @@ private slots:
     void valueText();
     void csvField_data();
     void csvField();
+    void tableNameForStatement_data();
+    void tableNameForStatement();
 };
 
 void TestSqlText::like_data()
@@ -144,6 +148,42 @@ void TestSqlText::csvField()
     QFETCH(QString, value);
     QFETCH(QString, field);
     QCOMPARE(engine::fieldvalues::csvField(value), field);
+}
+
+void TestSqlText::tableNameForStatement_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("plain") << "CUSTOMER"
+                           << "CUSTOMER";
+    QTest::newRow("underscore and digits") << "_SALES_2019"
+                                           << "_SALES_2019";
+    QTest::newRow("Hebrew letters are letters") << QString::fromUtf8("\u05DE\u05DB\u05D9\u05E8\u05D5\u05EA")
+                                                << QString::fromUtf8("\u05DE\u05DB\u05D9\u05E8\u05D5\u05EA");
+    QTest::newRow("reserved word") << "ORDER"
+                                   << "\"ORDER\"";
+    QTest::newRow("reserved word in lower case") << "group"
+                                                 << "\"group\"";
+    QTest::newRow("leading digit") << "2019SALES"
+                                   << "\"2019SALES\"";
+    QTest::newRow("hyphen") << "A-B"
+                            << "\"A-B\"";
+    QTest::newRow("blank") << "MY SALES"
+                           << "\"MY SALES\"";
+    QTest::newRow("quote doubled") << "A\"B"
+                                   << "\"A\"\"B\"";
+}
+
+void TestSqlText::tableNameForStatement()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QCOMPARE(engine::sql::tableNameForStatement(name), written);
+    // What is written reads back as that one table name.
+    const engine::sql::SelectStatement statement =
+        engine::sql::parseStatement(QStringLiteral("SELECT * FROM %1 X").arg(written));
+    QCOMPARE(statement.tables.at(0).name, name);
+    QCOMPARE(statement.tables.at(0).correlation, QStringLiteral("X"));
 }
 
 QTEST_GUILESS_MAIN(TestSqlText)
