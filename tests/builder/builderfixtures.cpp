@@ -70,7 +70,17 @@ QList<sqlfixtures::FixtureTable> commonTables(bool dbase)
                                 dbase,
                                 {field("ID", FieldType::Integer, dbase ? 8 : 0), field("X", FieldType::String, 10)},
                                 {{qint64(1), text("b-one")}, {qint64(2), text("b-two")}}};
-    return {customer, orders, a, b};
+    sqlfixtures::FixtureTable items{
+        QStringLiteral("ITEMS"),
+        dbase,
+        {field("ORDERNO", FieldType::Integer, dbase ? 8 : 0), field("PART", FieldType::String, 10)},
+        {{qint64(10), text("bolt")}, {qint64(11), text("nut")}, {qint64(13), text("bolt")}}};
+    QList<sqlfixtures::FixtureTable> tables{customer, orders, a, b, items};
+    // A chain of tables long enough for table letters past Z.
+    for (int n = 1; n <= chainLength; ++n)
+        tables.append(
+            {QStringLiteral("T%1").arg(n), dbase, {field("ID", FieldType::Integer, dbase ? 8 : 0)}, {{qint64(1)}}});
+    return tables;
 }
 
 sqlfixtures::FixtureTable stampsTable()

@@ -18,7 +18,10 @@ namespace builderfixtures {
 inline const QString paradoxAlias = QStringLiteral("PDX");
 inline const QString dbaseAlias = QStringLiteral("DBF");
 
-// CUSTOMER, ORDERS, A and B in both aliases; STAMPS (times, timestamps and
+// Tables T1, T2 ... of one field ID holding 1.
+inline constexpr int chainLength = 28;
+
+// CUSTOMER, ORDERS, ITEMS, A, B and the chain T1 ... in both aliases; STAMPS (times, timestamps and
 // BCD, which dBASE tables do not hold) in PDX only. Writes the alias file.
 void writeFixtureAliases(const testsupport::TestEnvironment& environment);
 

@@ -8,6 +8,7 @@
 
 #include "builder/buildselect.h"
 #include "builder/conditionclauses.h"
+#include "builder/tableletters.h"
 #include "designer/conditiontable.h"
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
@@ -60,6 +61,49 @@ DesignerState oneTable(const char* table, QStringList view)
     state.tables = {QString::fromLatin1(table)};
     state.viewFields = std::move(view);
     return state;
+}
+
+// The lines of a statement on one table with one column and the clauses.
+QStringList oneTableLines(const QString& table, const QString& column, const QStringList& clauses)
+{
+    QStringList lines{QStringLiteral("SELECT DISTINCT   "), column, QStringLiteral("FROM"),
+                      table + QStringLiteral(" A")};
+    if (clauses.isEmpty())
+        return lines;
+    lines << QStringLiteral("WHERE") << QStringLiteral("(") << clauses << QStringLiteral(")");
+    return lines;
+}
+
+// A condition on one table's field, viewing another field of the table.
+void addCondition(const char* name, const char* table, const char* column, const ConditionRow& row,
+                  const QString& clause, const QStringList& rowsReturned, const char* locale = "en_US",
+                  bool paradoxOnly = false)
+{
+    BuildCase c;
+    c.state = oneTable(table, {QString::fromLatin1(column)});
+    c.rows = {row};
+    c.lines = oneTableLines(QString::fromLatin1(table), QString::fromLatin1(column), {clause});
+    c.rowsReturned = rowsReturned;
+    c.locale = QString::fromLatin1(locale);
+    c.paradoxOnly = paradoxOnly;
+    QTest::newRow(name) << c;
+}
+
+// A refused row: the lines written up to the refusal, the message and whether the designer steps back.
+void addRefusal(const char* name, const char* table, const char* column, const QList<ConditionRow>& rows,
+                const QStringList& clausesWritten, const QString& message, bool stepsBack, const char* locale = "en_US",
+                bool paradoxOnly = false)
+{
+    BuildCase c;
+    c.paradoxOnly = paradoxOnly;
+    c.state = oneTable(table, {QString::fromLatin1(column)});
+    c.rows = rows;
+    c.lines = oneTableLines(QString::fromLatin1(table), QString::fromLatin1(column), {});
+    c.lines << QStringLiteral("WHERE") << QStringLiteral("(") << clausesWritten;
+    c.messages = {message};
+    c.stepBacks = stepsBack ? 1 : 0;
+    c.locale = QString::fromLatin1(locale);
+    QTest::newRow(name) << c;
 }
 
 QStringList rowsOf(const engine::sql::QueryResult& result)
@@ -220,6 +264,217 @@ void TestBuildSelect::statements_data()
         c.lines[12] = "DESC ;";
         c.rowsReturned = {"14", "11", "10", "12", "13"};
         QTest::newRow("every sort field descending") << c;
+    }
+
+    // The condition clauses, kind by kind and type by type.
+    const char* name = "CUSTOMER.\"NAME\"";
+    const char* city = "CUSTOMER.\"CITY\"";
+    const char* qty = "ORDERS.\"QTY\"";
+    const char* amount = "ORDERS.\"AMOUNT\"";
+    const char* orderNo = "ORDERS.\"ORDERNO\"";
+    addCondition("equal to a text", "CUSTOMER", name, valueRow(city, 2, "Haifa"), "(CUSTOMER.\"CITY\"=\"Haifa\")",
+                 {"Cohen"});
+    addCondition("not a whole number", "ORDERS", orderNo, valueRow(qty, 3, "5"), "(ORDERS.\"QTY\"<>5)",
+                 {"11", "12", "13", "14"});
+    addCondition("containing a whole number", "ORDERS", orderNo, valueRow(qty, 4, "12"),
+                 "(ORDERS.\"QTY\" LIKE \"%12%\")", {"11", "13"});
+    addCondition("containing a text", "CUSTOMER", name, valueRow(city, 4, "ai"), "(CUSTOMER.\"CITY\" LIKE \"%ai%\")",
+                 {"Cohen"});
+    addCondition("begin with", "CUSTOMER", name, valueRow(city, 5, "Ha"), "(CUSTOMER.\"CITY\" LIKE \"Ha%\")",
+                 {"Cohen"});
+    addCondition("end with", "CUSTOMER", name, valueRow(city, 6, "fa"), "(CUSTOMER.\"CITY\" LIKE \"%fa\")", {"Cohen"});
+    addCondition("from a lower bound only", "ORDERS", orderNo, rangeRow(qty, "10", ""), "(ORDERS.\"QTY\" >= 10)",
+                 {"11", "13"});
+    addCondition("to an upper bound only", "ORDERS", orderNo, rangeRow(qty, "", "10"), "(ORDERS.\"QTY\" <= 10)",
+                 {"10", "12", "14"});
+    addCondition("a logical value", "CUSTOMER", name, valueRow("CUSTOMER.\"ACTIVE\"", 2, "true"),
+                 "(CUSTOMER.\"ACTIVE\"=TRUE)", {"Cohen", "Newman"});
+    addCondition("a logical value not", "CUSTOMER", name, valueRow("CUSTOMER.\"ACTIVE\"", 3, "False"),
+                 "(CUSTOMER.\"ACTIVE\"<>FALSE)", {"Cohen", "Newman"});
+    addCondition("a text holding double quotes", "CUSTOMER", "CUSTOMER.\"CITY\"", valueRow(name, 2, "O\"Hara"),
+                 "(CUSTOMER.\"NAME\"=\"O\"\"Hara\")", {"York"});
+    addCondition("containing a double quote", "CUSTOMER", "CUSTOMER.\"CITY\"", valueRow(name, 4, "\""),
+                 "(CUSTOMER.\"NAME\" LIKE \"%\"\"%\")", {"York"});
+    addCondition("a date of the month-day-year locale", "CUSTOMER", name, valueRow("CUSTOMER.\"BORN\"", 2, "1/15/96"),
+                 "(CUSTOMER.\"BORN\"=\"1/15/1996\")", {"Cohen"});
+    addCondition("a date of the day-month-year locale", "CUSTOMER", name, valueRow("CUSTOMER.\"BORN\"", 2, "15/1/96"),
+                 "(CUSTOMER.\"BORN\"=\"1/15/1996\")", {"Cohen"}, "en_GB");
+    addCondition("a date with points", "CUSTOMER", name, valueRow("CUSTOMER.\"BORN\"", 2, "15.01.96"),
+                 "(CUSTOMER.\"BORN\"=\"1/15/1996\")", {"Cohen"}, "de_DE");
+    addCondition("a date outside the two-digit window", "ORDERS", orderNo, valueRow("ORDERS.\"DATE\"", 2, "1/15/1920"),
+                 "(ORDERS.\"DATE\"=\"1/15/1920\")", {"13"});
+    addCondition("a two-digit year of the 1900s", "ORDERS", orderNo, valueRow("ORDERS.\"DATE\"", 2, "1/15/20"),
+                 "(ORDERS.\"DATE\"=\"1/15/1920\")", {"13"});
+    addCondition("dates from and to", "CUSTOMER", name, rangeRow("CUSTOMER.\"BORN\"", "1/1/1950", "12/31/2049"),
+                 "((CUSTOMER.\"BORN\" >= \"1/1/1950\") And (CUSTOMER.\"BORN\" <= \"12/31/2049\"))",
+                 {"Cohen", "O\"Hara", "Newman"});
+    addCondition("a decimal comma", "ORDERS", orderNo, rangeRow(amount, "99,5", "112"),
+                 "((ORDERS.\"AMOUNT\" >= 99.5) And (ORDERS.\"AMOUNT\" <= 112))", {"10", "12"}, "de_DE");
+    addCondition("a decimal point", "ORDERS", orderNo, valueRow(amount, 2, "99.5"), "(ORDERS.\"AMOUNT\"=99.5)", {"12"});
+    addCondition("an exponent", "ORDERS", orderNo, valueRow(amount, 2, "1e3"), "(ORDERS.\"AMOUNT\"=1000)", {"14"});
+    addCondition("a negative exponent", "CUSTOMER", name, valueRow("CUSTOMER.\"BALANCE\"", 2, "5E-1"),
+                 "(CUSTOMER.\"BALANCE\"=0.5)", {"Newman"});
+    addCondition("group separators", "ORDERS", orderNo, valueRow(amount, 2, "1,000.00"), "(ORDERS.\"AMOUNT\"=1000.00)",
+                 {"14"});
+    addCondition("group separators of the locale", "ORDERS", orderNo, valueRow(amount, 3, "1.000"),
+                 "(ORDERS.\"AMOUNT\"<>1000)", {"10", "11", "12", "13"}, "de_DE");
+    addCondition("a leading plus", "ORDERS", orderNo, valueRow(qty, 2, "+5"), "(ORDERS.\"QTY\"=5)", {"10"});
+    addCondition("a whole number with group separators", "ORDERS", orderNo, rangeRow(qty, "1", "1,000"),
+                 "((ORDERS.\"QTY\" >= 1) And (ORDERS.\"QTY\" <= 1000))", {"10", "11", "12", "13", "14"});
+    addCondition("containing a decimal comma", "ORDERS", orderNo, valueRow(amount, 4, "99,5"),
+                 "(ORDERS.\"AMOUNT\" LIKE \"%99.5%\")", {"12"}, "de_DE");
+    addCondition("a negative number", "ORDERS", orderNo, rangeRow(qty, "-5", "1"),
+                 "((ORDERS.\"QTY\" >= -5) And (ORDERS.\"QTY\" <= 1))", {"12"});
+    addCondition("a BCD number", "STAMPS", "STAMPS.\"ID\"", valueRow("STAMPS.\"RATE\"", 2, "2.5"),
+                 "(STAMPS.\"RATE\"=2.5)", {"1"}, "en_US", true);
+    addCondition("BCD bounds", "STAMPS", "STAMPS.\"ID\"", rangeRow("STAMPS.\"RATE\"", "-2", "1e3"),
+                 "((STAMPS.\"RATE\" >= -2) And (STAMPS.\"RATE\" <= 1000))", {"1", "2", "3"}, "en_US", true);
+    addCondition("a time", "STAMPS", "STAMPS.\"ID\"", rangeRow("STAMPS.\"SHIPAT\"", "9:30 AM", "2:00 PM"),
+                 "((STAMPS.\"SHIPAT\" >= \"09:30:00\") And (STAMPS.\"SHIPAT\" <= \"14:00:00\"))", {"1", "2"}, "en_US",
+                 true);
+    addCondition("a time of a 24-hour locale", "STAMPS", "STAMPS.\"ID\"", valueRow("STAMPS.\"SHIPAT\"", 2, "23:59:59"),
+                 "(STAMPS.\"SHIPAT\"=\"23:59:59\")", {"3"}, "en_GB", true);
+    addCondition("a timestamp", "STAMPS", "STAMPS.\"ID\"", valueRow("STAMPS.\"ENTERED\"", 2, "1/1/2000 10:00 AM"),
+                 "(STAMPS.\"ENTERED\"=\"1/1/2000 10:00:00\")", {"1"}, "en_US", true);
+    addCondition("a timestamp of a date alone", "STAMPS", "STAMPS.\"ID\"",
+                 valueRow("STAMPS.\"ENTERED\"", 2, "1.1.2000"), "(STAMPS.\"ENTERED\"=\"1/1/2000 00:00:00\")", {"3"},
+                 "de_DE", true);
+
+    // Refusals: the rows before the refused one have been written.
+    const QString invalid = builder::invalidValueMessage;
+    addRefusal("a letter for a whole number", "ORDERS", orderNo, {valueRow(qty, 2, "x")}, {}, invalid, false);
+    // dBASE keeps every number as N, a decimal field: these two are whole numbers in Paradox only.
+    addRefusal("an exponent for a whole number", "ORDERS", orderNo, {valueRow(qty, 2, "1e3")}, {}, invalid, false,
+               "en_US", true);
+    addRefusal("a whole number past 32 bits", "ORDERS", orderNo, {rangeRow(qty, "1", "2147483648")}, {}, invalid, false,
+               "en_US", true);
+    addRefusal("yes for a logical value", "CUSTOMER", name, {valueRow("CUSTOMER.\"ACTIVE\"", 2, "yes")}, {}, invalid,
+               false);
+    addRefusal("a pattern on a logical value", "CUSTOMER", name, {valueRow("CUSTOMER.\"ACTIVE\"", 4, "TRUE")}, {},
+               invalid, false);
+    addRefusal("a pattern on a date", "CUSTOMER", name, {valueRow("CUSTOMER.\"BORN\"", 5, "1/15/96")}, {}, invalid,
+               false);
+    addRefusal("a day-month date in a month-day locale", "CUSTOMER", name,
+               {valueRow("CUSTOMER.\"BORN\"", 2, "15/1/96")}, {}, invalid, false);
+    addRefusal("a decimal point in a comma locale", "ORDERS", orderNo, {valueRow(amount, 2, "99.5")}, {}, invalid,
+               false, "de_DE");
+    addRefusal("an invalid second row", "ORDERS", orderNo, {valueRow(qty, 2, "5"), rangeRow(amount, "1", "lots")},
+               {"(ORDERS.\"QTY\"=5)", " AND "}, invalid, false);
+    addRefusal("no kind", "CUSTOMER", name, {valueRow(city, 2, "Haifa"), valueRow(name, 0, "Cohen")},
+               {"(CUSTOMER.\"CITY\"=\"Haifa\")", " AND "}, builder::noConditionMessage, true);
+    addRefusal("no values for from and to", "CUSTOMER", name, {rangeRow(city, "", "")}, {}, builder::noValueMessage,
+               true);
+    {
+        // The kind changed from "From...to..." after a lower bound was typed.
+        ConditionRow changed = rangeRow(city, "Acre", "");
+        changed.sign = QStringLiteral("2");
+        addRefusal("a value left from the other kind", "CUSTOMER", name, {changed}, {}, builder::noValueMessage, true);
+    }
+    {
+        BuildCase c;
+        c.state = oneTable("CUSTOMER", {QString::fromLatin1(name)});
+        c.state.sortFields = {QString::fromLatin1(name)};
+        c.rows = {valueRow(city, 2, "")};
+        c.lines = QStringList{"SELECT DISTINCT   ", name,         "FROM", "CUSTOMER A", "WHERE", "(",
+                              "ORDER BY",           "A.\"NAME\"", "ASC ;"};
+        c.messages = {builder::noValueMessage};
+        c.stepBacks = 1;
+        QTest::newRow("a refusal still ends in the sort lines") << c;
+    }
+    {
+        BuildCase c;
+        c.state = oneTable("CUSTOMER", {QString::fromLatin1(name)});
+        c.state.advancedMode = true;
+        c.rows = {valueRow(city, 4, "or", "OR", ""), valueRow(city, 6, "fa", "", "")};
+        c.lines = oneTableLines("CUSTOMER", name,
+                                {"(CUSTOMER.\"CITY\" LIKE \"%or%\")", " OR ", "(CUSTOMER.\"CITY\" LIKE \"%fa\")"});
+        c.rowsReturned = {"Cohen", "O\"Hara", "Newman"};
+        QTest::newRow("advanced mode, a last row without connectors") << c;
+
+        c.state.advancedMode = false;
+        c.rows = {valueRow(city, 4, "or", "OR", "OR"), valueRow(city, 6, "fa", "", "")};
+        c.lines[7] = " AND ";
+        c.rowsReturned = {};
+        QTest::newRow("outside advanced mode every row is joined by AND") << c;
+    }
+    {
+        BuildCase c;
+        c.state.tables = {QStringLiteral("CUSTOMER"), QStringLiteral("ORDERS"), QStringLiteral("ITEMS")};
+        c.state.joins = {custNo, QStringLiteral("ORDERS.\"ORDERNO\"=ITEMS.\"ORDERNO\"")};
+        c.state.viewFields = {QStringLiteral("CUSTOMER.\"NAME\""), QStringLiteral("ITEMS.\"PART\"")};
+        c.lines = QStringList{"SELECT DISTINCT   ",
+                              "CUSTOMER.\"NAME\" ,",
+                              "ITEMS.\"PART\"",
+                              "FROM",
+                              "CUSTOMER A",
+                              ",",
+                              "ORDERS B",
+                              ",",
+                              "ITEMS C",
+                              "WHERE",
+                              custNo,
+                              "AND ORDERS.\"ORDERNO\"=ITEMS.\"ORDERNO\""};
+        c.rowsReturned = {"Cohen|bolt", "Cohen|nut", "O\"Hara|bolt"};
+        QTest::newRow("three tables with two joins") << c;
+    }
+    {
+        // Tables named like letters get letters that are no table's name.
+        BuildCase c;
+        c.state.tables = {QStringLiteral("B"), QStringLiteral("A")};
+        c.state.joins = {QStringLiteral("B.\"ID\"=A.\"ID\"")};
+        c.state.viewFields = {QStringLiteral("A.\"X\""), QStringLiteral("B.\"X\"")};
+        c.state.sortFields = {QStringLiteral("A.\"X\"")};
+        c.state.sortDirection = DesignerState::descending;
+        c.lines = QStringList{"SELECT DISTINCT   ", "A.\"X\" ,", "B.\"X\"", "FROM",  "B C", ",", "A D", "WHERE",
+                              "B.\"ID\"=A.\"ID\"",  "ORDER BY",  "D.\"X\"", "DESC ;"};
+        c.rowsReturned = {"a-two|b-two", "a-one|b-one"};
+        QTest::newRow("table letters never name a chosen table") << c;
+
+        c.state.tables = {QStringLiteral("CUSTOMER"), QStringLiteral("A")};
+        c.state.joins = {QStringLiteral("CUSTOMER.\"CUSTNO\"=A.\"ID\"")};
+        c.state.viewFields = {QStringLiteral("CUSTOMER.\"NAME\""), QStringLiteral("A.\"X\"")};
+        c.state.sortFields = {QStringLiteral("CUSTOMER.\"NAME\""), QStringLiteral("A.\"X\"")};
+        c.lines = QStringList{"SELECT DISTINCT   ",
+                              "CUSTOMER.\"NAME\" ,",
+                              "A.\"X\"",
+                              "FROM",
+                              "CUSTOMER C",
+                              ",",
+                              "A B",
+                              "WHERE",
+                              "CUSTOMER.\"CUSTNO\"=A.\"ID\"",
+                              "ORDER BY",
+                              "C.\"NAME\" DESC",
+                              ",",
+                              "B.\"X\"",
+                              "DESC ;"};
+        c.rowsReturned = {"Levi|a-two", "Cohen|a-one"};
+        QTest::newRow("only the clashing position changes its letter") << c;
+    }
+    {
+        // Letters past Z go on with AA, AB.
+        BuildCase c;
+        QStringList from;
+        for (int n = 1; n <= builderfixtures::chainLength; ++n) {
+            const QString table = QStringLiteral("T%1").arg(n);
+            c.state.tables << table;
+            if (n > 1)
+                c.state.joins << QStringLiteral("T%1.\"ID\"=%2.\"ID\"").arg(n - 1).arg(table);
+            from << table + QLatin1Char(' ') + builder::letterAt(n - 1) << QStringLiteral(",");
+        }
+        from.removeLast();
+        c.state.viewFields = {QStringLiteral("T28.\"ID\"")};
+        c.state.sortFields = {QStringLiteral("T27.\"ID\""), QStringLiteral("T28.\"ID\"")};
+        c.lines = QStringList{"SELECT DISTINCT   ", "T28.\"ID\"", "FROM"} << from << QStringLiteral("WHERE");
+        c.lines << c.state.joins.first();
+        for (qsizetype i = 1; i < c.state.joins.size(); ++i)
+            c.lines << QStringLiteral("AND ") + c.state.joins.at(i);
+        c.lines << QStringLiteral("ORDER BY") << QStringLiteral("AA.\"ID\" ASC") << QStringLiteral(",")
+                << QStringLiteral("AB.\"ID\"") << QStringLiteral("ASC ;");
+        QCOMPARE(from.at(50), QStringLiteral("T26 Z"));
+        QCOMPARE(from.at(52), QStringLiteral("T27 AA"));
+        c.rowsReturned = {"1"};
+        QTest::newRow("table letters past Z") << c;
     }
 }
 
