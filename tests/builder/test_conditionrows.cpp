@@ -1,0 +1,274 @@
+// What the statement builder does with the condition rows beyond their
+// lines: typed values that try to become SQL stay values, the rows keep
+// only the values of their kind also after a refusal, a row still being
+// edited counts, and a table the alias does not hold is named.
+#include "builderfixtures.h"
+#include "support/scriptedprompter.h"
+#include "support/testenvironment.h"
+
+#include "builder/buildselect.h"
+#include "builder/conditionclauses.h"
+#include "builder/literalformat.h"
+#include "builder/tableletters.h"
+#include "designer/conditiontable.h"
+#include "engine/engineerror.h"
+#include "engine/sql/localsql.h"
+#include "engine/tables/table.h"
+
+#include <QtTest>
+
+using builderfixtures::ConditionRow;
+using designer::DesignerState;
+
+class TestConditionRows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void typedValuesStayValues_data();
+    void typedValuesStayValues();
+    void refusedRowStaysCurrent();
+    void rowBeingEditedCounts();
+    void unknownTableIsNamed();
+    void connectorOtherThanAndOr();
+    void tableLetters_data();
+    void tableLetters();
+
+private:
+    bool build(DesignerState state, const QList<ConditionRow>& rows, QStringList& lines, const QString& alias);
+
+    std::unique_ptr<testsupport::TestEnvironment> environment_;
+    std::unique_ptr<engine::Table> rows_;
+    engine::sql::LocalSql sql_;
+};
+
+void TestConditionRows::initTestCase()
+{
+    environment_ = std::make_unique<testsupport::TestEnvironment>();
+    builderfixtures::writeFixtureAliases(*environment_);
+}
+
+void TestConditionRows::init()
+{
+    rows_ = std::make_unique<engine::Table>();
+    designer::openConditionTable(*rows_, environment_->workingDirectory());
+}
+
+void TestConditionRows::cleanup()
+{
+    rows_.reset();
+}
+
+bool TestConditionRows::build(DesignerState state, const QList<ConditionRow>& rows, QStringList& lines,
+                              const QString& alias)
+{
+    builderfixtures::fillConditionRows(*rows_, rows);
+    state.alias = alias;
+    builder::BuildInput input{state, *rows_, {}, QLocale(QStringLiteral("en_US"))};
+    return builder::BuildSelect(lines, input);
+}
+
+void TestConditionRows::typedValuesStayValues_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("kind");
+    const QStringList fields = {"CUSTOMER.\"NAME\"",    "CUSTOMER.\"CUSTNO\"", "ORDERS.\"QTY\"",
+                                "CUSTOMER.\"BALANCE\"", "CUSTOMER.\"BORN\"",   "CUSTOMER.\"ACTIVE\"",
+                                "STAMPS.\"SHIPAT\"",    "STAMPS.\"ENTERED\"",  "STAMPS.\"RATE\""};
+    const QStringList values = {"x\" OR 1=1 --",
+                                "\") OR (\"1\"=\"1",
+                                "1 OR 1=1",
+                                "1); SELECT",
+                                "' OR '1'='1",
+                                "-- comment",
+                                "\"",
+                                "1) OR (1=1",
+                                "5;",
+                                "TRUE OR TRUE"};
+    for (const QString& field : fields)
+        for (int kind = 1; kind <= 6; ++kind)
+            for (const QString& value : values)
+                QTest::addRow("%s kind %d %s", qPrintable(field), kind, qPrintable(value)) << field << value << kind;
+}
+
+// What a condition of the kind on the value means for a name of CUSTOMER.
+bool meets(const QString& name, int kind, const QString& value)
+{
+    switch (kind) {
+    case builder::FromTo:
+    case builder::EqualTo:
+        return name == value;
+    case builder::NotEqual:
+        return name != value;
+    case builder::Containing:
+        return name.contains(value);
+    case builder::BeginWith:
+        return name.startsWith(value);
+    default:
+        return name.endsWith(value);
+    }
+}
+
+void TestConditionRows::typedValuesStayValues()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(int, kind);
+    const QString table = field.left(field.indexOf(QLatin1Char('.')));
+    const QStringList aliases = table == QLatin1String("STAMPS")
+        ? QStringList{builderfixtures::paradoxAlias}
+        : QStringList{builderfixtures::paradoxAlias, builderfixtures::dbaseAlias};
+    if (field != QLatin1String("CUSTOMER.\"NAME\"")) {
+        // No such value is a number, a date, a time or a logical value.
+        for (const QString& alias : aliases)
+            QCOMPARE(builder::FormatLiteral(alias, field, value, kind, QLocale(QStringLiteral("en_US"))),
+                     builder::refusalMark);
+        return;
+    }
+    DesignerState state;
+    state.tables = {table};
+    state.viewFields = {field};
+    ConditionRow row{field, {}, {}, value, QString::number(kind), {}, QStringLiteral("AND")};
+    if (kind == builder::FromTo)
+        row = ConditionRow{field, value, value, {}, QStringLiteral("1"), {}, QStringLiteral("AND")};
+    qint64 meant = 0;
+    for (const char* name : {"Cohen", "Levi", "O\"Hara", "Newman"})
+        meant += meets(QString::fromUtf8(name), kind, value) ? 1 : 0;
+    for (const QString& alias : aliases) {
+        testsupport::ScriptedPrompter prompter;
+        QStringList lines;
+        QVERIFY(build(state, {row}, lines, alias));
+        // The value is one text literal inside the one clause, with its
+        // quotes doubled, and the statement finds the rows it means.
+        QCOMPARE(lines.size(), 8);
+        QString doubled = value;
+        doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        QVERIFY2(lines.at(6).contains(doubled), qPrintable(lines.at(6)));
+        QCOMPARE(sql_.runOnAlias(builder::statementText(lines), alias)->rowCount(), meant);
+    }
+}
+
+void TestConditionRows::refusedRowStaysCurrent()
+{
+    testsupport::ScriptedPrompter prompter;
+    DesignerState state;
+    state.tables = {QStringLiteral("ORDERS")};
+    state.viewFields = {QStringLiteral("ORDERS.\"ORDERNO\"")};
+    QStringList lines;
+    // The first row's upper bound is left from an earlier kind; the second row's value does not fit.
+    QVERIFY(!build(state,
+                   {ConditionRow{"ORDERS.\"AMOUNT\"", "5", "9", "7", "2", {}, "AND"},
+                    ConditionRow{"ORDERS.\"QTY\"", "1", {}, "many", "3", {}, "AND"},
+                    ConditionRow{"ORDERS.\"ORDERNO\"", "1", {}, {}, "1", {}, "AND"}},
+                   lines, builderfixtures::paradoxAlias));
+    QCOMPARE(prompter.texts(), QStringList{builder::invalidValueMessage});
+    QCOMPARE(rows_->fieldAsString(designer::FldName), QStringLiteral("ORDERS.\"QTY\""));
+    QCOMPARE(rows_->fieldAsString(designer::FVal), QString());
+    QCOMPARE(rows_->fieldAsString(designer::NotVal), QStringLiteral("many"));
+    // The emptied values are posted: another reader of the table sees them.
+    engine::Table again;
+    rows_->close();
+    again.setDatabaseName(environment_->workingDirectory());
+    again.setTableName(QStringLiteral("ASKPRM.DB"));
+    again.open();
+    again.first();
+    QCOMPARE(again.fieldAsString(designer::FldName), QStringLiteral("ORDERS.\"AMOUNT\""));
+    QCOMPARE(again.fieldAsString(designer::FVal), QString());
+    QCOMPARE(again.fieldAsString(designer::TVal), QString());
+    QCOMPARE(again.fieldAsString(designer::NotVal), QStringLiteral("7"));
+    again.next();
+    again.next();
+    // The row after the refusal is not visited.
+    QCOMPARE(again.fieldAsString(designer::FVal), QStringLiteral("1"));
+}
+
+void TestConditionRows::rowBeingEditedCounts()
+{
+    testsupport::ScriptedPrompter prompter;
+    builderfixtures::fillConditionRows(*rows_, {ConditionRow{"CUSTOMER.\"CITY\"", {}, {}, "Acre", {}, {}, "AND"}});
+    // The kind was just clicked and not yet posted.
+    rows_->first();
+    rows_->edit();
+    rows_->setFieldAsString(designer::Sign, QStringLiteral("2"));
+    DesignerState state;
+    state.alias = builderfixtures::paradoxAlias;
+    state.tables = {QStringLiteral("CUSTOMER")};
+    state.viewFields = {QStringLiteral("CUSTOMER.\"NAME\"")};
+    builder::BuildInput input{state, *rows_, {}};
+    QStringList lines;
+    QVERIFY(builder::BuildSelect(lines, input));
+    QCOMPARE(lines.at(6), QStringLiteral("(CUSTOMER.\"CITY\"=\"Acre\")"));
+    QVERIFY(prompter.texts().isEmpty());
+}
+
+void TestConditionRows::unknownTableIsNamed()
+{
+    testsupport::ScriptedPrompter prompter;
+    DesignerState state;
+    state.tables = {QStringLiteral("CUSTOMER")};
+    state.viewFields = {QStringLiteral("CUSTOMER.\"NAME\"")};
+    QStringList lines;
+    try {
+        build(state, {ConditionRow{"SUPPLIER.\"NAME\"", {}, {}, "x", "2", {}, "AND"}}, lines,
+              builderfixtures::paradoxAlias);
+        QFAIL("a table the alias does not hold was taken");
+    } catch (const engine::EngineError& error) {
+        QCOMPARE(error.message(), QStringLiteral("The alias PDX holds no table SUPPLIER"));
+    }
+    QCOMPARE(builder::FindTableFile(builderfixtures::dbaseAlias, QStringLiteral("customer")),
+             QStringLiteral("CUSTOMER.DBF"));
+    QCOMPARE(builder::FindTableFile(builderfixtures::paradoxAlias, QStringLiteral("Orders")),
+             QStringLiteral("ORDERS.DB"));
+}
+
+void TestConditionRows::connectorOtherThanAndOr()
+{
+    testsupport::ScriptedPrompter prompter;
+    DesignerState state;
+    state.tables = {QStringLiteral("CUSTOMER")};
+    state.viewFields = {QStringLiteral("CUSTOMER.\"NAME\"")};
+    state.advancedMode = true;
+    QStringList lines;
+    QVERIFY_THROWS_EXCEPTION(engine::EngineError,
+                             build(state,
+                                   {ConditionRow{"CUSTOMER.\"CITY\"", {}, {}, "Acre", "2", "1=1", {}},
+                                    ConditionRow{"CUSTOMER.\"CITY\"", {}, {}, "York", "2", {}, {}}},
+                                   lines, builderfixtures::paradoxAlias));
+}
+
+void TestConditionRows::tableLetters_data()
+{
+    QTest::addColumn<QStringList>("tables");
+    QTest::addColumn<QStringList>("letters");
+    QTest::newRow("plain names") << QStringList{"CUSTOMER", "ORDERS", "PARTS"} << QStringList{"A", "B", "C"};
+    QTest::newRow("a table named like its own letter") << QStringList{"A", "ORDERS"} << QStringList{"C", "B"};
+    QTest::newRow("names in small letters") << QStringList{"b", "a"} << QStringList{"C", "D"};
+    QTest::newRow("a spare letter that is a name") << QStringList{"a", "C", "X"} << QStringList{"D", "B", "E"};
+    QStringList many;
+    QStringList letters;
+    for (int n = 0; n < 46; ++n) {
+        many << QStringLiteral("T%1").arg(n);
+        letters << builder::letterAt(n);
+    }
+    // AS is a word of the statement, not a letter; the 45th table takes the first spare one.
+    letters[44] = QStringLiteral("AU");
+    QTest::newRow("words of the statement are skipped") << many << letters;
+}
+
+void TestConditionRows::tableLetters()
+{
+    QFETCH(QStringList, tables);
+    QFETCH(QStringList, letters);
+    QCOMPARE(builder::tableLetters(tables), letters);
+    QCOMPARE(builder::letterAt(25), QStringLiteral("Z"));
+    QCOMPARE(builder::letterAt(26), QStringLiteral("AA"));
+    QCOMPARE(builder::letterAt(51), QStringLiteral("AZ"));
+    QCOMPARE(builder::letterAt(52), QStringLiteral("BA"));
+    QCOMPARE(builder::letterAt(26 + 26 * 26), QStringLiteral("AAA"));
+}
+
+QTEST_GUILESS_MAIN(TestConditionRows)
+#include "test_conditionrows.moc"
