@@ -91,7 +91,7 @@ void ConditionRowsModel::reload()
             rows_.clear();
             endResetModel();
         }
-        emit currentRowMoved(-1);
+        announceCurrentRow();
         return;
     }
     if (table_.isEditing() || !table_.indexName().isEmpty())
@@ -126,7 +126,13 @@ void ConditionRowsModel::announceCurrentRow()
 {
     if (!rows_.isEmpty())
         emit headerDataChanged(Qt::Vertical, 0, static_cast<int>(rows_.size()) - 1);
-    emit currentRowMoved(currentRow());
+    const int row = currentRow();
+    emit rowsShown(row);
+    const quint64 current = table_.isOpen() ? table_.bookmark().id : 0;
+    if (current != announced_) {
+        announced_ = current;
+        emit currentRowMoved(row);
+    }
 }
 
 int ConditionRowsModel::currentRow() const

@@ -12,14 +12,11 @@
 #pragma once
 
 #include "conditiontable.h"
+#include "engine/tables/table.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
-
-namespace engine {
-class Table;
-}
 
 namespace designer {
 
@@ -54,7 +51,9 @@ public:
     engine::Table& table() { return table_; }
 
 signals:
-    // After a reload or a move: the row that is now the table's current record.
+    // After every reload or move: the row that is the table's current record.
+    void rowsShown(int row);
+    // After a reload or move that made another record the current one.
     void currentRowMoved(int row);
 
 private:
@@ -67,6 +66,7 @@ private:
     QList<QStringList> rows_;
     int walking_ = 0;
     bool reloadPending_ = false;
+    quint64 announced_ = 0; // the record last reported current
 };
 
 } // namespace designer

@@ -155,8 +155,11 @@ ConditionsPage::ConditionsPage(QDialog& form, DesignerState& state, engine::Tabl
     setUpGrid();
     connectControls();
     connect(&askTable_, &engine::Table::afterOpen, this, [this]() { AskTableAfterOpen(); });
-    connect(&askTable_, &engine::Table::dataChanged, this, &ConditionsPage::tableChanged);
-    connect(rows_, &ConditionRowsModel::currentRowMoved, this, &ConditionsPage::currentRowMoved);
+    connect(rows_, &ConditionRowsModel::rowsShown, this, &ConditionsPage::rowsShown);
+    connect(rows_, &ConditionRowsModel::currentRowMoved, this, [this]() {
+        if (handling_ == 0)
+            AskSourceDataChange();
+    });
     rows_->reload();
 }
 
@@ -250,6 +253,7 @@ void ConditionsPage::setUpGrid()
                 if (syncingGrid_ || !current.isValid())
                     return;
                 act([this, row = current.row()]() { rows_->setCurrentRow(row); });
+                AskSourceDataChange();
             });
 }
 
@@ -324,9 +328,12 @@ void ConditionsPage::connectControls()
 
 void ConditionsPage::act(const std::function<void()>& action)
 {
-    // The grid shows what the action left, also when it failed halfway.
+    // While a handler moves over the rows, the indicators keep the colours
+    // the handler gives them; the grid shows what it left, also on failure.
+    ++handling_;
     platform::runUserAction(action);
     platform::runUserAction([this]() { refreshRows(); });
+    --handling_;
 }
 
 bool ConditionsPage::eventFilter(QObject* watched, QEvent* event)
@@ -406,15 +413,7 @@ void ConditionsPage::refreshRows()
 
 // ---- the bound controls ----------------------------------------------------
 
-void ConditionsPage::tableChanged(int field)
-{
-    if (rows_->isWalking() || field >= 0)
-        return;
-    refreshBoundControls();
-    AskSourceDataChange();
-}
-
-void ConditionsPage::currentRowMoved(int row)
+void ConditionsPage::rowsShown(int row)
 {
     if (AskGrid != nullptr) {
         syncingGrid_ = true;
@@ -426,7 +425,6 @@ void ConditionsPage::currentRowMoved(int row)
         AskGrid->verticalHeader()->viewport()->update();
     }
     refreshBoundControls();
-    AskSourceDataChange();
 }
 
 void ConditionsPage::setKindSelection(int item)

@@ -128,8 +128,7 @@ private:
     bool hasCurrentRow() const;
     void writeField(ConditionField field, const QString& text);
     void refreshBoundControls();
-    void currentRowMoved(int row);
-    void tableChanged(int field);
+    void rowsShown(int row);
     void setKindSelection(int item);
     int kindSelection() const;
     void addSelectedFields(QListWidget* list, bool ask);
@@ -177,6 +176,7 @@ private:
     QPointer<diagram::TScrollEngListBox> dragged_;
     bool syncingGrid_ = false;
     bool fillingControls_ = false;
+    int handling_ = 0; // depth of the user actions running
 };
 
 } // namespace designer
