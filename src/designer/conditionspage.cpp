@@ -91,10 +91,21 @@ QList<QAbstractButton*> radioButtonsOf(QWidget* group)
     return buttons;
 }
 
+// The group's radio buttons as one button group numbered from 0: the one the
+// form made for them, or a new one.
 QButtonGroup* groupButtons(QWidget* group, QObject* owner)
 {
-    auto* buttons = new QButtonGroup(owner);
     const QList<QAbstractButton*> radios = radioButtonsOf(group);
+    QButtonGroup* buttons = radios.isEmpty() ? nullptr : radios.first()->group();
+    if (buttons != nullptr) {
+        for (int i = 0; i < radios.size(); ++i) {
+            if (radios[i]->group() != buttons)
+                buttons->addButton(radios[i]);
+            buttons->setId(radios[i], i);
+        }
+        return buttons;
+    }
+    buttons = new QButtonGroup(owner);
     for (int i = 0; i < radios.size(); ++i)
         buttons->addButton(radios[i], i);
     return buttons;
@@ -194,8 +205,6 @@ void ConditionsPage::findControls()
     N20 = control<QAction>("N20");
     InitBt = control<QAbstractButton>("InitBt");
     CleanAll1 = control<QAction>("CleanAll1");
-    CancelBtn = control<QAbstractButton>("CancelBtn");
-    Exit1 = control<QAction>("Exit1");
     BackBtn = control<QAbstractButton>("BackBtn");
 
     kinds_ = groupButtons(RdBt, this);
@@ -303,9 +312,7 @@ void ConditionsPage::connectControls()
     clicked(RemoveFromCut, &ConditionsPage::RemoveFromCutClick);
     clicked(ProgresBt, &ConditionsPage::ProgresBtClick);
     clicked(InitBt, &ConditionsPage::InitBtClick);
-    clicked(CancelBtn, &ConditionsPage::CancelBtnClick);
     triggered(CleanAll1, &ConditionsPage::InitBtClick);
-    triggered(Exit1, &ConditionsPage::CloseBtClick);
     if (DupliRec != nullptr)
         connect(DupliRec, &QCheckBox::clicked, this, [this]() { act([this]() { DupliRecClick(); }); });
     if (N28 != nullptr) {
@@ -322,8 +329,6 @@ void ConditionsPage::connectControls()
     if (extWords_ != nullptr)
         connect(extWords_, &QButtonGroup::idClicked, this,
                 [this](int item) { act([this, item]() { ExtRdClick(item); }); });
-    // "&Cancel" is the cancel button: Escape asks as it does.
-    form_.installEventFilter(this);
 }
 
 void ConditionsPage::act(const std::function<void()>& action)
@@ -338,13 +343,6 @@ void ConditionsPage::act(const std::function<void()>& action)
 
 bool ConditionsPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &form_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-            act([this]() { CancelBtnClick(); });
-            return true;
-        }
-    }
     if (AskGrid != nullptr && watched == AskGrid && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
@@ -510,6 +508,10 @@ void ConditionsPage::FormShow()
 
 void ConditionsPage::SetBoxTable(QListWidget* list)
 {
+    if (host_.setBoxTable) {
+        host_.setBoxTable(list);
+        return;
+    }
     QString caption;
     for (diagram::TPanelListBox* panel : form_.findChildren<diagram::TPanelListBox*>()) {
         if (panel->ListBox() == list) {

@@ -10,7 +10,8 @@
 // table components and the few steps of the window the page needs. The page
 // connects the controls it handles itself; the window forwards the events of
 // the table boxes' field lists (BoxMouseDown, BoxDragOver, and BoxKeyPress
-// on the conditions page). Handlers are public so tests drive them as a user
+// on the conditions page) and runs "&Cancel", Escape and "&Exit" through
+// CancelBtnClick and CloseBtClick, since it closes itself. Handlers are public so tests drive them as a user
 // would; each throws engine::EngineError on an engine failure, and the
 // connections run them through platform::runUserAction.
 #pragma once
@@ -54,6 +55,9 @@ struct ConditionsHost {
     std::function<void()> backBtnClick; // "&Prev"
     std::function<void()> showState; // refills TheFields, SortLst and their buttons from the state
     std::function<void(bool)> setOkEnabled; // OKBtn and ExecItem
+    // Points the spare table at the table of the box the field list belongs
+    // to; without it the page finds the box by its caption panel.
+    std::function<void(QListWidget*)> setBoxTable;
 };
 
 // The part of a text before its first point, or the whole text.
@@ -169,8 +173,6 @@ private:
     QAction* N20 = nullptr;
     QAbstractButton* InitBt = nullptr;
     QAction* CleanAll1 = nullptr;
-    QAbstractButton* CancelBtn = nullptr;
-    QAction* Exit1 = nullptr;
     QAbstractButton* BackBtn = nullptr;
 
     QPointer<diagram::TScrollEngListBox> dragged_;

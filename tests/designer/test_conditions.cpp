@@ -353,17 +353,16 @@ void TestConditions::cancelKeepsEverythingUnlessConfirmed()
     f.drop({"A", "B"});
     f.state.viewFields = {"PEOPLE.\"A\""};
     f.answer({false});
-    f.named<QPushButton>("CancelBtn")->click();
+    f.page->CancelBtnClick();
     QCOMPARE(f.prompter.texts(), QStringList{"Do you want to exit?"});
     QCOMPARE(f.prompter.records[0].kind, MessageKind::Confirmation);
     QVERIFY(f.form.isVisible());
     QCOMPARE(f.rows().size(), 2);
     QCOMPARE(f.state.viewFields.size(), 1);
 
-    // Escape asks as "&Cancel" does.
     f.prompter.clear();
     f.answer({true});
-    QTest::keyClick(&f.form, Qt::Key_Escape);
+    f.page->CancelBtnClick();
     QCOMPARE(f.prompter.texts(), QStringList{"Do you want to exit?"});
     QVERIFY(!f.form.isVisible());
     QCOMPARE(f.form.result(), int(QDialog::Rejected));
@@ -372,7 +371,7 @@ void TestConditions::cancelKeepsEverythingUnlessConfirmed()
 void TestConditions::exitClosesWithoutAQuestion()
 {
     Fixture f;
-    f.named<QAction>("Exit1")->trigger();
+    f.page->CloseBtClick();
     QVERIFY(f.prompter.records.isEmpty());
     QVERIFY(!f.form.isVisible());
     QCOMPARE(f.form.result(), int(QDialog::Rejected));
