@@ -1,6 +1,8 @@
 // Names as the statement writes them.
 #include "statementnames.h"
 
+#include "engine/sql/sqlparser.h"
+
 namespace builder {
 
 std::optional<FieldReference> splitFieldReference(const QString& reference)
@@ -14,8 +16,7 @@ std::optional<FieldReference> splitFieldReference(const QString& reference)
 
 QString tableNameForm(const QString& table)
 {
-    // The local SQL reads plain table names only until it learns quoted ones.
-    return table;
+    return engine::sql::tableNameForStatement(table);
 }
 
 QString quotedFieldName(const QString& field)

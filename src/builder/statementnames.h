@@ -16,7 +16,9 @@ struct FieldReference {
 // TABLE."FIELD" taken apart; nothing when the text has no point or no double quote.
 std::optional<FieldReference> splitFieldReference(const QString& reference);
 
-// A table name as a table of the statement.
+// A table name as a table of the statement: a plain name as it is; a
+// reserved word, or a name with a leading digit, a blank or a hyphen, in
+// double quotes.
 QString tableNameForm(const QString& table);
 
 // A field name between double quotes, a double quote inside written twice.

@@ -80,6 +80,13 @@ QList<sqlfixtures::FixtureTable> commonTables(bool dbase)
     for (int n = 1; n <= chainLength; ++n)
         tables.append(
             {QStringLiteral("T%1").arg(n), dbase, {field("ID", FieldType::Integer, dbase ? 8 : 0)}, {{qint64(1)}}});
+    // Names that are no plain word of the statement, and one in Hebrew letters.
+    for (const QString& name : oddTableNames())
+        tables.append({name,
+                       dbase,
+                       {field("ID", FieldType::Integer, dbase ? 8 : 0), field("NAME", FieldType::String, 20)},
+                       {{qint64(1), QString(oddTableLabel(name) + QStringLiteral("-1"))},
+                        {qint64(2), QString(oddTableLabel(name) + QStringLiteral("-2"))}}});
     return tables;
 }
 
@@ -99,6 +106,17 @@ sqlfixtures::FixtureTable stampsTable()
 }
 
 } // namespace
+
+QStringList oddTableNames()
+{
+    return {QStringLiteral("ORDER"), QStringLiteral("2019SALES"), QStringLiteral("MY-TABLE"),
+            QStringLiteral("MY TABLE"), QStringLiteral("\u05E1\u05E4\u05E7\u05D9\u05DD")};
+}
+
+QString oddTableLabel(const QString& name)
+{
+    return name == oddTableNames().last() ? QStringLiteral("SUPPLIERS") : name;
+}
 
 void writeFixtureAliases(const testsupport::TestEnvironment& environment)
 {

@@ -21,7 +21,14 @@ inline const QString dbaseAlias = QStringLiteral("DBF");
 // Tables T1, T2 ... of one field ID holding 1.
 inline constexpr int chainLength = 28;
 
-// CUSTOMER, ORDERS, ITEMS, A, B and the chain T1 ... in both aliases; STAMPS (times, timestamps and
+// Tables of names the statement writes in double quotes (ORDER, 2019SALES,
+// MY-TABLE, MY TABLE) and one of Hebrew letters, each of the fields ID and
+// NAME and the rows (1, label-1) and (2, label-2).
+QStringList oddTableNames();
+// The text of their NAME values: the table's name, SUPPLIERS for the Hebrew one.
+QString oddTableLabel(const QString& name);
+
+// CUSTOMER, ORDERS, ITEMS, A, B, the chain T1 ... and the odd names in both aliases; STAMPS (times, timestamps and
 // BCD, which dBASE tables do not hold) in PDX only. Writes the alias file.
 void writeFixtureAliases(const testsupport::TestEnvironment& environment);
 

@@ -452,6 +452,54 @@ void TestBuildSelect::statements_data()
         QTest::newRow("only the clashing position changes its letter") << c;
     }
     {
+        // Names that are no plain word are written in double quotes, in FROM and before a field.
+        const QStringList written = {"\"ORDER\"", "\"2019SALES\"", "\"MY-TABLE\"", "\"MY TABLE\"",
+                                     builderfixtures::oddTableNames().last()};
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            const QString table = builderfixtures::oddTableNames().at(i);
+            const QString& q = written.at(i);
+            BuildCase c;
+            c.state.tables = {table};
+            c.state.viewFields = {table + QStringLiteral(".\"NAME\"")};
+            c.state.sortFields = c.state.viewFields;
+            c.rows = {rangeRow("", "2", "")};
+            c.rows[0].field = table + QStringLiteral(".\"ID\"");
+            c.lines = QStringList{
+                "SELECT DISTINCT   ", q + ".\"NAME\"", "FROM", q + " A", "WHERE", "(", "(" + q + ".\"ID\" >= 2)", ")",
+                "ORDER BY",           "A.\"NAME\"",    "ASC ;"};
+            if (i == written.size() - 1) {
+                // ASKPRM.DB keeps its texts in code page 1252, which has no Hebrew letters.
+                c.rows.clear();
+                c.lines = QStringList{"SELECT DISTINCT   ", q + ".\"NAME\"", "FROM", q + " A",
+                                      "ORDER BY",           "A.\"NAME\"",    "ASC ;"};
+                c.rowsReturned = {QStringLiteral("SUPPLIERS-1"), QStringLiteral("SUPPLIERS-2")};
+                QTest::addRow("table named in Hebrew letters") << c;
+                continue;
+            }
+            c.rowsReturned = {builderfixtures::oddTableLabel(table) + QStringLiteral("-2")};
+            QTest::addRow("table named %s", qPrintable(q)) << c;
+        }
+        BuildCase c;
+        c.state.tables = {QStringLiteral("2019SALES"), QStringLiteral("ORDER")};
+        c.state.joins = {QStringLiteral("2019SALES.\"ID\"=ORDER.\"ID\"")};
+        c.state.viewFields = {QStringLiteral("ORDER.\"NAME\""), QStringLiteral("2019SALES.\"NAME\"")};
+        c.rows = {valueRow("ORDER.\"NAME\"", 5, "ORDER")};
+        c.lines = QStringList{"SELECT DISTINCT   ",
+                              "\"ORDER\".\"NAME\" ,",
+                              "\"2019SALES\".\"NAME\"",
+                              "FROM",
+                              "\"2019SALES\" A",
+                              ",",
+                              "\"ORDER\" B",
+                              "WHERE",
+                              "\"2019SALES\".\"ID\"=\"ORDER\".\"ID\"",
+                              "And (",
+                              "(\"ORDER\".\"NAME\" LIKE \"ORDER%\")",
+                              ")"};
+        c.rowsReturned = {"ORDER-1|2019SALES-1", "ORDER-2|2019SALES-2"};
+        QTest::newRow("a join of quoted table names") << c;
+    }
+    {
         // Letters past Z go on with AA, AB.
         BuildCase c;
         QStringList from;
