@@ -119,7 +119,10 @@ private slots:
                     "\"line1\r\nline2 is longer than the record "
                     "keeps\r\n\",styled,0001ff,6f6c65,89504e47,1,-12.50,01020304\r\n"
                     ",,,,,,,,,,,,,,2,,\r\n"
-                    "max,32767,2147483647,-0.01,1e+300,false,9999-12-31,00:00:00,1600-01-01T23:59:59.999,,,,,,3,"
+                    "max,32767,2147483647,-0.01,") +
+                QByteArray("1") + QByteArray(300, '0') +
+                QByteArray(
+                    ",false,9999-12-31,00:00:00,1600-01-01T23:59:59.999,,,,,,3,"
                     "123456789012.34,00ff007f\r\n")
             << QByteArray(
                    "Name,string,12\r\nShort,small integer,2\r\nLong,integer,4\r\nMoney,currency,8\r\n"

@@ -35,11 +35,10 @@ const QSet<QString>& aggregateNames()
     return names;
 }
 
-// Deep nesting of parentheses or NOTs is refused before it exhausts the
-// stack, and so is a tree higher than the passes (and SQLite, which allows
-// 1000 levels) take: a chain of a few hundred ANDs is still fine.
+// Nesting of parentheses and NOTs is refused past this depth before it
+// exhausts the stack of the passes, which recurse. A run of ANDs or ORs is
+// one node with many terms, so it costs no depth however long it is.
 constexpr int maximumDepth = 200;
-constexpr int maximumHeight = 800;
 
 class Parser {
 public:
@@ -249,21 +248,20 @@ private:
         return expr;
     }
 
-    void adopt(Expr& node, ExprPtr child)
+    static void adopt(Expr& node, ExprPtr child)
     {
         node.height = std::max(node.height, child->height + 1);
         node.args.push_back(std::move(child));
-        if (node.height > maximumHeight)
-            throw EngineError(
-                QStringLiteral("Syntax error: the statement is nested too deeply%1").arg(atPosition(node.position)));
     }
 
     struct DepthGuard {
         explicit DepthGuard(Parser& parser) : parser_(parser)
         {
             if (++parser_.depth_ > maximumDepth)
-                throw EngineError(QStringLiteral("Syntax error: the statement is nested too deeply%1")
-                                      .arg(atPosition(parser_.current().position)));
+                throw EngineError(
+                    QStringLiteral("Syntax error: more than %1 levels of parentheses and NOT, the parser's limit,%2")
+                        .arg(maximumDepth)
+                        .arg(atPosition(parser_.current().position)));
         }
         ~DepthGuard() { --parser_.depth_; }
         Parser& parser_;
@@ -275,30 +273,20 @@ private:
         return orExpression();
     }
 
-    ExprPtr orExpression()
-    {
-        ExprPtr left = andExpression();
-        while (isKeyword(current(), "OR")) {
-            auto node = make(ExprKind::Or, current().position);
-            ++index_;
-            adopt(*node, std::move(left));
-            adopt(*node, andExpression());
-            left = std::move(node);
-        }
-        return left;
-    }
+    ExprPtr orExpression() { return chain(ExprKind::Or, "OR", &Parser::andExpression); }
+    ExprPtr andExpression() { return chain(ExprKind::And, "AND", &Parser::notExpression); }
 
-    ExprPtr andExpression()
+    // term {word term}: one node holding every term, in the order written.
+    ExprPtr chain(ExprKind kind, const char* word, ExprPtr (Parser::*term)())
     {
-        ExprPtr left = notExpression();
-        while (isKeyword(current(), "AND")) {
-            auto node = make(ExprKind::And, current().position);
-            ++index_;
-            adopt(*node, std::move(left));
-            adopt(*node, notExpression());
-            left = std::move(node);
-        }
-        return left;
+        ExprPtr first = (this->*term)();
+        if (!isKeyword(current(), word))
+            return first;
+        auto node = make(kind, current().position);
+        adopt(*node, std::move(first));
+        while (acceptKeyword(word))
+            adopt(*node, (this->*term)());
+        return node;
     }
 
     ExprPtr notExpression()

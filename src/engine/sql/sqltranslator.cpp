@@ -13,6 +13,7 @@ namespace {
 // nested to the right costs it three or four a level; every level written
 // here opens one parenthesis.
 constexpr int maximumNesting = 24;
+constexpr int maximumRun = 64;
 
 // SQLite's limit on the tables of a join.
 constexpr int maximumTables = 64;
@@ -128,9 +129,11 @@ private:
 
     // A run of ANDs (or of ORs) is written as one flat list: SQLite's parser
     // takes only so many nested parentheses, and the builder writes long runs.
+    // SQLite reads a run of n terms as a tree n deep and takes at most 1000,
+    // so a longer run is cut into parenthesized runs of at most maximumRun.
     QString chain(const Expr& expr)
     {
-        QStringList terms;
+        std::vector<const Expr*> terms;
         std::vector<const Expr*> pending{&expr};
         while (!pending.empty()) {
             const Expr* node = pending.back();
@@ -139,12 +142,37 @@ private:
                 for (auto arg = node->args.rbegin(); arg != node->args.rend(); ++arg)
                     pending.push_back(arg->get());
             } else {
-                terms << expression(*node);
+                terms.push_back(node);
             }
         }
-        return QLatin1Char('(') +
-            terms.join(expr.kind == ExprKind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
-            QLatin1Char(')');
+        int layers = 0;
+        for (size_t runs = terms.size(); runs > static_cast<size_t>(maximumRun);
+             runs = (runs + maximumRun - 1) / maximumRun)
+            ++layers;
+        // The parentheses of the runs count as nesting of their terms.
+        nesting_ += layers;
+        if (nesting_ > maximumNesting)
+            failNesting(expr);
+        QStringList written;
+        for (const Expr* term : terms)
+            written << expression(*term);
+        nesting_ -= layers;
+        const QString op = expr.kind == ExprKind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+        while (written.size() > maximumRun) {
+            QStringList runs;
+            for (qsizetype i = 0; i < written.size(); i += maximumRun)
+                runs << QLatin1Char('(') + written.mid(i, maximumRun).join(op) + QLatin1Char(')');
+            written = runs;
+        }
+        return QLatin1Char('(') + written.join(op) + QLatin1Char(')');
+    }
+
+    [[noreturn]] static void failNesting(const Expr& expr)
+    {
+        throw EngineError(QStringLiteral("The statement nests its conditions more than %1 levels deep, the engine's "
+                                         "limit,%2")
+                              .arg(maximumNesting)
+                              .arg(atPosition(expr.position)));
     }
 
     // Counts the parentheses open around an expression while it is written.
@@ -152,8 +180,7 @@ private:
         NestingGuard(Translator& translator, const Expr& expr) : translator_(translator)
         {
             if (++translator_.nesting_ > maximumNesting)
-                throw EngineError(QStringLiteral("The statement is nested too deeply for the engine%1")
-                                      .arg(atPosition(expr.position)));
+                failNesting(expr);
         }
         ~NestingGuard() { --translator_.nesting_; }
         Translator& translator_;

@@ -242,12 +242,12 @@ QString text(const QVariant& value)
 
 QString numberText(double value)
 {
-    // Beyond 2^53 a double no longer holds every whole number, so larger
-    // values keep the exponent form rather than pretend to exact digits.
     constexpr double largestExactWhole = 9007199254740992.0;
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) <= largestExactWhole)
         return QString::number(static_cast<qint64>(value));
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    // Plain digits, never an exponent, so LIKE "%0.0001%" finds 0.0001: the
+    // shortest digits that read back as the same double, padded with zeros.
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 QString csvField(const QString& text)

@@ -24,7 +24,8 @@ QString text(const QVariant& value);
 
 // The decimal text of a number, also what LIKE matches on a number field:
 // whole numbers without a fraction or exponent ("120", "-7"), other values
-// in the shortest form that reads back to the same double ("12.5", "1e+300").
+// by the shortest digits that read back to the same double, in plain
+// notation, never with an exponent ("12.5", "0.0001", 1e21 as 1 and 21 zeros).
 QString numberText(double value);
 
 // A field of a CSV row (RFC 4180): quoted when it holds a comma, a quote or

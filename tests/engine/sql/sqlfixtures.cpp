@@ -93,7 +93,19 @@ QList<FixtureTable> sampleTables()
         {whole(300), text("Gear"), 120.0, true},
         {whole(400), text("Spring"), blank(), blank()},
     };
-    QList<FixtureTable> tables{customer, orders, parts};
+    FixtureTable measures{
+        QStringLiteral("MEASURES"),
+        false,
+        {field("NO", FieldType::Integer), field("VALUE", FieldType::Float), field("PRICE", FieldType::Currency)},
+        {}};
+    measures.records = {
+        {whole(1), 0.0001, 0.0001},
+        {whole(2), 1e-7, 2.5},
+        {whole(3), 2.5e21, blank()},
+        {whole(4), -0.00012, 1234567.125},
+    };
+
+    QList<FixtureTable> tables{customer, orders, parts, measures};
     // Tables whose names are no plain word, each with a row of its own name
     // (HEBREW for the Hebrew one, whose code page is Latin) so a statement
     // shows which one it read.

@@ -1,6 +1,7 @@
 // Small sample tables for the local SQL's tests: CUSTOMER and ORDERS of the
 // Paradox kind, PARTS of the dBASE kind, with blanks, dates, times,
-// timestamps, logical values, money, BCD and memos, and small tables whose
+// timestamps, logical values, money, BCD and memos; MEASURES of very small
+// and very large numbers; and small tables whose
 // names are reserved words or no words (ORDER, 2019SALES, MY SALES, a Hebrew
 // name, ...), of both kinds. The same rows serve as
 // tables in memory and, written by the engine's writers, as table files.

@@ -171,6 +171,32 @@ void TestLocalSql::statements_data()
                 " AND ", "(CUSTOMER.\"NAME\" LIKE \"%o%\")", ")"}),
          {"Cohen"});
 
+    {
+        // 900 condition rows, as the builder writes them: a flat run of ANDs.
+        QStringList parts{"SELECT      ", "ORDERS.\"ORDERNO\"", "FROM", "ORDERS A", "WHERE", "("};
+        for (int i = 0; i < 900; ++i) {
+            if (i > 0)
+                parts << QStringLiteral(" AND ");
+            parts << (i % 2 ? QStringLiteral("(ORDERS.\"QTY\" >= 5)") : QStringLiteral("(ORDERS.\"AMOUNT\" < 1000)"));
+        }
+        parts << QStringLiteral(")") << QStringLiteral("ORDER BY") << QStringLiteral("A.\"ORDERNO\"")
+              << QStringLiteral("ASC ;");
+        rows("900 condition rows", parts.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), {"10", "11", "13"});
+    }
+
+    // Numbers as plain digits, never with an exponent, also to LIKE.
+    rows("small and large numbers in plain digits",
+         QStringLiteral("SELECT MEASURES.\"VALUE\", MEASURES.\"PRICE\" FROM MEASURES ORDER BY MEASURES.\"NO\""),
+         {"0.0001|0.0001", "0.0000001|2.5", "2500000000000000000000|", "-0.00012|1234567.125"});
+    rows("containing a ten thousandth",
+         lines({"SELECT      ", "MEASURES.\"NO\"", "FROM", "MEASURES A", "WHERE", "(",
+                "(MEASURES.\"VALUE\" LIKE \"%0.0001%\")", ")", "ORDER BY", "A.\"NO\"", "ASC ;"}),
+         {"1", "4"});
+    rows("containing digits of a large number",
+         QStringLiteral("SELECT MEASURES.\"NO\" FROM MEASURES WHERE MEASURES.\"VALUE\" LIKE '25000%'"), {"3"});
+    rows("containing on money",
+         QStringLiteral("SELECT MEASURES.\"NO\" FROM MEASURES WHERE MEASURES.\"PRICE\" LIKE '0.000%'"), {"1"});
+
     // Qualifiers, case, literals.
     rows("qualified by letter and by name in one statement",
          lines({"SELECT A.\"NAME\"", "FROM CUSTOMER A", "WHERE CUSTOMER.\"CUSTNO\" = 3"}), {"levin"});

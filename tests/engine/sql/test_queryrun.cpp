@@ -335,6 +335,21 @@ void TestQueryRun::limits_data()
     for (int i = 0; i < 500; ++i)
         rows << QStringLiteral("(NUMBERS.\"N\" <= 1)");
     QTest::newRow("500 condition rows") << select + rows.join(QStringLiteral("\r\n AND \r\n")) << QString();
+    // A flat run costs no nesting, however long: past SQLite's 1000 levels of a tree.
+    QStringList many;
+    for (int i = 0; i < 5000; ++i)
+        many << (i % 2 ? QStringLiteral("(N <= 1)") : QStringLiteral("(KIND = 'odd')"));
+    QTest::newRow("5000 condition rows") << select + many.join(QStringLiteral("\r\n AND \r\n")) << QString();
+    QStringList alternatives(5000, QStringLiteral("(N < 0)"));
+    alternatives << QStringLiteral("(N = 1)");
+    QTest::newRow("5001 ORs inside parentheses")
+        << select + QStringLiteral("(KIND = 'odd') AND (%1)").arg(alternatives.join(QStringLiteral(" OR ")))
+        << QString();
+    QTest::newRow("201 parentheses") << select + QString(201, QLatin1Char('(')) + QStringLiteral("N = 1") +
+            QString(201, QLatin1Char(')'))
+                                     << QStringLiteral(
+                                            "Syntax error: more than 200 levels of parentheses and NOT, the "
+                                            "parser's limit, at line 1, column 229");
 
     // ORs inside ANDs inside ORs ...: each level one more parenthesis.
     auto alternating = [](int levels) {
@@ -349,7 +364,8 @@ void TestQueryRun::limits_data()
                                       << QString();
     QTest::newRow("nested 30 levels") << select + alternating(30)
                                       << QStringLiteral(
-                                             "The statement is nested too deeply for the engine at line 1, column 283");
+                                             "The statement nests its conditions more than 24 levels "
+                                             "deep, the engine's limit, at line 1, column 283");
 
     QStringList tables;
     for (int i = 0; i < 65; ++i)

@@ -89,8 +89,13 @@ void TestSqlText::numberText_data()
     QTest::newRow("shortest round trip") << 0.1 << "0.1";
     QTest::newRow("no binary noise") << 0.1 + 0.2 << "0.30000000000000004";
     QTest::newRow("largest exact whole") << 9007199254740992.0 << "9007199254740992";
-    QTest::newRow("beyond exact wholes") << 1e300 << "1e+300";
-    QTest::newRow("small") << 1e-7 << "1e-07";
+    QTest::newRow("beyond exact wholes") << 1e21 << "1000000000000000000000";
+    QTest::newRow("beyond exact wholes, shortest digits") << 12345678901234567890.0 << "12345678901234567000";
+    QTest::newRow("huge") << 1e300 << QStringLiteral("1") + QString(300, QLatin1Char('0'));
+    QTest::newRow("small") << 1e-7 << "0.0000001";
+    QTest::newRow("ten thousandth") << 0.0001 << "0.0001";
+    QTest::newRow("negative small") << -0.00012 << "-0.00012";
+    QTest::newRow("tiny") << 5e-324 << QStringLiteral("0.") + QString(323, QLatin1Char('0')) + QStringLiteral("5");
 }
 
 void TestSqlText::numberText()
