@@ -242,11 +242,17 @@ void FileSetCommit::commit()
             throw EngineError(QStringLiteral("Cannot flush %1 to disk: %2").arg(journalTemporary, systemError()));
     }
     renameFile(journalTemporary, journalFile);
-    committed_ = true; // from here on the new set is the table, whatever happens
-    syncPath(directory_, true);
-    applyJournal(directory_, journal);
-    removeIfPresent(journalFile);
-    syncPath(directory_, true);
+    // From here on the new set is the table, whatever happens: a step that
+    // fails now is left to the next opener, which finds the journal.
+    committed_ = true;
+    try {
+        syncPath(directory_, true);
+        applyJournal(directory_, journal);
+        removeIfPresent(journalFile);
+        syncPath(directory_, true);
+    } catch (const EngineError& error) {
+        unfinished_ = error.message();
+    }
 }
 
 bool FileSetCommit::needsRecovery(const QString& tablePath)

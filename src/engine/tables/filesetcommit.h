@@ -39,8 +39,14 @@ public:
     // a writer's message names the table's own files.
     QString withTargetNames(const QString& text) const;
 
-    // Flushes the stage files and makes them the table's files.
+    // Flushes the stage files and makes them the table's files. Throws
+    // EngineError, leaving the old set, while the journal is not in place;
+    // once it is, the change has happened and commit() returns: a later step
+    // that fails is left to the next opener (see unfinished()).
     void commit();
+    // Why the last steps of a commit were left to the next opener; empty
+    // when the commit was finished.
+    QString unfinished() const { return unfinished_; }
 
     // Finishes or undoes a change left by a process that died; harmless
     // when there is none.
@@ -60,6 +66,7 @@ private:
     QList<Rename> renames_;
     QStringList removals_;
     bool committed_ = false;
+    QString unfinished_;
 };
 
 } // namespace engine

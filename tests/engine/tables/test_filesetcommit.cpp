@@ -88,6 +88,33 @@ private slots:
         QCOMPARE(readFile(table), QByteArray("old table"));
     }
 
+    // A directory where a renamed file must go: the rename fails after the
+    // journal is in place, so the change has happened and the next opener
+    // finishes it.
+    void stepFailingAfterTheJournalIsLeftToTheNextOpener()
+    {
+        QTemporaryDir directory;
+        const QString table = directory.filePath(QStringLiteral("T.DB"));
+        const QString memos = directory.filePath(QStringLiteral("T.MB"));
+        writeFile(table, "old table");
+        QVERIFY(QDir(directory.path()).mkdir(QStringLiteral("T.MB")));
+        {
+            FileSetCommit commit(table);
+            writeFile(commit.stagePath(QStringLiteral("T.DB")), "new table");
+            writeFile(commit.stagePath(QStringLiteral("T.MB")), "new memos");
+            commit.commit();
+            QVERIFY(commit.unfinished().contains(QStringLiteral("T.MB")));
+        }
+        QCOMPARE(readFile(table), QByteArray("new table"));
+        QVERIFY(QFile::exists(FileSetCommit::journalPath(table)));
+        QVERIFY(FileSetCommit::needsRecovery(table));
+        QVERIFY(QDir(directory.path()).rmdir(QStringLiteral("T.MB")));
+        FileSetCommit::recover(table);
+        QCOMPARE(readFile(table), QByteArray("new table"));
+        QCOMPARE(readFile(memos), QByteArray("new memos"));
+        QCOMPARE(hiddenFiles(directory.path()), QStringList());
+    }
+
     // A journal the next opener finds: what was left by a process that died.
     void recoveryActsOnWholeJournalsOnly_data()
     {
