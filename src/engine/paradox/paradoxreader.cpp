@@ -85,11 +85,11 @@ TableShape parseShape(ByteSource& db, const QString& name)
     const int fieldCount = les16(fixed + 0x21);
     const int keyCount = les16(fixed + 0x23);
     const quint8 versionByte = fixed[0x39];
-    header.nextAutoIncrement = static_cast<qint32>(le32(fixed + 0x49));
 
     if (fileType != 0 && fileType != 2)
         fault(name, QStringLiteral("file type %1 is not a Paradox data table").arg(fileType));
     ParadoxLayout& layout = header.layout;
+    layout.nextAutoIncrement = static_cast<qint32>(le32(fixed + 0x49));
     layout.fileVersion = versionOfByte(versionByte);
     if (layout.fileVersion == 0)
         fault(name, QStringLiteral("file version byte %1 is not a Paradox version").arg(versionByte));

@@ -24,9 +24,11 @@
 
 #include "engine/tablereader.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace engine::paradox {
 
@@ -46,6 +48,9 @@ struct ParadoxLayout {
     int fileVersion = 70; // 30, 35, 40, 50 or 70
     QString tableName; // the name kept in the header; empty: the .DB file's base name
     bool encrypted = false; // read only: the table is password-protected
+    // The value the next new record's autoincrement field gets. A writer
+    // goes past every value it writes, so numbers are never given twice.
+    qint32 nextAutoIncrement = 1;
 };
 
 // What the header of a .DB file says, read without touching its records.
@@ -55,7 +60,6 @@ struct ParadoxHeader {
     int recordSize = 0;
     int headerSize = 0;
     int fileBlocks = 0; // data blocks in the file
-    qint32 nextAutoIncrement = 0;
 };
 
 // The header alone: fields, key field count, record count, code page.
@@ -99,6 +103,9 @@ public:
     // The fields as written (types resolved, sizes set): what a reader of
     // the new table gives back.
     const QList<FieldInfo>& fields() const;
+    // The header's next autoincrement value: past the layout's and past
+    // every value appended.
+    qint32 nextAutoIncrement() const;
 
 private:
     class Impl;
@@ -108,5 +115,28 @@ private:
 // A whole table in one call.
 void writeParadoxTable(const ParadoxOutputPaths& out, const ParadoxLayout& layout,
                        const QList<engine::Record>& records);
+
+// The order of a table's values as its file keeps them. A keyed table's
+// records lie in the order of their key's stored bytes (code page bytes for
+// alpha fields, numbers stored so that their bytes sort as they do), so two
+// values of a field compare as the bytes they are stored as. A value the
+// field cannot hold sorts after every value it can.
+class ParadoxValueOrder {
+public:
+    explicit ParadoxValueOrder(const ParadoxLayout& layout);
+    ~ParadoxValueOrder();
+    ParadoxValueOrder(const ParadoxValueOrder&) = delete;
+    ParadoxValueOrder& operator=(const ParadoxValueOrder&) = delete;
+
+    // -1, 0 or 1 for two values of the field at this position.
+    int compare(int field, const QVariant& a, const QVariant& b) const;
+    // The bytes the value is stored as in a record; nothing when the field
+    // cannot hold it.
+    std::optional<QByteArray> storedBytes(int field, const QVariant& value) const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 } // namespace engine::paradox

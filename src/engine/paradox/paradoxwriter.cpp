@@ -197,6 +197,94 @@ private:
     bool kept_ = false;
 };
 
+// Stores a value of a field that is kept in the record itself (every type
+// but memos and blobs) as the bytes at p, which sort as the values do;
+// answers why the value cannot be stored, or an empty text.
+QString storeInRecord(const OutField& field, const codepages::CodePage& codePage, const QVariant& value, uchar* p)
+{
+    const quint8 code = field.type->code;
+    switch (code) {
+    case Alpha: {
+        const std::optional<QByteArray> bytes = codePage.encode(value.toString());
+        if (!bytes)
+            return QStringLiteral("has characters code page %1 lacks").arg(codePage.number());
+        if (bytes->size() > field.size)
+            return QStringLiteral("is longer than the field's %1 characters").arg(field.size);
+        if (bytes->contains('\0'))
+            return QStringLiteral("holds a zero character");
+        std::memcpy(p, bytes->constData(), static_cast<size_t>(bytes->size()));
+        return {};
+    }
+    case Short:
+    case Long:
+    case AutoIncrement: {
+        bool ok = false;
+        const qint64 v = value.toLongLong(&ok);
+        const qint64 low = code == Short ? -32767 : -2147483647ll;
+        const qint64 high = code == Short ? 32767 : 2147483647ll;
+        // The lowest value of the type is the blank and cannot be stored.
+        if (!ok || v < low || v > high)
+            return QStringLiteral("is no whole number from %1 to %2").arg(low).arg(high);
+        if (code == Short)
+            putShort(p, static_cast<qint16>(v));
+        else
+            putLong(p, static_cast<qint32>(v));
+        return {};
+    }
+    case Money:
+    case Number: {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return QStringLiteral("is no finite number");
+        putDouble(p, v == 0.0 ? 0.0 : v); // -0 would read back as blank-looking bytes
+        return {};
+    }
+    case Logical:
+        p[0] = value.toBool() ? 0x81 : 0x80;
+        return {};
+    case Date: {
+        const QDate date = value.toDate();
+        if (!date.isValid() || date.year() < 1)
+            return QStringLiteral("is no date from the year 1 on");
+        putLong(p, static_cast<qint32>(daysOfDate(date)));
+        return {};
+    }
+    case Time: {
+        const QTime time = value.toTime();
+        if (!time.isValid())
+            return QStringLiteral("is no time of day");
+        putLong(p, time.msecsSinceStartOfDay());
+        return {};
+    }
+    case Timestamp: {
+        const QDateTime stamp = value.toDateTime();
+        if (!stamp.isValid())
+            return QStringLiteral("is no date and time");
+        const QDateTime utc = stamp.toUTC();
+        if (utc.date().year() < 1)
+            return QStringLiteral("is before the year 1");
+        const qint64 ms = daysOfDate(utc.date()) * msPerDay + utc.time().msecsSinceStartOfDay();
+        putDouble(p, static_cast<double>(ms));
+        return {};
+    }
+    case Bcd:
+        if (!bcdFromString(value.toString(), field.info.decimals, p))
+            return QStringLiteral("does not fit 32 digits with %1 after the point").arg(field.info.decimals);
+        return {};
+    case Bytes: {
+        const QByteArray bytes = value.toByteArray();
+        if (bytes.size() > field.size)
+            return QStringLiteral("is longer than the field's %1 bytes").arg(field.size);
+        std::memcpy(p, bytes.constData(), static_cast<size_t>(bytes.size()));
+        return {};
+    }
+    default:
+        break;
+    }
+    return QStringLiteral("cannot be kept in the record");
+}
+
 // The header of a .DB or .PX file.
 struct HeaderSpec {
     bool index = false;
@@ -306,7 +394,10 @@ QByteArray blockBytes(const std::vector<const char*>& records, size_t from, size
 class ParadoxWriter::Impl {
 public:
     Impl(const ParadoxOutputPaths& out, const ParadoxLayout& layout)
-        : out_(out), layout_(withTextCodePage(layout)), codePage_(checkedCodePage(out.db, layout_.codePage))
+        : out_(out),
+          layout_(withTextCodePage(layout)),
+          codePage_(checkedCodePage(out.db, layout_.codePage)),
+          nextAutoIncrement_(std::max<qint32>(1, layout.nextAutoIncrement))
     {
         resolveFields();
         if (needsBlobs_) {
@@ -320,6 +411,7 @@ public:
     }
 
     const QList<FieldInfo>& fields() const { return written_; }
+    qint32 nextAutoIncrement() const { return nextAutoIncrement_; }
 
     void append(const Record& record)
     {
@@ -598,87 +690,13 @@ private:
         }
         if (!value.isValid() || value.isNull())
             return; // blank: zero bytes
-        switch (code) {
-        case Alpha: {
-            const std::optional<QByteArray> bytes = codePage_.encode(value.toString());
-            if (!bytes)
-                badValue(field, value, QStringLiteral("has characters code page %1 lacks").arg(layout_.codePage));
-            if (bytes->size() > field.size)
-                badValue(field, value, QStringLiteral("is longer than the field's %1 characters").arg(field.size));
-            if (bytes->contains('\0'))
-                badValue(field, value, QStringLiteral("holds a zero character"));
-            std::memcpy(p, bytes->constData(), static_cast<size_t>(bytes->size()));
-            break;
-        }
-        case Short:
-        case Long:
-        case AutoIncrement: {
-            bool ok = false;
-            const qint64 v = value.toLongLong(&ok);
-            const qint64 low = code == Short ? -32767 : -2147483647ll;
-            const qint64 high = code == Short ? 32767 : 2147483647ll;
-            // The lowest value of the type is the blank and cannot be stored.
-            if (!ok || v < low || v > high)
-                badValue(field, value, QStringLiteral("is no whole number from %1 to %2").arg(low).arg(high));
-            if (code == Short)
-                putShort(p, static_cast<qint16>(v));
-            else
-                putLong(p, static_cast<qint32>(v));
-            break;
-        }
-        case Money:
-        case Number: {
-            bool ok = false;
-            const double v = value.toDouble(&ok);
-            if (!ok || !std::isfinite(v))
-                badValue(field, value, QStringLiteral("is no finite number"));
-            putDouble(p, v == 0.0 ? 0.0 : v); // -0 would read back as blank-looking bytes
-            break;
-        }
-        case Logical:
-            p[0] = value.toBool() ? 0x81 : 0x80;
-            break;
-        case Date: {
-            const QDate date = value.toDate();
-            if (!date.isValid() || date.year() < 1)
-                badValue(field, value, QStringLiteral("is no date from the year 1 on"));
-            putLong(p, static_cast<qint32>(daysOfDate(date)));
-            break;
-        }
-        case Time: {
-            const QTime time = value.toTime();
-            if (!time.isValid())
-                badValue(field, value, QStringLiteral("is no time of day"));
-            putLong(p, time.msecsSinceStartOfDay());
-            break;
-        }
-        case Timestamp: {
-            const QDateTime stamp = value.toDateTime();
-            if (!stamp.isValid())
-                badValue(field, value, QStringLiteral("is no date and time"));
-            const QDateTime utc = stamp.toUTC();
-            if (utc.date().year() < 1)
-                badValue(field, value, QStringLiteral("is before the year 1"));
-            const qint64 ms = daysOfDate(utc.date()) * msPerDay + utc.time().msecsSinceStartOfDay();
-            putDouble(p, static_cast<double>(ms));
-            break;
-        }
-        case Bcd:
-            if (!bcdFromString(value.toString(), field.info.decimals, p))
-                badValue(field, value,
-                         QStringLiteral("does not fit 32 digits with %1 after the point").arg(field.info.decimals));
-            break;
-        case Bytes: {
-            const QByteArray bytes = value.toByteArray();
-            if (bytes.size() > field.size)
-                badValue(field, value, QStringLiteral("is longer than the field's %1 bytes").arg(field.size));
-            std::memcpy(p, bytes.constData(), static_cast<size_t>(bytes.size()));
-            break;
-        }
-        default:
+        if (isBlob(code)) {
             encodeBlob(field, value, p);
-            break;
+            return;
         }
+        const QString why = storeInRecord(field, codePage_, value, p);
+        if (!why.isEmpty())
+            badValue(field, value, why);
     }
 
     void encodeBlob(const OutField& field, const QVariant& value, uchar* p)
@@ -795,6 +813,7 @@ private:
     ParadoxOutputPaths out_;
     ParadoxLayout layout_;
     codepages::CodePage codePage_;
+    qint32 nextAutoIncrement_;
     std::unique_ptr<FileGuard> dbGuard_;
     std::unique_ptr<QFile> dbFile_;
     QByteArray pendingBlock_; // the newest block of an unkeyed table, not yet written
@@ -809,7 +828,6 @@ private:
     int keySize_ = 0;
     bool needsBlobs_ = false;
     bool finished_ = false;
-    qint32 nextAutoIncrement_ = 1;
     std::unique_ptr<BlobWriter> blobs_;
     std::vector<char> store_;
     std::vector<size_t> records_;
@@ -834,6 +852,10 @@ const QList<FieldInfo>& ParadoxWriter::fields() const
 {
     return impl_->fields();
 }
+qint32 ParadoxWriter::nextAutoIncrement() const
+{
+    return impl_->nextAutoIncrement();
+}
 
 void writeParadoxTable(const ParadoxOutputPaths& out, const ParadoxLayout& layout, const QList<engine::Record>& records)
 {
@@ -841,6 +863,75 @@ void writeParadoxTable(const ParadoxOutputPaths& out, const ParadoxLayout& layou
     for (const Record& record : records)
         writer.append(record);
     writer.finish();
+}
+
+class ParadoxValueOrder::Impl {
+public:
+    explicit Impl(const ParadoxLayout& layout) : codePage_(layout.codePage)
+    {
+        for (const FieldInfo& info : layout.fields) {
+            OutField field;
+            field.info = info;
+            field.type = typeFor(info);
+            if (field.type && field.type->code == Bcd) {
+                field.size = bcdSize;
+                field.info.decimals = info.decimals > 0 ? info.decimals : info.size;
+            } else if (field.type && field.type->fixedSize > 0) {
+                field.size = field.type->fixedSize;
+            } else {
+                field.size = info.size;
+            }
+            fields_.append(field);
+        }
+    }
+
+    std::optional<QByteArray> storedBytes(int field, const QVariant& value) const
+    {
+        if (field < 0 || field >= fields_.size() || !fields_[field].type)
+            return std::nullopt;
+        const OutField& out = fields_[field];
+        const bool blank = !value.isValid() || value.isNull();
+        // Memos and blobs are no keys in the file; an index over one in
+        // memory follows the bytes of the whole value.
+        if (isBlob(out.type->code)) {
+            if (blank)
+                return QByteArray();
+            if (isTextBlob(out.type->code))
+                return codePage_.encode(value.toString());
+            return value.toByteArray();
+        }
+        QByteArray bytes(out.size, '\0');
+        if (!blank && !storeInRecord(out, codePage_, value, reinterpret_cast<uchar*>(bytes.data())).isEmpty())
+            return std::nullopt;
+        return bytes;
+    }
+
+private:
+    codepages::CodePage codePage_;
+    QList<OutField> fields_;
+};
+
+ParadoxValueOrder::ParadoxValueOrder(const ParadoxLayout& layout) : impl_(std::make_unique<Impl>(layout)) { }
+
+ParadoxValueOrder::~ParadoxValueOrder() = default;
+
+std::optional<QByteArray> ParadoxValueOrder::storedBytes(int field, const QVariant& value) const
+{
+    return impl_->storedBytes(field, value);
+}
+
+int ParadoxValueOrder::compare(int field, const QVariant& a, const QVariant& b) const
+{
+    const std::optional<QByteArray> x = storedBytes(field, a);
+    const std::optional<QByteArray> y = storedBytes(field, b);
+    if (x && y) {
+        const int order = x->compare(*y);
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+    if (x || y)
+        return x ? -1 : 1;
+    const int byText = QString::compare(a.toString(), b.toString());
+    return byText < 0 ? -1 : (byText > 0 ? 1 : 0);
 }
 
 } // namespace engine::paradox

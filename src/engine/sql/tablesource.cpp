@@ -2,9 +2,9 @@
 #include "tablesource.h"
 
 #include "engine/aliasregistry.h"
+#include "engine/tables/filestamp.h"
 #include "engine/tables/tableservices.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 
 #include <atomic>
@@ -65,12 +65,7 @@ std::optional<SourceTable> DirectoryTableSource::findTable(const QString& name) 
     SourceTable table;
     table.name = file.completeBaseName();
     table.key = file.absoluteFilePath();
-    // The change time too: a table replaced by a rename within the same
-    // millisecond and of the same size still gets a new stamp.
-    table.stamp = QStringLiteral("%1:%2:%3")
-                      .arg(file.size())
-                      .arg(file.lastModified().toMSecsSinceEpoch())
-                      .arg(file.metadataChangeTime().toMSecsSinceEpoch());
+    table.stamp = FileStamp::of(file.filePath()).text();
     table.fields = readTableFields(file.filePath());
     const QString path = file.filePath();
     table.openReader = [path] { return openTableReader(path); };

@@ -33,7 +33,7 @@ public:
 };
 
 // The Paradox and dBASE tables of one directory; a table's stamp is its
-// file's path, size and modification time.
+// file's FileStamp, the one the table component uses.
 class DirectoryTableSource : public TableSource {
 public:
     explicit DirectoryTableSource(QString directory);

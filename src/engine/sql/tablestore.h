@@ -1,6 +1,6 @@
 // The engine's SQLite copies of the tables a statement reads. A table is
-// copied once and used again while its source stamp (for a file: path, size
-// and modification time) is unchanged; a changed table is copied afresh.
+// copied once and used again while its source stamp (for a file: its
+// FileStamp) is unchanged; a changed table is copied afresh.
 #pragma once
 
 #include "queryprogress.h"

@@ -6,6 +6,7 @@
 
 #include "fieldvalues.h"
 #include "filesetcommit.h"
+#include "filestamp.h"
 #include "tablelock.h"
 #include "tableservices.h"
 
@@ -18,25 +19,9 @@
 #include <QHash>
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace engine {
 namespace {
-
-QByteArray fileSignature(const QString& path)
-{
-    struct stat info { };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    QByteArray signature;
-    for (const long long part :
-         {static_cast<long long>(info.st_dev), static_cast<long long>(info.st_ino),
-          static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec),
-          static_cast<long long>(info.st_mtim.tv_nsec), static_cast<long long>(info.st_ctim.tv_sec),
-          static_cast<long long>(info.st_ctim.tv_nsec)})
-        signature += QByteArray::number(part) + ' ';
-    return signature;
-}
 
 // A database is a directory when it is written as a path; otherwise it is
 // an alias, and only a name that no alias has may name a folder.
@@ -183,12 +168,12 @@ void Table::loadFromDisk()
     loaded.records.clear();
     table_ = std::move(loaded);
     rows_ = std::move(rows);
-    diskSignature_ = fileSignature(path_);
+    diskStamp_ = FileStamp::of(path_);
 }
 
 bool Table::diskChanged() const
 {
-    return fileSignature(path_) != diskSignature_ || QFileInfo::exists(FileSetCommit::journalPath(path_));
+    return FileStamp::of(path_) != diskStamp_ || QFileInfo::exists(FileSetCommit::journalPath(path_));
 }
 
 void Table::syncWithDisk()
@@ -367,7 +352,7 @@ void Table::ensureIndex(const QString& name)
 int Table::comparePrimary(const Record& a, const Record& b) const
 {
     for (int i = 0; i < table_.keyFieldCount; ++i) {
-        if (const int order = fieldvalues::compare(table_.fields[i].type, a.value(i), b.value(i)))
+        if (const int order = table_.order->compare(i, a.value(i), b.value(i)))
             return order;
     }
     return 0;
@@ -384,8 +369,7 @@ void Table::rebuildOrder()
     // Equal index values keep the table's own order.
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
         for (const int field : index->fields) {
-            const int order = fieldvalues::compare(table_.fields[field].type, rows_[a].values.value(field),
-                                                   rows_[b].values.value(field));
+            const int order = table_.order->compare(field, rows_[a].values.value(field), rows_[b].values.value(field));
             if (order)
                 return order < 0;
         }
@@ -419,7 +403,7 @@ bool Table::findKey(const QVariantList& values)
         const Record& row = rows_[order_[position]].values;
         bool equal = true;
         for (int i = 0; i < wanted.size() && equal; ++i)
-            equal = fieldvalues::compare(table_.fields[keyFields[i]].type, row.value(keyFields[i]), wanted[i]) == 0;
+            equal = table_.order->compare(keyFields[i], row.value(keyFields[i]), wanted[i]) == 0;
         if (equal) {
             moveTo(position);
             emit dataChanged(-1);
@@ -531,16 +515,19 @@ void Table::cancel()
     emit dataChanged(-1);
 }
 
-void Table::fillAutoIncrement(Record& values) const
+void Table::fillAutoIncrement(const QList<Row>& rows, Record& values) const
 {
+    QList<Record> records;
     for (int i = 0; i < table_.fields.size(); ++i) {
         if (table_.fields[i].nativeType.compare(QLatin1String("Autoincrement"), Qt::CaseInsensitive) != 0 ||
             values.value(i).isValid())
             continue;
-        qint64 highest = 0;
-        for (const Row& row : rows_)
-            highest = std::max(highest, row.values.value(i).toLongLong());
-        values[i] = highest + 1;
+        if (records.isEmpty()) {
+            for (const Row& row : rows)
+                records.append(row.values);
+        }
+        // The header's next value too: a number once given is never given again.
+        values[i] = tableformats::nextAutoIncrement(table_, records, i);
     }
 }
 
@@ -565,7 +552,7 @@ void Table::post()
     writeChange([&](QList<Row>& rows) {
         qsizetype editedAt = -1;
         if (inserting) {
-            fillAutoIncrement(changed.values);
+            fillAutoIncrement(rows, changed.values);
         } else {
             const auto found = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.id == changed.id; });
             if (found == rows.end())
@@ -644,9 +631,12 @@ void Table::writeChange(const std::function<void(QList<Row>&)>& change)
     for (const Row& row : rows)
         records.append(row.values);
     FileSetCommit commit(path_);
-    tableformats::stageTable(path_, table_, records, commit);
+    tableformats::FileLayout written = tableformats::stageTable(path_, table_, records, commit);
+    // Once committed the change has happened, even when its last steps were
+    // left to the next opener: the records are the new ones.
     commit.commit();
-    diskSignature_ = fileSignature(path_);
+    table_.layout = std::move(written);
+    diskStamp_ = FileStamp::of(path_);
     rows_ = std::move(rows);
     rebuildOrder();
 }

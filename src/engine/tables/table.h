@@ -18,6 +18,7 @@
 #pragma once
 
 #include "engine/tablereader.h"
+#include "filestamp.h"
 #include "tableformats.h"
 
 #include <QList>
@@ -172,7 +173,7 @@ private:
     void ensureIndex(const QString& name);
     void leaveEditing();
     void checkKeyUnique(const QList<Row>& rows, const Row& row) const;
-    void fillAutoIncrement(Record& values) const;
+    void fillAutoIncrement(const QList<Row>& rows, Record& values) const;
     Record blankRecord() const;
     void startInsert(bool atEnd);
     // A new record from values in field order, posted at once; nothing is left half-made.
@@ -198,7 +199,7 @@ private:
     bool insertAtEnd_ = true;
     quint64 insertBeforeId_ = 0;
     quint64 nextId_ = 1;
-    QByteArray diskSignature_;
+    FileStamp diskStamp_;
 };
 
 } // namespace engine

@@ -4,8 +4,10 @@
 
 #include "tableformats.h"
 
+#include "fieldvalues.h"
 #include "filesetcommit.h"
 
+#include "engine/codepages.h"
 #include "engine/dbase/dbasereader.h"
 #include "engine/dbase/dbasewriter.h"
 #include "engine/engineerror.h"
@@ -82,8 +84,9 @@ void dropSecondaryIndexes(const QString& mainPath, FileSetCommit& commit)
     }
 }
 
-void stageParadoxFiles(const QString& path, const paradox::ParadoxLayout& layout, const QList<Record>& records,
-                       FileSetCommit& commit)
+// Answers the layout of the files written.
+paradox::ParadoxLayout stageParadoxFiles(const QString& path, const paradox::ParadoxLayout& layout,
+                                         const QList<Record>& records, FileSetCommit& commit)
 {
     paradox::ParadoxOutputPaths out;
     out.db = commit.stagePath(QFileInfo(path).fileName());
@@ -91,11 +94,26 @@ void stageParadoxFiles(const QString& path, const paradox::ParadoxLayout& layout
     const Companion index = stageCompanion(path, QStringLiteral("PX"), commit);
     out.mb = blobs.stage;
     out.px = index.stage;
-    paradox::writeParadoxTable(out, layout, records);
+    paradox::ParadoxWriter writer(out, layout);
+    for (const Record& record : records)
+        writer.append(record);
+    writer.finish();
     settleCompanion(blobs, commit);
     settleCompanion(index, commit);
     dropSecondaryIndexes(path, commit);
+    paradox::ParadoxLayout written = layout;
+    written.nextAutoIncrement = writer.nextAutoIncrement();
+    return written;
 }
+
+class ParadoxOrder : public ValueOrder {
+public:
+    explicit ParadoxOrder(const paradox::ParadoxLayout& layout) : order_(layout) { }
+    int compare(int field, const QVariant& a, const QVariant& b) const override { return order_.compare(field, a, b); }
+
+private:
+    paradox::ParadoxValueOrder order_;
+};
 
 // Every record of the reader, in the table's order.
 void readAllRecords(TableReader& reader, LoadedTable& table)
@@ -108,52 +126,79 @@ void readAllRecords(TableReader& reader, LoadedTable& table)
 
 LoadedTable loadParadox(const QString& path)
 {
-    auto layout = std::make_shared<paradox::ParadoxLayout>(paradox::readParadoxLayout(path));
+    paradox::ParadoxLayout layout = paradox::readParadoxLayout(path);
     LoadedTable table;
-    table.format = TableFormat::Paradox;
     std::unique_ptr<TableReader> reader = paradox::openParadoxReader(path);
     table.fields = reader->fields();
-    table.keyFieldCount = layout->keyFieldCount;
+    table.keyFieldCount = layout.keyFieldCount;
     readAllRecords(*reader, table);
-    table.layout = layout;
+    table.order = std::make_shared<ParadoxOrder>(layout);
+    table.layout = std::move(layout);
     return table;
 }
 
-void stageParadox(const QString& path, const LoadedTable& table, const QList<Record>& records, FileSetCommit& commit)
+FileLayout stageParadox(const QString& path, const paradox::ParadoxLayout& layout, const QList<Record>& records,
+                        FileSetCommit& commit)
 {
-    const auto& layout = *static_cast<const paradox::ParadoxLayout*>(table.layout.get());
     // Rewriting it would take its protection away.
     if (layout.encrypted)
         throw EngineError(
             QStringLiteral("Table %1 is password-protected; the engine does not change protected tables").arg(path));
-    stageParadoxFiles(path, layout, records, commit);
+    return stageParadoxFiles(path, layout, records, commit);
 }
 
 // ---- dBASE ----
 
-struct DbaseLayout {
-    dbase::DbaseHeader header;
-    QString memoFileName; // as on disk, or the name a new one gets
+// dBASE keeps no key of its own; its index files order text by the bytes of
+// the table's code page, and other values by value.
+class DbaseOrder : public ValueOrder {
+public:
+    DbaseOrder(const QList<FieldInfo>& fields, int codePage) : fields_(fields)
+    {
+        try {
+            text_.emplace(codePage);
+        } catch (const EngineError&) {
+            // A code page the platform lacks: text keeps the order of its characters.
+        }
+    }
+
+    int compare(int field, const QVariant& a, const QVariant& b) const override
+    {
+        const FieldType type = fields_.value(field).type;
+        const bool blank = !a.isValid() || a.isNull() || !b.isValid() || b.isNull();
+        if (blank || !text_ || (type != FieldType::String && type != FieldType::Memo))
+            return fieldvalues::compare(type, a, b);
+        const std::optional<QByteArray> x = text_->encode(a.toString());
+        const std::optional<QByteArray> y = text_->encode(b.toString());
+        if (!x || !y)
+            return fieldvalues::compare(type, a, b);
+        const int order = x->compare(*y);
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+
+private:
+    QList<FieldInfo> fields_;
+    std::optional<codepages::CodePage> text_;
 };
 
 LoadedTable loadDbase(const QString& path)
 {
-    auto layout = std::make_shared<DbaseLayout>();
-    layout->header = dbase::readDbaseHeader(path);
+    DbaseLayout layout;
+    layout.header = dbase::readDbaseHeader(path);
     const QString memo = dbase::findMemoFile(path);
-    layout->memoFileName = memo.isEmpty() ? companionName(path, QStringLiteral("DBT")) : QFileInfo(memo).fileName();
+    layout.memoFileName = memo.isEmpty() ? companionName(path, QStringLiteral("DBT")) : QFileInfo(memo).fileName();
     LoadedTable table;
-    table.format = TableFormat::Dbase;
     std::unique_ptr<TableReader> reader = dbase::openDbaseReader(path);
     table.fields = reader->fields();
     readAllRecords(*reader, table);
-    table.layout = layout;
+    table.order = std::make_shared<DbaseOrder>(table.fields, layout.header.codePage);
+    table.layout = std::move(layout);
     return table;
 }
 
-void stageDbase(const QString& path, const LoadedTable& table, const QList<Record>& records, FileSetCommit& commit)
+FileLayout stageDbase(const QString& path, const DbaseLayout& layout, const QList<FieldInfo>& fields,
+                      const QList<Record>& records, FileSetCommit& commit)
 {
-    const auto& layout = *static_cast<const DbaseLayout*>(table.layout.get());
     dbase::DbaseWriteOptions options;
     switch (layout.header.versionByte) {
     case 0x03:
@@ -174,12 +219,13 @@ void stageDbase(const QString& path, const LoadedTable& table, const QList<Recor
     const QString mainStage = commit.stagePath(mainName);
     if (layout.header.needsMemoFile)
         options.memoPath = commit.stagePath(layout.memoFileName);
-    dbase::writeDbaseTable(mainStage, table.fields, records, options);
+    dbase::writeDbaseTable(mainStage, fields, records, options);
     if (layout.header.needsMemoFile && !QFileInfo::exists(options.memoPath)) {
         commit.unstage(layout.memoFileName);
         if (!dbase::findMemoFile(path).isEmpty())
             commit.removeOnCommit(layout.memoFileName);
     }
+    return layout;
 }
 
 void stageNew(const QString& path, const QList<FieldInfo>& fields, int keyFieldCount, FileSetCommit& commit)
@@ -232,15 +278,26 @@ TableHeader readHeader(const QString& path)
     return {header.layout.fields, header.layout.keyFieldCount};
 }
 
-void stageTable(const QString& path, const LoadedTable& table, const QList<Record>& records, FileSetCommit& commit)
+FileLayout stageTable(const QString& path, const LoadedTable& table, const QList<Record>& records,
+                      FileSetCommit& commit)
 {
     try {
-        if (table.format == TableFormat::Dbase)
-            return stageDbase(path, table, records, commit);
-        stageParadox(path, table, records, commit);
+        if (const auto* dbaseLayout = std::get_if<DbaseLayout>(&table.layout))
+            return stageDbase(path, *dbaseLayout, table.fields, records, commit);
+        return stageParadox(path, std::get<paradox::ParadoxLayout>(table.layout), records, commit);
     } catch (const EngineError& error) {
         throw EngineError(commit.withTargetNames(error.message()));
     }
+}
+
+qint64 nextAutoIncrement(const LoadedTable& table, const QList<Record>& records, int field)
+{
+    qint64 next = 1;
+    if (const auto* paradoxLayout = std::get_if<paradox::ParadoxLayout>(&table.layout))
+        next = std::max<qint64>(next, paradoxLayout->nextAutoIncrement);
+    for (const Record& record : records)
+        next = std::max(next, record.value(field).toLongLong() + 1);
+    return next;
 }
 
 void stageNewTable(const QString& path, const QList<FieldInfo>& fields, int keyFieldCount, FileSetCommit& commit)

@@ -553,7 +553,7 @@ void TestParadoxTable::tableRewrittenWithItsOwnLayout()
     }
     QCOMPARE(readAll(second.db), readAll(first.db));
     QCOMPARE(readAll(second.db).value(0).value(0).toLongLong(), 0); // key order
-    QCOMPARE(readParadoxHeader(second.db).nextAutoIncrement, 9);
+    QCOMPARE(readParadoxHeader(second.db).layout.nextAutoIncrement, 9);
 }
 
 void TestParadoxTable::blobFileIsFoundWithoutRegardToCase()

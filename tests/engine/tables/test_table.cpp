@@ -7,6 +7,7 @@
 #include "engine/dbase/dbasewriter.h"
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxtable.h"
+#include "engine/tables/filesetcommit.h"
 #include "engine/tables/table.h"
 
 #include "support/testenvironment.h"
@@ -153,6 +154,91 @@ private slots:
                     2, {{"C", 1, "C1"}, {"B", 2, "B2"}, {"A", 1, "A1"}, {"B", 1, "B1"}});
         QCOMPARE(t.table.findKey(key), found);
         QCOMPARE(t.table.fieldAsString(2), current);
+    }
+
+    // Windows-1252 puts "€" (0x80) and "Œ" (0x8C) before "é" (0xE9); as
+    // UTF-16 they come after it.
+    void keyOrderIsTheOrderOfTheStoredBytes()
+    {
+        OpenTable t(QStringLiteral("words.db"), {field("Word", FieldType::String, 8), field("N", FieldType::SmallInt)},
+                    1, {{"é", 1}, {"Zulu", 2}, {"€uro", 3}});
+        t.table.appendRecord({"Œuvre", 4});
+        const QStringList inFileOrder{"Zulu", "€uro", "Œuvre", "é"};
+        QCOMPARE(tablefixtures::columnTexts(t.table, 0), inFileOrder);
+        t.table.close();
+        t.table.open();
+        QCOMPARE(tablefixtures::columnTexts(t.table, 0), inFileOrder);
+    }
+
+    // The first record of a leading key value is the first in the file's order.
+    void findKeyFollowsTheFileOrder()
+    {
+        OpenTable t(QStringLiteral("pairs.db"),
+                    {field("Letter", FieldType::String, 1), field("Word", FieldType::String, 8)}, 2,
+                    {{"B", "x"}, {"A", "é"}});
+        t.table.appendRecord({"A", "€"});
+        QVERIFY(t.table.findKey({"A"}));
+        QCOMPARE(t.table.fieldAsString(1), QStringLiteral("€"));
+        t.table.last();
+        QVERIFY(t.table.findKey({"A", "é"}));
+        QCOMPARE(t.table.fieldAsString(1), QStringLiteral("é"));
+    }
+
+    // BCD keys are exact decimals: they differ where doubles would not.
+    void bcdKeysCompareExactly()
+    {
+        OpenTable t(QStringLiteral("amounts.db"),
+                    {field("Amount", FieldType::BCD, 2, 2), field("Name", FieldType::String, 8)}, 1,
+                    {{"12345678901234567.02", "b"}, {"-1", "minus"}});
+        t.table.appendRecord({"12345678901234567.01", "a"});
+        t.table.appendRecord({"0.5", "half"});
+        const QStringList names{"minus", "half", "a", "b"};
+        QCOMPARE(tablefixtures::columnTexts(t.table, 1), names);
+        QVERIFY(t.table.findKey({"12345678901234567.01"}));
+        QCOMPARE(t.table.fieldAsString(1), QStringLiteral("a"));
+        // The same decimal written another way is the same key.
+        QVERIFY_THROWS_EXCEPTION(engine::EngineError, t.table.appendRecord({"0.50", "again"}));
+        t.table.close();
+        t.table.open();
+        QCOMPARE(tablefixtures::columnTexts(t.table, 1), names);
+    }
+
+    // An index made in memory orders text by the bytes of the table's code page.
+    void indexOrdersTextAsTheFileKeepsIt_data() { addFormats(); }
+    void indexOrdersTextAsTheFileKeepsIt()
+    {
+        QFETCH(QString, fileName);
+        OpenTable t(fileName, nameAndNumber, 0, {{"é", 1}, {"Zulu", 2}, {"€uro", 3}, {"", 4}});
+        t.table.addIndex(QStringLiteral("ByName"), {0});
+        t.table.setIndexName(QStringLiteral("ByName"));
+        QCOMPARE(tablefixtures::columnTexts(t.table, 1), (QStringList{"4", "2", "3", "1"}));
+        QVERIFY(t.table.findKey({"€uro"}));
+        QCOMPARE(t.table.fieldAsInteger(1), 3);
+    }
+
+    // As the format's own program does: the header's next value is kept.
+    void autoincrementValuesAreNeverGivenTwice()
+    {
+        QTemporaryDir directory;
+        engine::FieldInfo serial = field("Serial", FieldType::Integer, 4);
+        serial.nativeType = QStringLiteral("Autoincrement");
+        tablefixtures::makeTable(directory.path(), QStringLiteral("serials.db"),
+                                 {serial, field("Name", FieldType::String, 8)}, 1, {{QVariant(), "one"}});
+        Table table;
+        table.setDatabaseName(directory.path());
+        table.setTableName(QStringLiteral("serials.db"));
+        table.open();
+        table.appendRecord({QVariant(), "two"});
+        QCOMPARE(table.fieldAsInteger(0), 2);
+        table.deleteRecord();
+        table.appendRecord({QVariant(), "three"});
+        QCOMPARE(table.fieldAsInteger(0), 3);
+        table.deleteRecord();
+        table.close();
+        table.open();
+        table.appendRecord({QVariant(), "four"});
+        QCOMPARE(table.fieldAsInteger(0), 4);
+        QCOMPARE(tablefixtures::columnTexts(table, 0), (QStringList{"1", "4"}));
     }
 
     void deleteMakesNextCurrent_data()
@@ -516,6 +602,30 @@ private slots:
         table.close();
         table.open();
         QCOMPARE(tablefixtures::columnTexts(table, 1), (QStringList{"первый", "второй"}));
+    }
+
+    // The index file's place is taken by a directory, so its rename fails
+    // once the journal is in place: the change has happened all the same.
+    void writeWithItsJournalInPlaceHasHappened()
+    {
+        OpenTable t(QStringLiteral("T.DB"), {field("Id", FieldType::Integer, 4), field("Name", FieldType::String, 8)},
+                    1, {{1, "one"}, {2, "two"}});
+        QDir directory(t.directory.path());
+        QVERIFY(directory.remove(QStringLiteral("T.PX")));
+        QVERIFY(directory.mkdir(QStringLiteral("T.PX")));
+        t.table.appendRecord({3, "three"});
+        QCOMPARE(t.table.state(), Table::State::Browse);
+        QCOMPARE(t.table.fieldAsString(1), QStringLiteral("three"));
+        QVERIFY(QFile::exists(engine::FileSetCommit::journalPath(t.table.filePath())));
+        QVERIFY(directory.rmdir(QStringLiteral("T.PX")));
+        QCOMPARE(tablefixtures::columnTexts(t.table, 1), (QStringList{"one", "two", "three"}));
+        Table other;
+        other.setDatabaseName(directory.path());
+        other.setTableName(QStringLiteral("T.DB"));
+        other.open();
+        QCOMPARE(tablefixtures::columnTexts(other, 1), (QStringList{"one", "two", "three"}));
+        QVERIFY(QFileInfo(directory.filePath(QStringLiteral("T.PX"))).isFile());
+        QVERIFY(!QFile::exists(engine::FileSetCommit::journalPath(t.table.filePath())));
     }
 
     void openErrorsNameTheTable_data()
