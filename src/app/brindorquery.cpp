@@ -4,16 +4,20 @@
 // arguments, or from standard input. Errors go to standard error and the
 // exit status is not zero. Uses the engine's alias registry, as the program
 // does, and nothing but the engine.
+#include "csvoutput.h"
+#include "toolpassword.h"
+
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
 #include "engine/tables/fieldvalues.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
-#include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -22,63 +26,65 @@ constexpr int failureStatus = 1;
 constexpr int rowsPerRead = 1024;
 
 const char* const usage =
-    "usage: brindor-query --alias NAME [--file FILE | STATEMENT...]\n"
+    "usage: brindor-query --alias NAME [--password PASSWORD] [--file FILE | [--] STATEMENT...]\n"
     "Runs a SELECT statement over the tables of the alias and prints the rows as CSV.\n"
     "Without --file or a statement, the statement is read from standard input.\n";
 
-struct Arguments {
+// What the command line asks for. Each way of giving the statement is one
+// member; the checks of parseOptions keep them apart.
+struct Options {
     QString alias;
+    std::optional<QString> password;
     QString file;
     QStringList statementWords;
 };
 
-bool parseArguments(const QStringList& arguments, Arguments& parsed, QString& problem)
+// The options, or nothing with the problem to tell.
+std::optional<Options> parseOptions(const QStringList& arguments, QString& problem)
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == QLatin1String("--alias") || argument == QLatin1String("--file")) {
-            if (i + 1 >= arguments.size()) {
-                problem = QStringLiteral("%1 needs a value").arg(argument);
-                return false;
-            }
-            (argument == QLatin1String("--alias") ? parsed.alias : parsed.file) = arguments[++i];
-        } else if (argument.startsWith(QLatin1String("--alias="))) {
-            parsed.alias = argument.mid(8);
-        } else if (argument.startsWith(QLatin1String("--file="))) {
-            parsed.file = argument.mid(7);
-        } else if (argument == QLatin1String("--")) {
-            parsed.statementWords += arguments.mid(i + 1);
-            break;
-        } else if (argument.startsWith(QLatin1String("--"))) {
-            problem = QStringLiteral("unknown option %1").arg(argument);
-            return false;
-        } else {
-            parsed.statementWords << argument;
-        }
+    QCommandLineParser parser;
+    const QCommandLineOption alias(QStringLiteral("alias"), QStringLiteral("The alias whose tables are read."),
+                                   QStringLiteral("NAME"));
+    const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("The file holding the statement."),
+                                  QStringLiteral("FILE"));
+    const QCommandLineOption password(QStringLiteral("password"),
+                                      QStringLiteral("The password of the protected tables read."),
+                                      QStringLiteral("PASSWORD"));
+    parser.addOptions({alias, file, password});
+    parser.addPositionalArgument(QStringLiteral("STATEMENT"), QStringLiteral("The statement, in words."));
+    if (!parser.parse(arguments)) {
+        problem = parser.errorText();
+        return std::nullopt;
     }
-    if (parsed.alias.isEmpty()) {
+    Options options;
+    options.alias = parser.value(alias);
+    options.file = parser.value(file);
+    if (parser.isSet(password))
+        options.password = parser.value(password);
+    options.statementWords = parser.positionalArguments();
+    if (options.alias.isEmpty()) {
         problem = QStringLiteral("--alias is required");
-        return false;
+        return std::nullopt;
     }
-    if (!parsed.file.isEmpty() && !parsed.statementWords.isEmpty()) {
+    if (!options.file.isEmpty() && !options.statementWords.isEmpty()) {
         problem = QStringLiteral("give the statement either with --file or as arguments");
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return options;
 }
 
-QString readStatement(const Arguments& arguments)
+QString readStatement(const Options& options)
 {
-    if (!arguments.statementWords.isEmpty())
-        return arguments.statementWords.join(QLatin1Char(' '));
+    if (!options.statementWords.isEmpty())
+        return options.statementWords.join(QLatin1Char(' '));
     QFile file;
-    if (arguments.file.isEmpty()) {
+    if (options.file.isEmpty()) {
         if (!file.open(stdin, QIODevice::ReadOnly))
             throw engine::EngineError(QStringLiteral("cannot read the statement from standard input"));
     } else {
-        file.setFileName(arguments.file);
+        file.setFileName(options.file);
         if (!file.open(QIODevice::ReadOnly))
-            throw engine::EngineError(QStringLiteral("%1: %2").arg(arguments.file, file.errorString()));
+            throw engine::EngineError(QStringLiteral("%1: %2").arg(options.file, file.errorString()));
     }
     QString text = QString::fromUtf8(file.readAll());
     // Editors on Windows often start a UTF-8 file with a byte order mark.
@@ -87,23 +93,20 @@ QString readStatement(const Arguments& arguments)
     return text;
 }
 
-void printResult(const engine::sql::QueryResult& result)
+void printResult(const engine::sql::QueryResult& result, CsvOutput& out)
 {
-    QTextStream out(stdout);
-    out.setEncoding(QStringConverter::Utf8);
     QStringList header;
     for (const engine::sql::ResultColumn& column : result.columns())
-        header << engine::fieldvalues::csvField(column.name);
-    out << header.join(QLatin1Char(',')) << "\r\n";
+        header << column.name;
+    out.writeRow(header);
     for (qint64 first = 0; first < result.rowCount(); first += rowsPerRead) {
         for (const engine::Record& record : result.readRows(first, rowsPerRead)) {
-            QStringList fields;
+            QStringList texts;
             for (const QVariant& value : record)
-                fields << engine::fieldvalues::csvField(engine::fieldvalues::text(value));
-            out << fields.join(QLatin1Char(',')) << "\r\n";
+                texts << engine::fieldvalues::text(value);
+            out.writeRow(texts);
         }
     }
-    out.flush();
 }
 
 } // namespace
@@ -111,19 +114,25 @@ void printResult(const engine::sql::QueryResult& result)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    Arguments arguments;
     QString problem;
-    if (!parseArguments(QCoreApplication::arguments(), arguments, problem)) {
+    const std::optional<Options> options = parseOptions(QCoreApplication::arguments(), problem);
+    if (!options) {
         std::fprintf(stderr, "brindor-query: %s\n%s", problem.toLocal8Bit().constData(), usage);
         return usageStatus;
     }
+    CsvOutput out(stdout);
     try {
+        ToolPassword password(options->password);
         engine::sql::LocalSql sql;
-        const auto result = sql.runOnAlias(readStatement(arguments), arguments.alias);
-        printResult(*result);
-        return 0;
+        const auto result = sql.runOnAlias(readStatement(*options), options->alias);
+        printResult(*result, out);
     } catch (const engine::EngineError& e) {
         std::fprintf(stderr, "brindor-query: %s\n", e.message().toLocal8Bit().constData());
         return failureStatus;
     }
+    if (!out.finish()) {
+        std::fputs("brindor-query: cannot write the output\n", stderr);
+        return failureStatus;
+    }
+    return 0;
 }

@@ -4,12 +4,14 @@
 //   brindor-table --schema [--password PASSWORD] PATH   one line a field: name, type, size
 //
 // It links only the engine, so it reads tables exactly as the program does.
+#include "csvoutput.h"
+#include "toolpassword.h"
+
 #include "engine/engineerror.h"
 #include "engine/fieldtype.h"
-#include "engine/session.h"
-#include "engine/tables/fieldvalues.h"
 #include "engine/tables/table.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
@@ -19,33 +21,66 @@
 
 namespace {
 
-// The answer of --password; without it the tool has nobody to ask, and a
-// protected table is refused saying that no password was given.
-class FixedPassword : public engine::PasswordSource {
-public:
-    explicit FixedPassword(std::optional<QString> password) : password_(std::move(password)) { }
-    std::optional<QString> password(const QString&) override { return password_; }
+constexpr int usageStatus = 2;
+constexpr int failureStatus = 1;
 
-private:
-    std::optional<QString> password_;
+const char* const usage = "usage: brindor-table [--schema] [--password PASSWORD] PATH\n";
+
+struct Options {
+    bool schema = false;
+    std::optional<QString> password;
+    QString path;
 };
 
-void writeRow(const QStringList& texts)
+// The options, or nothing after telling what is wrong on standard error.
+std::optional<Options> parseOptions(const QStringList& arguments)
 {
-    QByteArray line;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        if (i > 0)
-            line += ',';
-        line += engine::fieldvalues::csvField(texts[i]).toUtf8();
+    QCommandLineParser parser;
+    const QCommandLineOption schema(QStringLiteral("schema"), QStringLiteral("Prints the fields, not the records."));
+    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("The password of a protected table."),
+                                      QStringLiteral("PASSWORD"));
+    parser.addOptions({schema, password});
+    parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("The table's file."));
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "brindor-table: %s\n%s", parser.errorText().toLocal8Bit().constData(), usage);
+        return std::nullopt;
     }
-    line += "\r\n";
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    if (parser.positionalArguments().size() != 1) {
+        std::fputs(usage, stderr);
+        return std::nullopt;
+    }
+    Options options;
+    options.schema = parser.isSet(schema);
+    if (parser.isSet(password))
+        options.password = parser.value(password);
+    options.path = parser.positionalArguments().first();
+    return options;
 }
 
-int usage()
+void printTable(const Options& options, CsvOutput& out)
 {
-    std::fputs("usage: brindor-table [--schema] [--password PASSWORD] PATH\n", stderr);
-    return 2;
+    const QFileInfo file(options.path);
+    if (!file.isFile())
+        throw engine::EngineError(QStringLiteral("Table %1 does not exist").arg(options.path));
+    engine::Table table;
+    table.setDatabaseName(file.absolutePath());
+    table.setTableName(file.fileName());
+    table.open();
+    if (options.schema) {
+        for (const engine::FieldInfo& field : table.fields())
+            out.writeRow({field.name, engine::fieldTypeName(field.type), QString::number(field.size)});
+        return;
+    }
+    QStringList names;
+    for (const engine::FieldInfo& field : table.fields())
+        names.append(field.name);
+    out.writeRow(names);
+    for (table.first(); !table.eof(); table.next()) {
+        QStringList texts;
+        for (int i = 0; i < table.fieldCount(); ++i)
+            texts.append(table.fieldAsString(i));
+        out.writeRow(texts);
+    }
 }
 
 } // namespace
@@ -53,64 +88,20 @@ int usage()
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    QStringList arguments = application.arguments().mid(1);
-    bool schema = false;
-    std::optional<QString> password;
-    QString path;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == QLatin1String("--schema")) {
-            schema = true;
-        } else if (argument == QLatin1String("--password")) {
-            if (++i >= arguments.size())
-                return usage();
-            password = arguments[i];
-        } else if (argument.startsWith(QLatin1String("--password="))) {
-            password = argument.mid(11);
-        } else if (argument.startsWith(QLatin1String("--")) || !path.isEmpty()) {
-            return usage();
-        } else {
-            path = argument;
-        }
-    }
-    if (path.isEmpty())
-        return usage();
-
-    FixedPassword answer(password);
-    engine::session().setPasswordSource(&answer);
+    const std::optional<Options> options = parseOptions(application.arguments());
+    if (!options)
+        return usageStatus;
+    CsvOutput out(stdout);
     try {
-        const QFileInfo file(path);
-        if (!file.isFile())
-            throw engine::EngineError(QStringLiteral("Table %1 does not exist").arg(path));
-        engine::Table table;
-        table.setDatabaseName(file.absolutePath());
-        table.setTableName(file.fileName());
-        table.open();
-        if (schema) {
-            for (const engine::FieldInfo& field : table.fields())
-                writeRow({field.name, engine::fieldTypeName(field.type), QString::number(field.size)});
-        } else {
-            QStringList names;
-            for (const engine::FieldInfo& field : table.fields())
-                names.append(field.name);
-            writeRow(names);
-            for (table.first(); !table.eof(); table.next()) {
-                QStringList texts;
-                for (int i = 0; i < table.fieldCount(); ++i)
-                    texts.append(table.fieldAsString(i));
-                writeRow(texts);
-            }
-        }
-        engine::session().setPasswordSource(nullptr);
+        ToolPassword password(options->password);
+        printTable(*options, out);
     } catch (const engine::EngineError& error) {
-        engine::session().setPasswordSource(nullptr);
         std::fprintf(stderr, "brindor-table: %s\n", error.message().toUtf8().constData());
-        return 1;
+        return failureStatus;
     }
-    // A write that failed on an earlier chunk shows only in the stream's error flag.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (!out.finish()) {
         std::fputs("brindor-table: cannot write the output\n", stderr);
-        return 1;
+        return failureStatus;
     }
     return 0;
 }

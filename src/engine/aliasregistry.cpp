@@ -1,5 +1,6 @@
 #include "aliasregistry.h"
 
+#include "demodirectory.h"
 #include "engineerror.h"
 #include "enginepaths.h"
 #include "hebrewnames.h"
@@ -46,18 +47,6 @@ QString absoluteAliasPath(const QString& value, const QDir& baseDirectory)
     if (QDir::isRelativePath(value))
         return QDir::cleanPath(baseDirectory.absoluteFilePath(value));
     return value;
-}
-
-void copyDirectoryFiles(const QString& from, const QString& to)
-{
-    const QDir source(from);
-    for (const QFileInfo& entry : source.entryInfoList(QDir::Files)) {
-        const QString target = to + QLatin1Char('/') + entry.fileName();
-        if (!QFile::copy(entry.filePath(), target))
-            throw EngineError(QStringLiteral("Cannot copy the sample table %1 to %2").arg(entry.filePath(), to));
-        // Installed files may be read-only; the user's copy must be writable.
-        QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
-    }
 }
 
 } // namespace
@@ -245,14 +234,7 @@ QString AliasRegistry::aliasDirectory(const QString& alias) const
 
 void AliasRegistry::ensureDemoFilled() const
 {
-    QDir directory(demoDirectory_);
-    if (directory.exists() && !directory.isEmpty())
-        return;
-    if (!QDir().mkpath(demoDirectory_))
-        throw EngineError(QStringLiteral("Cannot create the directory of the DEMO alias: %1").arg(demoDirectory_));
-    const QString samples = sampleTablesDirectory();
-    if (!samples.isEmpty())
-        copyDirectoryFiles(samples, demoDirectory_);
+    fillDemoDirectory(demoDirectory_, sampleTablesDirectory());
 }
 
 QStringList listAliasNames()

@@ -209,6 +209,20 @@ private slots:
         QCOMPARE(with.out, QByteArray());
     }
 
+    // A full disk: the rows cannot be written, and the tool says so.
+    void failedWriteOfTheOutputIsReported()
+    {
+        QTemporaryDir directory;
+        const QString path =
+            makeTable(directory.path(), QStringLiteral("T.DB"), {field("Id", FieldType::Integer)}, 0, {{1}, {2}});
+        QProcess process;
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(BRINDOR_TABLE_TOOL), {path});
+        QVERIFY(process.waitForFinished(-1));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(process.readAllStandardError(), QByteArray("brindor-table: cannot write the output\n"));
+    }
+
     void errorsGoToStandardError_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -218,6 +232,8 @@ private slots:
         QTest::newRow("damaged table") << QStringList{"BROKEN.DB"} << QByteArray("BROKEN.DB");
         QTest::newRow("no path") << QStringList{"--schema"} << QByteArray("usage");
         QTest::newRow("unknown option") << QStringList{"--all", "x.db"} << QByteArray("usage");
+        QTest::newRow("password without its value") << QStringList{"x.db", "--password"} << QByteArray("usage");
+        QTest::newRow("two paths") << QStringList{"a.db", "b.db"} << QByteArray("usage");
     }
     void errorsGoToStandardError()
     {

@@ -4,6 +4,7 @@
 #include "support/testenvironment.h"
 
 #include "engine/dbase/dbasewriter.h"
+#include "engine/paradox/paradoxtable.h"
 
 #include <QDate>
 #include <QFile>
@@ -17,6 +18,8 @@ private slots:
     void initTestCase();
     void runs_data();
     void runs();
+    void failedWriteOfTheOutputIsReported();
+    void passwordOptionAnswersThePrompt();
 
 private:
     std::unique_ptr<testsupport::TestEnvironment> environment_;
@@ -43,6 +46,17 @@ void TestBrindorQuery::initTestCase()
         {engine::Record{qint64(100), QStringLiteral("Bolt, small"), 0.75, QDate(1996, 1, 15), true},
          engine::Record{qint64(200), QStringLiteral("Nut \"M4\""), 12.5, QVariant(), false},
          engine::Record{qint64(300), QVariant(), 120.0, QDate(2000, 2, 29), QVariant()}});
+    engine::paradox::ParadoxLayout secret;
+    secret.fields = {field("Id", engine::FieldType::Integer, 4)};
+    const QString secretPath = directory + QStringLiteral("/SECRET.DB");
+    engine::paradox::writeParadoxTable({secretPath, {}, {}}, secret, {{1}});
+    {
+        // The password checksum of a protected table (header offset 0x5C).
+        QFile file(secretPath);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(0x5C));
+        file.write("\x78\x56\x34\x12", 4);
+    }
     environment_->writeAliasFile(QStringLiteral("[SHOP]\nPATH=%1\n").arg(directory));
     statementFile_ = environment_->root() + QStringLiteral("/query.sql");
     QFile file(statementFile_);
@@ -87,6 +101,11 @@ void TestBrindorQuery::runs_data()
                                    << QByteArray() << QByteArray("brindor-query: ");
     QTest::newRow("no alias") << QStringList{"SELECT * FROM PARTS"} << QByteArray() << 2 << QByteArray()
                               << QByteArray("brindor-query: --alias is required\n");
+    QTest::newRow("statement words after --") << QStringList{"--alias", "SHOP",  "--",    "SELECT", "-1", "AS", "m",
+                                                             "FROM",    "PARTS", "WHERE", "PARTNO", "=",  "100"}
+                                              << QByteArray() << 0 << QByteArray("m\r\n-1\r\n") << QByteArray();
+    QTest::newRow("unknown option") << QStringList{"--alias", "SHOP", "--all", "SELECT * FROM PARTS"} << QByteArray()
+                                    << 2 << QByteArray() << QByteArray("brindor-query: Unknown option 'all'.\n");
     QTest::newRow("missing file") << QStringList{"--alias", "SHOP", "--file", "/nonexistent/q.sql"} << QByteArray() << 1
                                   << QByteArray() << QByteArray("brindor-query: /nonexistent/q.sql: ");
 }
@@ -111,6 +130,35 @@ void TestBrindorQuery::runs()
     QCOMPARE(process.exitCode(), status);
     QCOMPARE(process.readAllStandardOutput(), output);
     QVERIFY2(error.isEmpty() ? standardError.isEmpty() : standardError.startsWith(error), standardError.constData());
+}
+
+// A full disk: the rows cannot be written, and the tool says so.
+void TestBrindorQuery::failedWriteOfTheOutputIsReported()
+{
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(BRINDOR_QUERY_PATH), {"--alias", "SHOP", "SELECT * FROM PARTS"});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardError(), QByteArray("brindor-query: cannot write the output\n"));
+}
+
+// Without --password nobody is asked; with it the engine checks the answer.
+void TestBrindorQuery::passwordOptionAnswersThePrompt()
+{
+    const auto run = [](const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral(BRINDOR_QUERY_PATH), arguments);
+        process.waitForFinished(60000);
+        return std::make_pair(process.exitCode(), process.readAllStandardError());
+    };
+    const auto without = run({"--alias", "SHOP", "SELECT * FROM SECRET"});
+    QCOMPARE(without.first, 1);
+    QVERIFY2(without.second.contains("no password was given"), without.second.constData());
+    const auto with = run({"--alias", "SHOP", "--password", "secret", "SELECT * FROM SECRET"});
+    QCOMPARE(with.first, 1);
+    QVERIFY2(with.second.contains("password-protected"), with.second.constData());
+    QVERIFY2(!with.second.contains("no password was given"), with.second.constData());
 }
 
 QTEST_GUILESS_MAIN(TestBrindorQuery)
