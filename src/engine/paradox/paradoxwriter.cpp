@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -906,7 +907,32 @@ public:
         return bytes;
     }
 
+    // Values kept in the record take at most 255 bytes, so the common case
+    // compares them in buffers on the stack; nothing when it does not apply.
+    std::optional<int> compareInRecord(int field, const QVariant& a, const QVariant& b) const
+    {
+        if (field < 0 || field >= fields_.size() || !fields_[field].type)
+            return std::nullopt;
+        const OutField& out = fields_[field];
+        constexpr int largest = 256;
+        if (isBlob(out.type->code) || out.size <= 0 || out.size > largest)
+            return std::nullopt;
+        std::array<uchar, largest> x{};
+        std::array<uchar, largest> y{};
+        const bool xStored = store(out, a, x.data());
+        const bool yStored = store(out, b, y.data());
+        if (!xStored || !yStored)
+            return std::nullopt;
+        const int order = std::memcmp(x.data(), y.data(), static_cast<size_t>(out.size));
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+
 private:
+    bool store(const OutField& out, const QVariant& value, uchar* p) const
+    {
+        return !value.isValid() || value.isNull() || storeInRecord(out, codePage_, value, p).isEmpty();
+    }
+
     codepages::CodePage codePage_;
     QList<OutField> fields_;
 };
@@ -922,6 +948,8 @@ std::optional<QByteArray> ParadoxValueOrder::storedBytes(int field, const QVaria
 
 int ParadoxValueOrder::compare(int field, const QVariant& a, const QVariant& b) const
 {
+    if (const std::optional<int> order = impl_->compareInRecord(field, a, b))
+        return *order;
     const std::optional<QByteArray> x = storedBytes(field, a);
     const std::optional<QByteArray> y = storedBytes(field, b);
     if (x && y) {

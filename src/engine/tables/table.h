@@ -7,9 +7,13 @@
 // The records are held in memory while the table is open. Every change that
 // is posted, deleted or emptied rewrites the table's files at once and
 // atomically (FileSetCommit), so other users and a crash see the old or the
-// new table. A shared user takes up other users' posted changes when it
-// next moves to the first or last record, looks for a key, changes index,
-// refreshes or writes.
+// new table; once the change's journal is in place it has happened, and the
+// component shows the new records even when its last steps were left to the
+// next opener. Keys and indexes follow the order the file keeps values in
+// (tableformats::ValueOrder), so the order is the same open and reopened.
+// A shared user takes up other users' posted changes when it next moves to
+// the first or last record, looks for a key, changes index, refreshes or
+// writes.
 //
 // Fields are reached by position. Values follow the conventions of
 // tablereader.h; as text, dates read and write as YYYY-MM-DD, times as
