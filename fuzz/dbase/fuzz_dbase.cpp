@@ -5,6 +5,7 @@
 
 #include "engine/dbase/dbasereader.h"
 #include "engine/engineerror.h"
+#include "engine/session.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,12 @@ const QTemporaryDir& workDirectory()
     static const QTemporaryDir dir;
     return dir;
 }
+
+// Warnings (a missing memo file, an unknown code page) are part of a normal read; they are dropped.
+class SilentWarnings : public engine::WarningSink {
+public:
+    void warn(const QString&) override { }
+};
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -43,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (files.memoKind != 0)
         writeFile(dir.filePath(QString::fromLatin1(memoNames[files.memoKind])), files.memo);
 
+    static SilentWarnings silent;
+    engine::session().setWarningSink(&silent);
+    engine::session().forgetWarnings();
     try {
         (void)engine::dbase::readDbaseFields(table);
         auto reader = engine::dbase::openDbaseReader(table);

@@ -137,6 +137,68 @@ QByteArray dbase7Table(QByteArray& memo)
     return out;
 }
 
+struct SimpleField {
+    const char* name;
+    char letter;
+    int length;
+    quint8 flags;
+};
+
+// A dBASE III / FoxPro layout table from raw records (deletion byte included).
+QByteArray simpleTable(quint8 version, quint8 languageDriver, const QList<SimpleField>& fields,
+                       const QList<QByteArray>& records)
+{
+    const int backlink = (version & 0xF0) == 0x30 ? 263 : 0;
+    const int headerSize = 32 + 32 * int(fields.size()) + 1 + backlink;
+    int recordSize = 1;
+    for (const SimpleField& f : fields)
+        recordSize += f.length;
+    QByteArray out(headerSize, '\0');
+    out[0] = char(version);
+    qToLittleEndian<quint32>(quint32(records.size()), out.data() + 4);
+    qToLittleEndian<quint16>(quint16(headerSize), out.data() + 8);
+    qToLittleEndian<quint16>(quint16(recordSize), out.data() + 10);
+    out[29] = char(languageDriver);
+    int at = 32;
+    for (const SimpleField& f : fields) {
+        const QByteArray name(f.name);
+        std::copy(name.begin(), name.end(), out.begin() + at);
+        out[at + 11] = f.letter;
+        out[at + 16] = char(f.length);
+        out[at + 18] = char(f.flags);
+        at += 32;
+    }
+    out[at] = '\r';
+    for (const QByteArray& r : records)
+        out += r;
+    return out + '\x1A';
+}
+
+// dBASE II: 16-byte descriptors; records at 521, or right after the end mark.
+QByteArray dbase2Table(bool compact)
+{
+    QByteArray out(8, '\0');
+    out[0] = '\x02';
+    qToLittleEndian<quint16>(2, out.data() + 1);
+    out[3] = char(7);
+    out[4] = char(4);
+    out[5] = char(83);
+    qToLittleEndian<quint16>(1 + 6 + 5 + 1, out.data() + 6);
+    const SimpleField fields[] = {{"NAME", 'C', 6, 0}, {"QTY", 'N', 5, 0}, {"OK", 'L', 1, 0}};
+    for (const SimpleField& f : fields) {
+        QByteArray descriptor(16, '\0');
+        descriptor.replace(0, int(std::strlen(f.name)), f.name);
+        descriptor[11] = f.letter;
+        descriptor[12] = char(f.length);
+        descriptor[15] = char(f.letter == 'N' ? 1 : 0);
+        out += descriptor;
+    }
+    out += '\r';
+    if (!compact)
+        out = out.leftJustified(521, '\0');
+    return out + " ALPHA  12.5T" + "*BETA   -1.0F" + '\x1A';
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -184,5 +246,27 @@ int main(int argc, char** argv)
     writeSeed(directory, QStringLiteral("visual_foxpro"), dbasefuzz::pack(vfp, memo, 2));
     const QByteArray level7 = dbase7Table(memo);
     writeSeed(directory, QStringLiteral("dbase7"), dbasefuzz::pack(level7, memo, 3));
+
+    // Tables as other programs wrote them.
+    writeSeed(directory, QStringLiteral("dbase2"), dbasefuzz::pack(dbase2Table(false), {}, 0));
+    writeSeed(directory, QStringLiteral("dbase2_compact"), dbasefuzz::pack(dbase2Table(true), {}, 0));
+    writeSeed(directory, QStringLiteral("memo_file_missing"),
+              dbasefuzz::pack(simpleTable(0x83, 0x01, {{"NAME", 'C', 4, 0}, {"NOTE", 'M', 10, 0}},
+                                          {" abcd         1", " efgh          "}),
+                              {}, 0));
+    writeSeed(directory, QStringLiteral("foxpro_flags_without_null_flags"),
+              dbasefuzz::pack(simpleTable(0x30, 0x03, {{"ID", 'I', 4, 0x0C}, {"NAME", 'C', 3, 0x06}},
+                                          {QByteArray(" \x01\0\0\0abc", 8), QByteArray(" \x02\0\0\0   ", 8)}),
+                              {}, 0));
+    writeSeed(directory, QStringLiteral("mazovia"),
+              dbasefuzz::pack(simpleTable(0x03, 0x69, {{"T", 'C', 4, 0}}, {" \x8f\xa7\x92\x1a"}), {}, 0));
+    writeSeed(directory, QStringLiteral("kamenicky"),
+              dbasefuzz::pack(simpleTable(0x03, 0x68, {{"T", 'C', 4, 0}}, {" \x80\xa9\x96\x7f"}), {}, 0));
+    writeSeed(directory, QStringLiteral("unknown_language_driver"),
+              dbasefuzz::pack(simpleTable(0x03, 0xEE, {{"T", 'C', 2, 0}}, {" \x82 "}), {}, 0));
+    writeSeed(directory, QStringLiteral("unmarked_utf8"),
+              dbasefuzz::pack(simpleTable(0x03, 0x00, {{"\xd7\xa9\xd7\xa0", 'C', 6, 0}, {"V", 'C', 2, 0}},
+                                          {" \xc3\xa9t\xc3\xa9 ab", " \xd7\xa9    \xe2\x82"}),
+                              {}, 0));
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "engine/engineerror.h"
 #include "engine/fieldtype.h"
+#include "engine/session.h"
 #include "engine/tables/table.h"
 
 #include <QCommandLineParser>
@@ -30,6 +31,22 @@ struct Options {
     bool schema = false;
     std::optional<QString> password;
     QString path;
+};
+
+// What the engine read in a way the user should know of, such as a missing
+// memo file: said on standard error while this lives, and the table is
+// printed as it was read.
+class StandardErrorWarnings : public engine::WarningSink {
+public:
+    StandardErrorWarnings() { engine::session().setWarningSink(this); }
+    ~StandardErrorWarnings() override { engine::session().setWarningSink(nullptr); }
+    StandardErrorWarnings(const StandardErrorWarnings&) = delete;
+    StandardErrorWarnings& operator=(const StandardErrorWarnings&) = delete;
+
+    void warn(const QString& text) override
+    {
+        std::fprintf(stderr, "brindor-table: warning: %s\n", text.toUtf8().constData());
+    }
 };
 
 // The options, or nothing after telling what is wrong on standard error.
@@ -94,6 +111,7 @@ int main(int argc, char** argv)
     CsvOutput out(stdout);
     try {
         ToolPassword password(options->password);
+        StandardErrorWarnings warnings;
         printTable(*options, out);
     } catch (const engine::EngineError& error) {
         std::fprintf(stderr, "brindor-table: %s\n", error.message().toUtf8().constData());

@@ -1,7 +1,9 @@
 // Start-up of the program: the title, the main window, the message loop.
 #include "programtools.h"
 
+#include "engine/session.h"
 #include "platform/application.h"
+#include "platform/prompter.h"
 #include "shell/mainwindow.h"
 
 #include <QGuiApplication>
@@ -17,6 +19,13 @@ bool displayAvailable()
         return true;
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
+
+// The engine's warnings (a table's missing memo file ...) as warning boxes;
+// the engine says each once a session.
+class PromptedWarnings : public engine::WarningSink {
+public:
+    void warn(const QString& text) override { platform::prompter().inform(text, platform::MessageKind::Warning); }
+};
 
 } // namespace
 
@@ -34,7 +43,11 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Brindor"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Brindor"));
 
+    PromptedWarnings warnings;
+    engine::session().setWarningSink(&warnings);
     shell::TForm1 mainWindow(programTools());
     mainWindow.show();
-    return app.exec();
+    const int status = app.exec();
+    engine::session().setWarningSink(nullptr);
+    return status;
 }

@@ -1,9 +1,12 @@
 // The engine's session: what the engine asks of the program while it works.
 // The program installs a password source (its password prompt); passwords
-// that opened a table are remembered for the rest of the session.
+// that opened a table are remembered for the rest of the session. It also
+// installs a warning sink, where the engine says what it read in a way the
+// user should know of (a missing memo file, an unknown code page mark).
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -16,8 +19,20 @@ public:
     virtual std::optional<QString> password(const QString& tablePath) = 0;
 };
 
+class WarningSink {
+public:
+    virtual ~WarningSink() = default;
+    virtual void warn(const QString& text) = 0;
+};
+
 class Session {
 public:
+    // Installs the sink of warnings; nullptr removes it (warnings then go to Qt's log).
+    void setWarningSink(WarningSink* sink) { sink_ = sink; }
+    // Passes a warning on once a session: a table opened again does not repeat it.
+    void warn(const QString& text);
+    void forgetWarnings() { warned_.clear(); }
+
     // Installs the source of passwords; nullptr removes it.
     void setPasswordSource(PasswordSource* source) { source_ = source; }
     PasswordSource* passwordSource() const { return source_; }
@@ -36,6 +51,8 @@ public:
 
 private:
     PasswordSource* source_ = nullptr;
+    WarningSink* sink_ = nullptr;
+    QSet<QString> warned_;
     QHash<QString, QString> known_;
 };
 

@@ -185,6 +185,23 @@ private slots:
         QCOMPARE(run.out, QStringLiteral("Name,Id\r\n\"אבג, דה\",1\r\nשלום,2\r\n").toUtf8());
     }
 
+    void missingMemoFileIsAWarning()
+    {
+        QTemporaryDir directory;
+        const QString path = makeTable(directory.path(), QStringLiteral("notes.dbf"),
+                                       {field("NAME", FieldType::String, 8), field("NOTE", FieldType::Memo)}, 0,
+                                       {{QStringLiteral("first"), QStringLiteral("a memo")}});
+        const QString memo = directory.filePath(QStringLiteral("notes.dbt"));
+        QVERIFY(QFile::exists(memo));
+        QVERIFY(QFile::remove(memo));
+        const Run run = runTool({path});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray("NAME,NOTE\r\nfirst,\r\n"));
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY2(run.err.startsWith("brindor-table: warning: "), run.err.constData());
+        QVERIFY2(run.err.contains(memo.toUtf8()), run.err.constData());
+    }
+
     void passwordOptionAnswersThePrompt()
     {
         QTemporaryDir directory;

@@ -20,6 +20,30 @@
 // The descriptors end with 0x0D; Visual FoxPro adds a 263-byte link to its
 // database container before the first record. A record starts with its
 // deletion byte (' ' alive, '*' deleted), then the fields in order.
+// A name ends at its first zero byte; blanks around it are no part of it,
+// and its bytes are in the table's code page.
+//
+// dBASE II (version byte 0x02) has a header of its own:
+//   0      1    0x02
+//   1      2    number of records
+//   3      3    date of last update: month, day, year - 1900
+//   6      2    size of a record, its deletion byte included
+//   8      16*n field descriptors, at most 32: name (11, ended by NUL), type
+//                letter (1), length (1), address in memory (2), decimals (1)
+//   then   1    0x0D after the last descriptor
+// The records start at 521, after room for 32 descriptors and the end
+// mark; some writers start them right after the end mark instead.
+// FoxBASE wrote 0x02 too, with the later header: a file whose dBASE II
+// header does not hold is read in that layout.
+//
+// Visual FoxPro field flags without a _NullFlags field: the flags are read
+// as they are, and no value is taken as null or as of a shorter length.
+//
+// Language driver 0 (no mark; dBASE II has none): the table is read as
+// UTF-8 when every text field and name is valid UTF-8 and some byte is not
+// ASCII, as today's tools write; otherwise in the format's default page
+// (437, Visual FoxPro 1252). An unknown mark reads in the default page too,
+// with a warning.
 //
 // Field values, by type letter (blank: the value read as null):
 //   C      text, padded with blanks                     blank: all blanks
@@ -44,6 +68,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace engine::dbase {
 
@@ -55,6 +80,7 @@ enum class MemoKind {
 
 struct FieldLayout {
     FieldInfo info;
+    QByteArray nameBytes; // the name as stored, without its end and blanks
     char letter = 'C';
     int offset = 0; // from the start of the record (the deletion byte is 0)
     int length = 0;
@@ -70,8 +96,10 @@ struct TableLayout {
     int nullFlagsColumn = -1; // index in columns of _NullFlags, or -1
     bool visualFoxPro = false;
     bool dbase7 = false;
+    bool dbase2 = false;
     MemoKind memoKind = MemoKind::None;
     qint64 fileSize = 0;
+    QStringList warnings; // what the reader passes on to the session when it opens the table
 };
 
 // Parses the header bytes `data` of the file `path`, whose size is
@@ -80,6 +108,29 @@ TableLayout parseTableLayout(const QString& path, const QByteArray& data, qint64
 
 // The number of header bytes parseTableLayout may need at most.
 constexpr int maxHeaderSize = 65535;
+
+// Whether the code page must be chosen from the texts (language driver 0).
+bool codePageFromTexts(const TableLayout& layout);
+// Sets the table's code page and decodes the field names in it.
+void applyCodePage(TableLayout& layout, int codePage);
+// The code page of a table without a mark, from the bytes of its names and
+// of the text fields of its records, fed in whole records.
+class UnmarkedTextCheck {
+public:
+    explicit UnmarkedTextCheck(const TableLayout& layout);
+    // `count` whole records back to back; false once some text is no UTF-8
+    // (the rest need not be fed then).
+    bool addRecords(const char* records, qint64 count);
+    // UTF-8, or the format's default page.
+    int codePage() const;
+
+private:
+    bool addText(QByteArrayView bytes);
+
+    const TableLayout& layout_;
+    bool valid_ = true;
+    bool nonAscii_ = false;
+};
 
 QString versionName(quint8 versionByte);
 bool isVisualFoxPro(quint8 versionByte);

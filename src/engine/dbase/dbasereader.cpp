@@ -7,6 +7,7 @@
 
 #include "engine/codepages.h"
 #include "engine/engineerror.h"
+#include "engine/session.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -35,12 +36,36 @@ public:
         const qint64 size = file_.size();
         const QByteArray head = file_.read(qMin<qint64>(size, maxHeaderSize));
         layout_ = parseTableLayout(path, head, size);
+        if (codePageFromTexts(layout_))
+            applyCodePage(layout_, codePageOfRecords(path));
     }
 
     QFile& file() { return file_; }
     const TableLayout& layout() const { return layout_; }
 
 private:
+    // A table without a code page mark: UTF-8 when all its texts are.
+    int codePageOfRecords(const QString& path)
+    {
+        UnmarkedTextCheck check(layout_);
+        const qint64 recordSize = layout_.header.recordSize;
+        const qint64 perChunk = qMax<qint64>(1, (256 * 1024) / recordSize);
+        QByteArray chunk;
+        for (qint64 done = 0; done < layout_.header.storedRecordCount;) {
+            const qint64 count = qMin(perChunk, layout_.header.storedRecordCount - done);
+            if (!file_.seek(layout_.header.headerSize + done * recordSize))
+                fail(path, QStringLiteral("cannot seek to record %1").arg(done + 1));
+            chunk = file_.read(count * recordSize);
+            if (chunk.size() != count * recordSize)
+                fail(path, QStringLiteral("record %1 is cut off by the end of the file")
+                               .arg(done + chunk.size() / recordSize + 1));
+            if (!check.addRecords(chunk.constData(), count))
+                break;
+            done += count;
+        }
+        return check.codePage();
+    }
+
     QFile file_;
     TableLayout layout_;
 };
@@ -197,20 +222,35 @@ QVariant logicalOf(char c)
     }
 }
 
+// The memo file a table would have beside it, spelled in the table's case.
+QString expectedMemoFile(const QString& dbfPath, MemoKind kind)
+{
+    const QFileInfo info(dbfPath);
+    QString suffix = kind == MemoKind::Fpt ? QStringLiteral("fpt") : QStringLiteral("dbt");
+    if (!info.suffix().isEmpty() && info.suffix() == info.suffix().toUpper())
+        suffix = suffix.toUpper();
+    return info.dir().filePath(info.completeBaseName() + QLatin1Char('.') + suffix);
+}
+
 class DbaseTableReader final : public TableReader {
 public:
     explicit DbaseTableReader(const QString& path) : path_(path), table_(path), text_(table_.layout().header.codePage)
     {
         const TableLayout& layout = table_.layout();
+        for (const QString& warning : layout.warnings)
+            engine::session().warn(warning);
         if (layout.memoKind != MemoKind::None) {
             const QString memoPath = findMemoFile(path);
-            if (memoPath.isEmpty())
-                fail(path,
-                     QStringLiteral("the memo file (%1) is missing")
-                         .arg(layout.memoKind == MemoKind::Fpt ? QStringLiteral(".fpt") : QStringLiteral(".dbt")));
-            const MemoKind kind =
-                memoPath.endsWith(QStringLiteral(".fpt"), Qt::CaseInsensitive) ? MemoKind::Fpt : MemoKind::Dbt;
-            memo_ = std::make_unique<MemoFile>(memoPath, kind, layout.header.versionByte == 0x83);
+            if (memoPath.isEmpty()) {
+                // The other fields are the user's data too: the memos read as blank.
+                engine::session().warn(
+                    QStringLiteral("%1: the memo file %2 is missing; the memo fields read as blank")
+                        .arg(path, expectedMemoFile(path, layout.memoKind)));
+            } else {
+                const MemoKind kind =
+                    memoPath.endsWith(QStringLiteral(".fpt"), Qt::CaseInsensitive) ? MemoKind::Fpt : MemoKind::Dbt;
+                memo_ = std::make_unique<MemoFile>(memoPath, kind, layout.header.versionByte == 0x83);
+            }
         }
         for (int i = 0; i < layout.columns.size(); ++i) {
             if (!layout.columns[i].hidden)
@@ -416,7 +456,7 @@ private:
                 block = block * 10 + quint32(c - '0');
             }
         }
-        if (block == 0)
+        if (block == 0 || !memo_)
             return {};
         QByteArray bytes = memo_->read(block);
         if (column.letter == 'M') {

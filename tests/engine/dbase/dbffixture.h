@@ -95,6 +95,40 @@ private:
     QList<QByteArray> records_;
 };
 
+// A dBASE II table: 16-byte descriptors after an 8-byte header. `compact`
+// starts the records right after the end mark instead of at byte 521.
+inline QByteArray dbase2Table(const QList<FieldSpec>& fields, const QList<QByteArray>& records, bool compact = false)
+{
+    int recordSize = 1;
+    for (const FieldSpec& f : fields)
+        recordSize += f.length;
+    QByteArray out(8, '\0');
+    out[0] = '\x02';
+    qToLittleEndian<quint16>(quint16(records.size()), out.data() + 1);
+    out[3] = char(11); // month
+    out[4] = char(30); // day
+    out[5] = char(84); // year - 1900
+    qToLittleEndian<quint16>(quint16(recordSize), out.data() + 6);
+    int address = 1;
+    for (const FieldSpec& f : fields) {
+        QByteArray descriptor(16, '\0');
+        descriptor.replace(0, f.name.size(), f.name);
+        descriptor[11] = f.letter;
+        descriptor[12] = char(f.length);
+        qToLittleEndian<quint16>(quint16(address), descriptor.data() + 13);
+        descriptor[15] = char(f.decimals);
+        out += descriptor;
+        address += f.length;
+    }
+    out += '\r';
+    if (!compact)
+        out = out.leftJustified(521, '\0');
+    for (const QByteArray& r : records)
+        out += r;
+    out += '\x1A';
+    return out;
+}
+
 inline QByteArray le32(quint32 v)
 {
     QByteArray b(4, '\0');

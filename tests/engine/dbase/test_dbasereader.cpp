@@ -445,8 +445,6 @@ void TestDbaseReader::damagedFiles_data()
         << "t.dbf";
 
     const QByteArray memoTable = DbfBuilder(0x8B).field("NOTE", 'M', 10).record("         3").bytes();
-    QTest::newRow("missing memo file") << memoTable << QByteArray() << "memo file (.dbt) is missing"
-                                       << "t.dbf";
     QTest::newRow("memo block past the end") << memoTable << dbase4Memo({"a"}, 512) << "past the end of the memo file"
                                              << "t.dbt";
     {
@@ -502,9 +500,6 @@ void TestDbaseReader::damagedFiles_data()
         QTest::newRow("varchar length too long") << table.bytes() << QByteArray() << "says it uses 9"
                                                  << "t.dbf";
     }
-    QTest::newRow("nullable without null flags") << DbfBuilder(0x30).field("N", 'I', 4, 0, 0x02).record(le32(1)).bytes()
-                                                 << QByteArray() << "without a null flag field"
-                                                 << "t.dbf";
 }
 
 void TestDbaseReader::damagedFiles()
@@ -571,7 +566,11 @@ void TestDbaseReader::headerOnlyRead()
     QCOMPARE(header.fields.size(), 2);
     QCOMPARE(header.fields[0].name, QStringLiteral("A_LONG_NAME_OF_DBASE7"));
     QCOMPARE(header.fields[1].type, FieldType::Blob);
-    QVERIFY_THROWS_EXCEPTION(EngineError, engine::dbase::openDbaseReader(path));
+    // Without its memo file the table still opens; the memo reads as blank.
+    const QList<Record> records = readAll(path);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0][0].toLongLong(), 1);
+    QVERIFY(!records[0][1].isValid());
 }
 
 QTEST_GUILESS_MAIN(TestDbaseReader)

@@ -1,0 +1,314 @@
+// The dBASE reader over tables as other programs wrote them over the years:
+// dBASE II, memo files that went missing, Visual FoxPro field flags without
+// _NullFlags, the DOS language drivers, unmarked UTF-8, and names in the
+// table's own code page.
+#include "dbffixture.h"
+
+#include "engine/dbase/dbasereader.h"
+#include "engine/engineerror.h"
+#include "engine/session.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace dbasetest;
+using engine::EngineError;
+using engine::FieldType;
+using engine::Record;
+
+namespace {
+
+class RecordingSink final : public engine::WarningSink {
+public:
+    RecordingSink()
+    {
+        engine::session().forgetWarnings();
+        engine::session().setWarningSink(this);
+    }
+    ~RecordingSink() override { engine::session().setWarningSink(nullptr); }
+    void warn(const QString& text) override { texts.append(text); }
+    QStringList texts;
+};
+
+QList<Record> readAll(const QString& path)
+{
+    auto reader = engine::dbase::openDbaseReader(path);
+    QList<Record> records;
+    Record record;
+    while (reader->next(record))
+        records.append(record);
+    if (records.size() != reader->recordCount())
+        qFatal("the reader counted %lld records and gave %lld", reader->recordCount(), qint64(records.size()));
+    return records;
+}
+
+} // namespace
+
+class TestDbaseForeign : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dbase2_data();
+    void dbase2();
+    void dbase2Damage_data();
+    void dbase2Damage();
+    void missingMemoFile_data();
+    void missingMemoFile();
+    void foxProFlagsWithoutNullFlags();
+    void languageDrivers_data();
+    void languageDrivers();
+    void unknownLanguageDriver_data();
+    void unknownLanguageDriver();
+    void unmarkedTables_data();
+    void unmarkedTables();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestDbaseForeign::dbase2_data()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("records at 521") << false;
+    QTest::newRow("records after the end mark") << true;
+}
+
+void TestDbaseForeign::dbase2()
+{
+    QFETCH(bool, compact);
+    const QString path = dir_.filePath(QStringLiteral("old.dbf"));
+    const QList<FieldSpec> fields = {{"NAME", 'C', 8}, {"AMOUNT", 'N', 7, 2}, {"PAID", 'L', 1}};
+    writeFile(path, dbase2Table(fields,
+                                {QByteArray(" Smith     12.50T"), QByteArray("*Gone      99.00F"),
+                                 QByteArray(" Jones     -3.25?")},
+                                compact));
+    const engine::dbase::DbaseHeader header = engine::dbase::readDbaseHeader(path);
+    QCOMPARE(header.versionName, QStringLiteral("dBASE II"));
+    QCOMPARE(header.storedRecordCount, 3);
+    QCOMPARE(header.lastUpdate, QDate(1984, 11, 30));
+    QCOMPARE(header.fields.size(), 3);
+    QCOMPARE(header.fields[0].name, QStringLiteral("NAME"));
+    QCOMPARE(header.fields[1].type, FieldType::Float);
+    QCOMPARE(header.fields[1].decimals, 2);
+    QCOMPARE(header.fields[2].type, FieldType::Logical);
+
+    const QList<Record> records = readAll(path);
+    QCOMPARE(records.size(), 2); // the deleted one left out
+    QCOMPARE(records[0][0].toString(), QStringLiteral("Smith"));
+    QCOMPARE(records[0][1].toDouble(), 12.5);
+    QCOMPARE(records[0][2].toBool(), true);
+    QCOMPARE(records[1][0].toString(), QStringLiteral("Jones"));
+    QCOMPARE(records[1][1].toDouble(), -3.25);
+    QVERIFY(!records[1][2].isValid());
+}
+
+void TestDbaseForeign::dbase2Damage_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QString>("fault");
+
+    const QList<FieldSpec> fields = {{"NAME", 'C', 4}};
+    const QByteArray good = dbase2Table(fields, {" abcd", " efgh"});
+    QTest::newRow("records cut off") << good.left(good.size() - 4) << "holds only 1";
+    {
+        QByteArray b = good;
+        qToLittleEndian<quint16>(500, b.data() + 1);
+        QTest::newRow("count lies") << b << "counts 500 records";
+    }
+    {
+        QByteArray b = good;
+        b[8 + 11] = 'M';
+        QTest::newRow("memo type") << b << "type byte 0x4d";
+    }
+    {
+        QByteArray b = good;
+        b[8 + 16] = 'X'; // the end mark
+        QTest::newRow("no end mark") << b.left(36) << "past the end";
+    }
+    {
+        QByteArray b = good;
+        qToLittleEndian<quint16>(3, b.data() + 6);
+        QTest::newRow("field past the record") << b << "past the record size";
+    }
+}
+
+void TestDbaseForeign::dbase2Damage()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QString, fault);
+    const QString path = dir_.filePath(QStringLiteral("damaged2.dbf"));
+    writeFile(path, table);
+    try {
+        readAll(path);
+        QFAIL("no error for a damaged table");
+    } catch (const EngineError& error) {
+        QVERIFY2(error.message().startsWith(path + QStringLiteral(": ")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(fault), qPrintable(error.message()));
+    }
+}
+
+void TestDbaseForeign::missingMemoFile_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("tableName");
+    QTest::addColumn<QString>("memoName");
+    QTest::newRow("dBASE III") << 0x83 << "memos.dbf" << "memos.dbt";
+    QTest::newRow("dBASE IV, capitals") << 0x8B << "MEMOS.DBF" << "MEMOS.DBT";
+    QTest::newRow("FoxPro") << 0xF5 << "memos.dbf" << "memos.fpt";
+}
+
+void TestDbaseForeign::missingMemoFile()
+{
+    QFETCH(int, version);
+    QFETCH(QString, tableName);
+    QFETCH(QString, memoName);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(tableName);
+    writeFile(path, DbfBuilder(quint8(version))
+                        .field("NAME", 'C', 5)
+                        .field("NOTE", 'M', 10)
+                        .record("first         1")
+                        .record("other         2")
+                        .bytes());
+    RecordingSink sink;
+    for (int pass = 0; pass < 2; ++pass) {
+        const QList<Record> records = readAll(path);
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0][0].toString(), QStringLiteral("first"));
+        QCOMPARE(records[1][0].toString(), QStringLiteral("other"));
+        QVERIFY(!records[0][1].isValid());
+        QVERIFY(!records[1][1].isValid());
+    }
+    // Once for the table, however often it is opened.
+    QCOMPARE(sink.texts.size(), 1);
+    QVERIFY2(sink.texts[0].contains(dir.filePath(memoName)), qPrintable(sink.texts[0]));
+}
+
+void TestDbaseForeign::foxProFlagsWithoutNullFlags()
+{
+    // Nullable, binary and autoincrement flags, but no _NullFlags field to hold null bits.
+    const QString path = dir_.filePath(QStringLiteral("flags.dbf"));
+    writeFile(path, DbfBuilder(0x30)
+                        .field("ID", 'I', 4, 0, 0x0C)
+                        .field("NAME", 'C', 4, 0, 0x02)
+                        .field("CODE", 'C', 2, 0, 0x04)
+                        .field("QTY", 'I', 4, 0, 0x02)
+                        .record(le32(7) + "abcdXY" + le32(0))
+                        .record(le32(8) + "    \x01\x02" + le32(5))
+                        .bytes());
+    const QList<Record> records = readAll(path);
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0][0].toLongLong(), 7);
+    QCOMPARE(records[0][1].toString(), QStringLiteral("abcd"));
+    QCOMPARE(records[0][2].toString(), QStringLiteral("XY"));
+    QCOMPARE(records[0][3].toLongLong(), 0); // a zero, not a null
+    QCOMPARE(records[1][0].toLongLong(), 8);
+    QVERIFY(!records[1][1].isValid());
+    QCOMPARE(records[1][3].toLongLong(), 5);
+}
+
+void TestDbaseForeign::languageDrivers_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("languageDriver");
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("Mazovia") << 0x03 << 0x69 << 620 << QByteArray("\x8f\xa7\x92\x98") << QStringLiteral("ĄżłŚ");
+    QTest::newRow("Kamenicky") << 0x03 << 0x68 << 895 << QByteArray("\x80\xa9\x96\x9f") << QStringLiteral("Čřůť");
+    QTest::newRow("Greek DOS") << 0x03 << 0x6A << 737 << QByteArray("\x80\x98") << QStringLiteral("Αα");
+    QTest::newRow("Icelandic DOS") << 0x03 << 0x67 << 861 << QByteArray("\x8b\x8c") << QStringLiteral("Ðð");
+    QTest::newRow("Turkish DOS") << 0x03 << 0x6B << 857 << QByteArray("\x98\x9e") << QStringLiteral("İŞ");
+    QTest::newRow("Baltic Windows") << 0x30 << 0xCC << 1257 << QByteArray("\xc0\xe0") << QStringLiteral("Ąą");
+    QTest::newRow("Greek Mac") << 0x03 << 0x98 << 10006 << QByteArray("\xa1\xe1") << QStringLiteral("Γα");
+    // DOS pages keep the control bytes a text may hold.
+    QTest::newRow("437 control bytes") << 0x03 << 0x01 << 437 << QByteArray("a\x1a\x1c\x7f") << QStringLiteral("a\x1a\x1c\x7f");
+}
+
+void TestDbaseForeign::languageDrivers()
+{
+    QFETCH(int, version);
+    QFETCH(int, languageDriver);
+    QFETCH(int, codePage);
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, text);
+    const QString path = dir_.filePath(QStringLiteral("driver.dbf"));
+    writeFile(path, DbfBuilder(quint8(version), quint8(languageDriver)).field("T", 'C', 6).record(raw.leftJustified(6, ' ')).bytes());
+    RecordingSink sink;
+    QCOMPARE(engine::dbase::readDbaseHeader(path).codePage, codePage);
+    const QList<Record> records = readAll(path);
+    QCOMPARE(records[0][0].toString(), text);
+    QCOMPARE(sink.texts, QStringList());
+}
+
+void TestDbaseForeign::unknownLanguageDriver_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("dBASE") << 0x03 << 437 << QStringLiteral("é");
+    QTest::newRow("Visual FoxPro") << 0x30 << 1252 << QStringLiteral("‚");
+}
+
+void TestDbaseForeign::unknownLanguageDriver()
+{
+    QFETCH(int, version);
+    QFETCH(int, codePage);
+    QFETCH(QString, text);
+    const QString path = dir_.filePath(QStringLiteral("unknown.dbf"));
+    writeFile(path, DbfBuilder(quint8(version), 0xEE).field("T", 'C', 2).record("\x82 ").bytes());
+    RecordingSink sink;
+    QCOMPARE(engine::dbase::readDbaseHeader(path).codePage, codePage);
+    QCOMPARE(readAll(path)[0][0].toString(), text);
+    QCOMPARE(sink.texts.size(), 1);
+    QVERIFY2(sink.texts[0].startsWith(path + QStringLiteral(": ")), qPrintable(sink.texts[0]));
+    QVERIFY2(sink.texts[0].contains(QStringLiteral("0xee")), qPrintable(sink.texts[0]));
+}
+
+void TestDbaseForeign::unmarkedTables_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<QString>("text");
+
+    // "שנה": its second letter is D7 A0, which is no blank in UTF-8.
+    QTest::newRow("UTF-8 names and texts") << QByteArray("\xd7\xa9\xd7\xa0\xd7\x94") << QByteArray("\xc3\xa9t\xc3\xa9")
+                                           << 65001 << QStringLiteral("שנה") << QStringLiteral("été");
+    QTest::newRow("UTF-8 text, ASCII name") << QByteArray("NAME") << QByteArray("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d")
+                                            << 65001 << QStringLiteral("NAME") << QStringLiteral("שלום");
+    QTest::newRow("DOS bytes are no UTF-8") << QByteArray("NAME") << QByteArray("\x82t\x82") << 437
+                                            << QStringLiteral("NAME") << QStringLiteral("été");
+    QTest::newRow("a DOS name in a UTF-8-looking table") << QByteArray("CAF\x90") << QByteArray("\xc3\xa9") << 437
+                                                         << QStringLiteral("CAFÉ") << QStringLiteral("├⌐");
+    QTest::newRow("ASCII only") << QByteArray("NAME") << QByteArray("plain") << 437 << QStringLiteral("NAME")
+                                << QStringLiteral("plain");
+    QTest::newRow("blanks around a name") << QByteArray(" NAME ") << QByteArray("x") << 437 << QStringLiteral("NAME")
+                                          << QStringLiteral("x");
+}
+
+void TestDbaseForeign::unmarkedTables()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, raw);
+    QFETCH(int, codePage);
+    QFETCH(QString, fieldName);
+    QFETCH(QString, text);
+    const QString path = dir_.filePath(QStringLiteral("unmarked.dbf"));
+    writeFile(path, DbfBuilder(0x03, 0x00).field(name, 'C', 10).record(raw.leftJustified(10, ' ')).record("          ").bytes());
+    RecordingSink sink;
+    const engine::dbase::DbaseHeader header = engine::dbase::readDbaseHeader(path);
+    QCOMPARE(header.codePage, codePage);
+    QCOMPARE(header.fields[0].name, fieldName);
+    auto reader = engine::dbase::openDbaseReader(path);
+    QCOMPARE(reader->fields()[0].name, fieldName);
+    Record record;
+    QVERIFY(reader->next(record));
+    QCOMPARE(record[0].toString(), text);
+    QCOMPARE(sink.texts, QStringList()); // no mark is no fault
+}
+
+QTEST_GUILESS_MAIN(TestDbaseForeign)
+#include "test_dbaseforeign.moc"
