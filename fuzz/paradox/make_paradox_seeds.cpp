@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 
 using namespace engine;
 using namespace engine::paradox;
@@ -73,8 +74,18 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Where the last record of a table's last block ends (1 KB blocks or any: the block size is in the header).
+int endOfLastRecord(const QByteArray& db)
+{
+    const auto le16 = [&](int at) { return int(uchar(db[at])) | (int(uchar(db[at + 1])) << 8); };
+    const int offset = le16(2) + (le16(0x10) - 1) * uchar(db[5]) * 1024;
+    return offset + 6 + qint16(le16(offset + 4)) + le16(0);
+}
+
+using Patch = std::function<void(QByteArray& db)>;
+
 bool makeSeed(const QString& seedDir, const QString& name, const ParadoxLayout& layout, const QList<Record>& records,
-              bool isProtected = false)
+              bool isProtected = false, const Patch& patch = {})
 {
     QTemporaryDir work;
     const ParadoxOutputPaths out{work.filePath("T.DB"), work.filePath("T.MB"), work.filePath("T.PX")};
@@ -82,6 +93,8 @@ bool makeSeed(const QString& seedDir, const QString& name, const ParadoxLayout& 
     QFile seed(QDir(seedDir).filePath(name));
     QByteArray db = readFile(out.db);
     QByteArray mb = readFile(out.mb);
+    if (patch)
+        patch(db);
     if (isProtected)
         protect(db, mb);
     const QByteArray bytes = paradoxfuzz::join(db, mb);
@@ -140,6 +153,35 @@ int main(int argc, char** argv)
         old.fields = {field("Name", "Alpha", 12), field("Amount", "Number")};
         ok = ok && makeSeed(dir, "version3", old, {{QString("one"), 1.0}, {QString("two"), 2.0}});
         ok = ok && makeSeed(dir, "version3-protected", old, {{QString("one"), 1.0}, {QString("two"), 2.0}}, true);
+
+        // Tables as other programs wrote them.
+        ok = ok && makeSeed(dir, "last-block-cut", types, rows, false, [](QByteArray& db) {
+                 db.truncate(endOfLastRecord(db));
+             });
+        ParadoxLayout roman8;
+        roman8.codePage = 1051;
+        roman8.fields = {field("A\u00f1o", "Alpha", 10), field("N", "Short")};
+        ok = ok &&
+            makeSeed(dir, "sort-order-roman8", roman8, {{QString("\u00e9\u00f1\u00df"), 1}}, false, [](QByteArray& db) {
+                 db[0x6A] = 0;
+                 db[0x6B] = 0;
+                 const int at = int(db.indexOf(QByteArray("ascii\0", 6)));
+                 if (at > 0)
+                     db.replace(at, 9, QByteArray("BLROM800\0", 9));
+             });
+        ParadoxLayout bcd;
+        bcd.fields = {field("Amount", "BCD", 14, 14)};
+        ok = ok &&
+            makeSeed(dir, "bcd-unwritten-digits", bcd, {{QString("123.45")}, {QString("-0.5")}}, false,
+                     [](QByteArray& db) {
+                         const int first = (int(uchar(db[2])) | (int(uchar(db[3])) << 8)) + 6;
+                         for (int digit = 19; digit < 32; ++digit)
+                             db[first + 1 + digit / 2] = char(0xAA);
+                     });
+        ParadoxLayout picture;
+        picture.fields = {field("Pic", "Graphic", 10)};
+        ok = ok &&
+            makeSeed(dir, "graphic-bmp", picture, {{QByteArray("BM") + QByteArray(60, 'p')}, {QByteArray("BMxy")}});
         return ok ? 0 : 1;
     } catch (const EngineError& error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));

@@ -283,8 +283,7 @@ QByteArray nameBytesOf(const QByteArray& data, int at, int size)
 
 // What every layout shares once its descriptors are read: each field's
 // type, its checks against the record, its place among the visible fields.
-void addField(const QString& path, TableLayout& layout, FieldLayout column, int decimals, int& offset,
-              int& nextBit)
+void addField(const QString& path, TableLayout& layout, FieldLayout column, int decimals, int& offset, int& nextBit)
 {
     DbaseHeader& header = layout.header;
     if (column.letter == 'C' && !layout.dbase7 && !layout.dbase2 && decimals > 0) {
@@ -310,10 +309,14 @@ void addField(const QString& path, TableLayout& layout, FieldLayout column, int 
                  .arg(expected));
     if (isMemoLetter(column.letter, layout.visualFoxPro)) {
         if (layout.dbase2)
-            fail(path, QStringLiteral("field %1 of a dBASE II table has the type %2").arg(column.info.name, column.info.nativeType));
+            fail(path,
+                 QStringLiteral("field %1 of a dBASE II table has the type %2")
+                     .arg(column.info.name, column.info.nativeType));
         if (column.length != 4 && column.length != 10)
             fail(path,
-                 QStringLiteral("memo field %1 has the length %2, not 4 or 10").arg(column.info.name).arg(column.length));
+                 QStringLiteral("memo field %1 has the length %2, not 4 or 10")
+                     .arg(column.info.name)
+                     .arg(column.length));
         header.needsMemoFile = true;
     }
     if (layout.visualFoxPro && !column.hidden) {
@@ -420,9 +423,10 @@ TableLayout parseDbase2Layout(const QString& path, const QByteArray& data, qint6
         column.letter = data[at + 11];
         column.length = quint8(data[at + 12]);
         if (column.letter != 'C' && column.letter != 'N' && column.letter != 'L')
-            fail(path, QStringLiteral("dBASE II field %1 has the type byte 0x%2")
-                           .arg(i + 1)
-                           .arg(quint8(column.letter), 2, 16, QLatin1Char('0')));
+            fail(path,
+                 QStringLiteral("dBASE II field %1 has the type byte 0x%2")
+                     .arg(i + 1)
+                     .arg(quint8(column.letter), 2, 16, QLatin1Char('0')));
         addField(path, layout, column, quint8(data[at + 15]), offset, nextBit);
     }
     if (!terminated && at < data.size() && data[at] == '\r')
@@ -436,7 +440,8 @@ TableLayout parseDbase2Layout(const QString& path, const QByteArray& data, qint6
     const int compactHeader = at + 1;
     const bool recordAfterMark =
         compactHeader < data.size() && (data[compactHeader] == ' ' || data[compactHeader] == '*');
-    header.headerSize = (fullHeader + recordBytes > fileSize && recordAfterMark && compactHeader + recordBytes <= fileSize)
+    header.headerSize =
+        (fullHeader + recordBytes > fileSize && recordAfterMark && compactHeader + recordBytes <= fileSize)
         ? compactHeader
         : fullHeader;
     if (header.headerSize > fileSize)

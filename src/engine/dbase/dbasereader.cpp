@@ -57,8 +57,9 @@ private:
                 fail(path, QStringLiteral("cannot seek to record %1").arg(done + 1));
             chunk = file_.read(count * recordSize);
             if (chunk.size() != count * recordSize)
-                fail(path, QStringLiteral("record %1 is cut off by the end of the file")
-                               .arg(done + chunk.size() / recordSize + 1));
+                fail(path,
+                     QStringLiteral("record %1 is cut off by the end of the file")
+                         .arg(done + chunk.size() / recordSize + 1));
             if (!check.addRecords(chunk.constData(), count))
                 break;
             done += count;
@@ -243,9 +244,8 @@ public:
             const QString memoPath = findMemoFile(path);
             if (memoPath.isEmpty()) {
                 // The other fields are the user's data too: the memos read as blank.
-                engine::session().warn(
-                    QStringLiteral("%1: the memo file %2 is missing; the memo fields read as blank")
-                        .arg(path, expectedMemoFile(path, layout.memoKind)));
+                engine::session().warn(QStringLiteral("%1: the memo file %2 is missing; the memo fields read as blank")
+                                           .arg(path, expectedMemoFile(path, layout.memoKind)));
             } else {
                 const MemoKind kind =
                     memoPath.endsWith(QStringLiteral(".fpt"), Qt::CaseInsensitive) ? MemoKind::Fpt : MemoKind::Dbt;

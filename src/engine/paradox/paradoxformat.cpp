@@ -92,12 +92,14 @@ QString bcdToString(const uchar* p)
         return {};
     const uchar flip = negative ? 0x0F : 0x00;
     char digits[32];
+    bool unwritten = false;
     for (int i = 0; i < 32; ++i) {
         const uchar byte = p[1 + i / 2];
         const uchar nibble = static_cast<uchar>(((i % 2) ? (byte & 0x0F) : (byte >> 4)) ^ flip);
-        if (nibble > 9)
+        if (nibble > 9 && i < bcdDigitsWritten)
             return {};
-        digits[i] = static_cast<char>('0' + nibble);
+        unwritten = unwritten || nibble > 9;
+        digits[i] = unwritten ? '0' : static_cast<char>('0' + nibble);
     }
     const int whole = 32 - places;
     int first = 0;
@@ -173,6 +175,42 @@ bool bcdFromString(const QString& input, int places, uchar* out)
         out[1 + i] = static_cast<uchar>((high << 4) | low);
     }
     return true;
+}
+
+namespace {
+
+struct SortOrder {
+    const char* name;
+    int codePage;
+};
+
+// The Paradox and Borland language drivers by the names tables keep.
+constexpr SortOrder sortOrders[] = {
+    {"ascii", 437},   {"intl", 437},   {"intl850", 850}, {"nordan", 865},    {"nordan40", 865},
+    {"swedfin", 437}, {"hebrew", 862}, {"czech", 852},   {"hun852dc", 852},  {"polish", 852},
+    {"slovene", 852}, {"turk", 857},   {"cyrr", 866},    {"BLROM800", 1051},
+};
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+int codePageOfSortOrder(const QByteArray& name)
+{
+    for (const SortOrder& order : sortOrders)
+        if (name.compare(order.name, Qt::CaseInsensitive) == 0)
+            return order.codePage;
+    const QByteArray upper = name.toUpper();
+    // The Windows drivers: "ANSIINTL", "ANSII850", "DBWINUS0", "BLLT1DA0" ...
+    if (upper.startsWith("ANSI") || upper.contains("WIN") || upper.startsWith("BLLT1"))
+        return 1252;
+    // The DOS drivers name their page after two letters: "DB437US0", "DB850DE0", "BL852CZ0" ...
+    if (upper.size() >= 5 && isDigit(upper[2]) && isDigit(upper[3]) && isDigit(upper[4]))
+        return upper.mid(2, 3).toInt();
+    return 0;
 }
 
 } // namespace engine::paradox::format

@@ -54,6 +54,11 @@
 //   2 a field     field numbers 1..n (not in .PX)
 //   varies        sort order name ("ascii") ending in a zero byte
 //
+// The sort order name is the table's language driver ("ascii", "intl850",
+// "BLROM800" ...). A table whose code page field is 0 (and every 3.x table,
+// which has none) is read in the code page of that driver; see
+// codePageOfSortOrder.
+//
 // Data block n (n from 1) lies at headerSize + (n - 1) * blockSize:
 //
 //   Offset  Size  Meaning
@@ -62,6 +67,10 @@
 //   4       2     signed: offset of the last record from byte 6;
 //                 (records in the block - 1) * record size, -record size when empty
 //   6       ...   records, one after the other
+//
+// The last block of a file may be cut short after its last record (some
+// writers do not pad it): its own record count says what it holds, and only
+// a record that lies past the end of the file is damage.
 //
 // A .PX primary index has the .DB header layout with file type 1. Its
 // fields are the key fields; each of its records is a key followed by
@@ -79,6 +88,12 @@
 //                 value is in the leading bytes
 //   s-6     4     length of the value in bytes
 //   s-2     2     modification number
+//
+// A graphic field's value starts with 8 bytes of its own before the picture
+// (a BMP, "BM"...); all that is known of them is that the picture follows.
+// We write 4 zero bytes and the picture's length (4, little-endian), so the
+// value never starts with "BM", and read the value from byte 8 on; a value
+// that starts with "BM" itself (as some writers keep it) is taken whole.
 //
 // The .MB file is made of 4096-byte chunks; each block starts with its type
 // (1 byte) and its length in chunks (2 bytes):
@@ -240,9 +255,18 @@ inline qint64 daysOfDate(QDate date)
 // digits after the point. Then 32 digits, one a nibble, the last `places`
 // of them after the point. A negative value has its digits inverted (each
 // nibble 15 - digit) and byte 0 of 0x40 | places. Byte 0 of zero is blank.
+// Writers fill at least the first 18 digits and may leave the nibbles after
+// them as they found them: from the first nibble that is no digit on, the
+// digits read as zeros. Such a nibble among the first 18 is damage.
 inline constexpr int bcdSize = 17;
+inline constexpr int bcdDigitsWritten = 18;
 // The exact decimal ("-12.50"), or an empty string when the bytes are no BCD.
 QString bcdToString(const uchar* p);
+
+inline constexpr int graphicPrefixSize = 8;
+
+// The code page of a sort order / language driver name; 0 when unknown.
+int codePageOfSortOrder(const QByteArray& name);
 // False when the text is no decimal or does not fit 32 digits with `places`
 // of them after the point (more digits after the point are an error too).
 bool bcdFromString(const QString& text, int places, uchar* out);

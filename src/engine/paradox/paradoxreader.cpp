@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <vector>
 
 namespace engine::paradox {
@@ -121,13 +122,11 @@ TableShape parseShape(ByteSource& db, const QString& name)
     // lies further on; a 4.x header with a value in the old place is read
     // from there, as other readers do.
     shape.passwordCheck = le32(bytes + 0x25);
+    int storedCodePage = 0;
     if (layout.fileVersion >= 40) {
         if (shape.passwordCheck == 0xFF00FF00u)
             shape.passwordCheck = le32(bytes + 0x5C);
-        const int codePage = le16(bytes + 0x6A);
-        layout.codePage = codepages::CodePage::isKnown(codePage) ? codePage : 437;
-    } else {
-        layout.codePage = 437;
+        storedCodePage = le16(bytes + 0x6A);
     }
     layout.encrypted = shape.passwordCheck != 0;
 
@@ -207,30 +206,53 @@ TableShape parseShape(ByteSource& db, const QString& name)
     const int nameSize = layout.fileVersion >= 70 ? 261 : 79;
     if (at + nameSize > end)
         fault(name, QStringLiteral("the table name runs past the header's %1 bytes").arg(end));
-    const codepages::CodePage codePage(layout.codePage);
-    {
-        int length = 0;
-        while (length < nameSize && bytes[at + length])
-            ++length;
-        layout.tableName = codePage.decode(QByteArrayView(bytes + at, length));
-        at += nameSize;
-    }
+    int tableNameLength = 0;
+    while (tableNameLength < nameSize && bytes[at + tableNameLength])
+        ++tableNameLength;
+    const QByteArrayView tableName(bytes + at, tableNameLength);
+    at += nameSize;
+    std::vector<QByteArrayView> fieldNames;
     for (int i = 0; i < fieldCount; ++i) {
         qint64 stop = at;
         while (stop < end && bytes[stop])
             ++stop;
         if (stop >= end)
             fault(name, QStringLiteral("the name of field %1 runs past the header's %2 bytes").arg(i + 1).arg(end));
-        layout.fields[i].name = codePage.decode(QByteArrayView(bytes + at, stop - at));
-        if (layout.fields[i].name.isEmpty())
+        if (stop == at)
             fault(name, QStringLiteral("field %1 has no name").arg(i + 1));
+        fieldNames.emplace_back(bytes + at, stop - at);
         at = stop + 1;
     }
+    // The code page field, or else the language driver the sort order names.
+    layout.codePage = 437;
+    if (storedCodePage != 0 && codepages::CodePage::isKnown(storedCodePage)) {
+        layout.codePage = storedCodePage;
+    } else if (storedCodePage == 0) {
+        at += 2 * qint64(fieldCount); // the field numbers
+        qint64 stop = at;
+        while (stop < end && bytes[stop])
+            ++stop;
+        if (stop < end) {
+            const int driverPage =
+                codePageOfSortOrder(QByteArray(reinterpret_cast<const char*>(bytes + at), stop - at));
+            if (driverPage != 0 && codepages::CodePage::isKnown(driverPage))
+                layout.codePage = driverPage;
+        }
+    }
+    const codepages::CodePage codePage(layout.codePage);
+    layout.tableName = codePage.decode(tableName);
+    for (int i = 0; i < fieldCount; ++i)
+        layout.fields[i].name = codePage.decode(fieldNames[static_cast<size_t>(i)]);
 
-    // Blocks and counts against the file's size.
-    shape.blocksInFile = (fileSize - header.headerSize) / shape.blockSize;
+    // Blocks and counts against the file's size; a last block cut short
+    // after its last record counts with the records it can hold.
+    const qint64 dataBytes = fileSize - header.headerSize;
+    const qint64 wholeBlocks = dataBytes / shape.blockSize;
+    const qint64 partBytes = dataBytes % shape.blockSize;
+    shape.blocksInFile = wholeBlocks + (partBytes >= blockHeaderSize ? 1 : 0);
     const qint64 perBlock = (shape.blockSize - blockHeaderSize) / header.recordSize;
-    if (header.recordCount > shape.blocksInFile * perBlock)
+    const qint64 inPart = partBytes >= blockHeaderSize ? (partBytes - blockHeaderSize) / header.recordSize : 0;
+    if (header.recordCount > wholeBlocks * perBlock + inPart)
         fault(name,
               QStringLiteral("the header counts %1 records, more than the file's %2 blocks can hold")
                   .arg(header.recordCount)
@@ -436,8 +458,10 @@ private:
             fault(name_, QStringLiteral("the chain of blocks returns to block %1").arg(number));
         visited_[static_cast<size_t>(number)] = true;
         const qint64 offset = shape_.header.headerSize + qint64(number - 1) * shape_.blockSize;
-        if (!db_->read(offset, block_.data(), shape_.blockSize))
+        const qint64 present = std::min<qint64>(shape_.blockSize, db_->size() - offset);
+        if (present < blockHeaderSize || !db_->read(offset, block_.data(), present))
             fault(name_, QStringLiteral("cannot read block %1").arg(number));
+        std::fill(block_.begin() + present, block_.end(), uchar(0));
         if (key_ != 0)
             crypt::decryptDataBlock(block_.data(), shape_.blockSize, key_, number);
         const int lastOffset = les16(block_.data() + 4);
@@ -452,6 +476,12 @@ private:
         if (blockHeaderSize + qint64(count) * recordSize > shape_.blockSize)
             fault(name_,
                   QStringLiteral("block %1 says it holds %2 records, more than fit in it").arg(number).arg(count));
+        if (blockHeaderSize + qint64(count) * recordSize > present)
+            fault(name_,
+                  QStringLiteral("block %1 says it holds %2 records, but the file ends after %3 of them")
+                      .arg(number)
+                      .arg(count)
+                      .arg((present - blockHeaderSize) / recordSize));
         recordsInBlock_ = count;
         indexInBlock_ = 0;
         nextBlock_ = le16(block_.data());
@@ -597,6 +627,12 @@ private:
         }
         if (isTextBlob(slot.code))
             return codePage_.decode(bytes);
+        if (slot.code == Graphic && !bytes.startsWith("BM")) {
+            // The picture follows the format's own 8 bytes.
+            if (bytes.size() <= graphicPrefixSize)
+                return {};
+            bytes.remove(0, graphicPrefixSize);
+        }
         return bytes;
     }
 

@@ -713,6 +713,11 @@ private:
         }
         if (bytes.isEmpty())
             return;
+        if (field.type->code == Graphic) {
+            QByteArray prefix(graphicPrefixSize, '\0');
+            qToLittleEndian<quint32>(static_cast<quint32>(bytes.size()), prefix.data() + 4);
+            bytes.prepend(prefix);
+        }
         const int leader = field.size - blobTailSize;
         std::memcpy(p, bytes.constData(), static_cast<size_t>(std::min<qsizetype>(leader, bytes.size())));
         const quint32 pointer = bytes.size() <= leader ? 0 : blobs_->add(bytes);

@@ -78,10 +78,11 @@ void TestDbaseForeign::dbase2()
     QFETCH(bool, compact);
     const QString path = dir_.filePath(QStringLiteral("old.dbf"));
     const QList<FieldSpec> fields = {{"NAME", 'C', 8}, {"AMOUNT", 'N', 7, 2}, {"PAID", 'L', 1}};
-    writeFile(path, dbase2Table(fields,
-                                {QByteArray(" Smith     12.50T"), QByteArray("*Gone      99.00F"),
-                                 QByteArray(" Jones     -3.25?")},
-                                compact));
+    writeFile(
+        path,
+        dbase2Table(fields,
+                    {QByteArray(" Smith     12.50T"), QByteArray("*Gone      99.00F"), QByteArray(" Jones     -3.25?")},
+                    compact));
     const engine::dbase::DbaseHeader header = engine::dbase::readDbaseHeader(path);
     QCOMPARE(header.versionName, QStringLiteral("dBASE II"));
     QCOMPARE(header.storedRecordCount, 3);
@@ -152,9 +153,12 @@ void TestDbaseForeign::missingMemoFile_data()
     QTest::addColumn<int>("version");
     QTest::addColumn<QString>("tableName");
     QTest::addColumn<QString>("memoName");
-    QTest::newRow("dBASE III") << 0x83 << "memos.dbf" << "memos.dbt";
-    QTest::newRow("dBASE IV, capitals") << 0x8B << "MEMOS.DBF" << "MEMOS.DBT";
-    QTest::newRow("FoxPro") << 0xF5 << "memos.dbf" << "memos.fpt";
+    QTest::newRow("dBASE III") << 0x83 << "memos.dbf"
+                               << "memos.dbt";
+    QTest::newRow("dBASE IV, capitals") << 0x8B << "MEMOS.DBF"
+                                        << "MEMOS.DBT";
+    QTest::newRow("FoxPro") << 0xF5 << "memos.dbf"
+                            << "memos.fpt";
 }
 
 void TestDbaseForeign::missingMemoFile()
@@ -164,12 +168,13 @@ void TestDbaseForeign::missingMemoFile()
     QFETCH(QString, memoName);
     QTemporaryDir dir;
     const QString path = dir.filePath(tableName);
-    writeFile(path, DbfBuilder(quint8(version))
-                        .field("NAME", 'C', 5)
-                        .field("NOTE", 'M', 10)
-                        .record("first         1")
-                        .record("other         2")
-                        .bytes());
+    writeFile(path,
+              DbfBuilder(quint8(version))
+                  .field("NAME", 'C', 5)
+                  .field("NOTE", 'M', 10)
+                  .record("first         1")
+                  .record("other         2")
+                  .bytes());
     RecordingSink sink;
     for (int pass = 0; pass < 2; ++pass) {
         const QList<Record> records = readAll(path);
@@ -188,14 +193,15 @@ void TestDbaseForeign::foxProFlagsWithoutNullFlags()
 {
     // Nullable, binary and autoincrement flags, but no _NullFlags field to hold null bits.
     const QString path = dir_.filePath(QStringLiteral("flags.dbf"));
-    writeFile(path, DbfBuilder(0x30)
-                        .field("ID", 'I', 4, 0, 0x0C)
-                        .field("NAME", 'C', 4, 0, 0x02)
-                        .field("CODE", 'C', 2, 0, 0x04)
-                        .field("QTY", 'I', 4, 0, 0x02)
-                        .record(le32(7) + "abcdXY" + le32(0))
-                        .record(le32(8) + "    \x01\x02" + le32(5))
-                        .bytes());
+    writeFile(path,
+              DbfBuilder(0x30)
+                  .field("ID", 'I', 4, 0, 0x0C)
+                  .field("NAME", 'C', 4, 0, 0x02)
+                  .field("CODE", 'C', 2, 0, 0x04)
+                  .field("QTY", 'I', 4, 0, 0x02)
+                  .record(le32(7) + "abcdXY" + le32(0))
+                  .record(le32(8) + "    \x01\x02" + le32(5))
+                  .bytes());
     const QList<Record> records = readAll(path);
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[0][0].toLongLong(), 7);
@@ -223,7 +229,8 @@ void TestDbaseForeign::languageDrivers_data()
     QTest::newRow("Baltic Windows") << 0x30 << 0xCC << 1257 << QByteArray("\xc0\xe0") << QStringLiteral("Ąą");
     QTest::newRow("Greek Mac") << 0x03 << 0x98 << 10006 << QByteArray("\xa1\xe1") << QStringLiteral("Γα");
     // DOS pages keep the control bytes a text may hold.
-    QTest::newRow("437 control bytes") << 0x03 << 0x01 << 437 << QByteArray("a\x1a\x1c\x7f") << QStringLiteral("a\x1a\x1c\x7f");
+    QTest::newRow("437 control bytes") << 0x03 << 0x01 << 437 << QByteArray("a\x1a\x1c\x7f")
+                                       << QStringLiteral("a\x1a\x1c\x7f");
 }
 
 void TestDbaseForeign::languageDrivers()
@@ -234,7 +241,11 @@ void TestDbaseForeign::languageDrivers()
     QFETCH(QByteArray, raw);
     QFETCH(QString, text);
     const QString path = dir_.filePath(QStringLiteral("driver.dbf"));
-    writeFile(path, DbfBuilder(quint8(version), quint8(languageDriver)).field("T", 'C', 6).record(raw.leftJustified(6, ' ')).bytes());
+    writeFile(path,
+              DbfBuilder(quint8(version), quint8(languageDriver))
+                  .field("T", 'C', 6)
+                  .record(raw.leftJustified(6, ' '))
+                  .bytes());
     RecordingSink sink;
     QCOMPARE(engine::dbase::readDbaseHeader(path).codePage, codePage);
     const QList<Record> records = readAll(path);
@@ -279,14 +290,14 @@ void TestDbaseForeign::unmarkedTables_data()
                                            << 65001 << QStringLiteral("שנה") << QStringLiteral("été");
     QTest::newRow("UTF-8 text, ASCII name") << QByteArray("NAME") << QByteArray("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d")
                                             << 65001 << QStringLiteral("NAME") << QStringLiteral("שלום");
-    QTest::newRow("DOS bytes are no UTF-8") << QByteArray("NAME") << QByteArray("\x82t\x82") << 437
-                                            << QStringLiteral("NAME") << QStringLiteral("été");
-    QTest::newRow("a DOS name in a UTF-8-looking table") << QByteArray("CAF\x90") << QByteArray("\xc3\xa9") << 437
-                                                         << QStringLiteral("CAFÉ") << QStringLiteral("├⌐");
+    QTest::newRow("DOS bytes are no UTF-8")
+        << QByteArray("NAME") << QByteArray("\x82t\x82") << 437 << QStringLiteral("NAME") << QStringLiteral("été");
+    QTest::newRow("a DOS name in a UTF-8-looking table")
+        << QByteArray("CAF\x90") << QByteArray("\xc3\xa9") << 437 << QStringLiteral("CAFÉ") << QStringLiteral("├⌐");
     QTest::newRow("ASCII only") << QByteArray("NAME") << QByteArray("plain") << 437 << QStringLiteral("NAME")
                                 << QStringLiteral("plain");
-    QTest::newRow("blanks around a name") << QByteArray(" NAME ") << QByteArray("x") << 437 << QStringLiteral("NAME")
-                                          << QStringLiteral("x");
+    QTest::newRow("blanks around a name")
+        << QByteArray(" NAME ") << QByteArray("x") << 437 << QStringLiteral("NAME") << QStringLiteral("x");
 }
 
 void TestDbaseForeign::unmarkedTables()
@@ -297,7 +308,9 @@ void TestDbaseForeign::unmarkedTables()
     QFETCH(QString, fieldName);
     QFETCH(QString, text);
     const QString path = dir_.filePath(QStringLiteral("unmarked.dbf"));
-    writeFile(path, DbfBuilder(0x03, 0x00).field(name, 'C', 10).record(raw.leftJustified(10, ' ')).record("          ").bytes());
+    writeFile(
+        path,
+        DbfBuilder(0x03, 0x00).field(name, 'C', 10).record(raw.leftJustified(10, ' ')).record("          ").bytes());
     RecordingSink sink;
     const engine::dbase::DbaseHeader header = engine::dbase::readDbaseHeader(path);
     QCOMPARE(header.codePage, codePage);
