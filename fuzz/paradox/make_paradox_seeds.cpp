@@ -170,7 +170,7 @@ int main(int argc, char** argv)
                      db.replace(at, 9, QByteArray("BLROM800\0", 9));
              });
         ParadoxLayout bcd;
-        bcd.fields = {field("Amount", "BCD", 14, 14)};
+        bcd.fields = {field("Amount", "BCD", 14)};
         ok = ok &&
             makeSeed(dir, "bcd-unwritten-digits", bcd, {{QString("123.45")}, {QString("-0.5")}}, false,
                      [](QByteArray& db) {
