@@ -1,12 +1,467 @@
+// TMSqlDlg, the query designer window: its controls, the walk between the
+// pages, the execution of the statement, and OpenDesigner.
 #include "designerwindow.h"
 
+#include "conditiontable.h"
+#include "designerdiagram.h"
+#include "fieldlistspage.h"
+#include "joinfinder.h"
+#include "statementrun.h"
+#include "ui_designerwindow.h"
+
+#include "diagram/scrolllistbox.h"
+#include "diagram/tablebox.h"
 #include "engine/engineerror.h"
+#include "engine/sql/resultmodel.h"
+#include "engine/tables/table.h"
+#include "platform/modalrun.h"
+#include "platform/prompter.h"
+#include "platform/useraction.h"
+
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyle>
 
 namespace designer {
+namespace {
+
+using platform::MessageKind;
+
+const QString notConnectedMessage = QStringLiteral("Some of the choosen tables has no conections!");
+const QString exitQuestion = QStringLiteral("Do you want to exit?");
+
+// Captions of the forward command by page.
+struct ForwardCaptions {
+    const char* button;
+    const char* hint;
+    const char* item;
+};
+constexpr ForwardCaptions conditionsPageOpening{"&Next", "Continue to choose fields to view", "&Choose Fields To View"};
+constexpr ForwardCaptions conditionsPageAgain{"Next&", "Continue To Choosing Fields To View", "&Choose Fields To View"};
+constexpr ForwardCaptions fieldsPage{"Execute&", "Execute The Query", "&Execute Query"};
+constexpr ForwardCaptions resultPage{"Done&", "Done & Exit", "&Done"};
+
+void setIds(QButtonGroup* group, const QList<QAbstractButton*>& buttons)
+{
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        group->setId(buttons.at(i), int(i));
+}
+
+} // namespace
+
+TMSqlDlg::TMSqlDlg(QWidget* parent)
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::TMSqlDlg>()),
+      workingDirectory_(QDir::currentPath()),
+      askTable_(std::make_unique<engine::Table>()),
+      spareTable_(std::make_unique<engine::Table>())
+{
+    ui_->setupUi(this);
+    // A single fixed border without system menu, close box, minimise or
+    // maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setAccessibleName(windowTitle());
+
+    setIds(ui_->RdBtGroup,
+           {ui_->RdBtItem0, ui_->RdBtItem1, ui_->RdBtItem2, ui_->RdBtItem3, ui_->RdBtItem4, ui_->RdBtItem5});
+    setIds(ui_->InRdGroup, {ui_->InRdItem0, ui_->InRdItem1});
+    setIds(ui_->ExtRdGroup, {ui_->ExtRdItem0, ui_->ExtRdItem1});
+    setIds(ui_->SortGrpGroup, {ui_->SortGrpItem0, ui_->SortGrpItem1});
+
+    const struct {
+        QAbstractButton* button;
+        QStyle::StandardPixmap icon;
+    } pictures[] = {
+        {ui_->SaveSql, QStyle::SP_DialogSaveButton},
+        {ui_->LodSql, QStyle::SP_DialogOpenButton},
+        {ui_->DelSqlBt, QStyle::SP_TrashIcon},
+        {ui_->SavAskiBt, QStyle::SP_FileIcon},
+        {ui_->InitBt, QStyle::SP_DialogResetButton},
+        {ui_->OKBtn, QStyle::SP_ArrowRight},
+        {ui_->BackBtn, QStyle::SP_ArrowLeft},
+        {ui_->CancelBtn, QStyle::SP_DialogCancelButton},
+        {ui_->HelpBtn, QStyle::SP_DialogHelpButton},
+        {ui_->ProgresBt, QStyle::SP_FileDialogDetailedView},
+        {ui_->BtRemoveAll, QStyle::SP_DialogDiscardButton},
+        {ui_->BtRemAll, QStyle::SP_DialogDiscardButton},
+        {ui_->NavFirst, QStyle::SP_MediaSkipBackward},
+        {ui_->NavPrior, QStyle::SP_MediaSeekBackward},
+        {ui_->NavNext, QStyle::SP_MediaSeekForward},
+        {ui_->NavLast, QStyle::SP_MediaSkipForward},
+        {ui_->NavRefresh, QStyle::SP_BrowserReload},
+    };
+    for (const auto& picture : pictures)
+        picture.button->setIcon(style()->standardIcon(picture.icon));
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+
+    QFont titleFont(QStringLiteral("System Hebrew"), 8);
+    titleFont.setBold(true);
+    ui_->DBGrid1->horizontalHeader()->setFont(titleFont);
+    ui_->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui_->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui_->DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    diagram_ = std::make_unique<DesignerDiagram>(ui_->Sb);
+    diagram_->setEvents({
+        [this](diagram::TScrollEngListBox* list, Qt::MouseButton button, const QPoint& pos) {
+            platform::runUserAction([&] { BoxMouseDown(list, button, pos); });
+        },
+        [this](diagram::TScrollEngListBox* list) { platform::runUserAction([&] { BoxKeyPress(list); }); },
+        [this](diagram::TPanelListBox* panel) { platform::runUserAction([&] { PnlDblClick(panel); }); },
+    });
+    fieldListsPage_ = std::make_unique<FieldListsPage>(
+        state_, *diagram_, FieldListsPage::Controls{ui_->TheFields, ui_->SortLst, ui_->SortGrp},
+        FieldListsPage::Window{[this](bool enabled) { setOkEnabled(enabled); }, [this] { return pageIndex(); }});
+    wireControls();
+    // The conditions page (ConditionsPage) is made here with the controls of
+    // page "1"; it sets the ConditionsHooks and takes over CancelBtnClick.
+}
+
+TMSqlDlg::~TMSqlDlg()
+{
+    // The grid lets go of its rows before the model goes.
+    ui_->DBGrid1->setModel(nullptr);
+    diagram_.reset();
+}
+
+engine::Table& TMSqlDlg::askTable()
+{
+    return *askTable_;
+}
+
+engine::Table& TMSqlDlg::spareTable()
+{
+    return *spareTable_;
+}
+
+void TMSqlDlg::wireControls()
+{
+    const auto action = [this](void (TMSqlDlg::*handler)()) {
+        return [this, handler] { platform::runUserAction([this, handler] { (this->*handler)(); }); };
+    };
+    const auto pageAction = [this](void (FieldListsPage::*handler)()) {
+        return [this, handler] { platform::runUserAction([this, handler] { (fieldListsPage_.get()->*handler)(); }); };
+    };
+    connect(ui_->OKBtn, &QPushButton::clicked, this, action(&TMSqlDlg::OKBtnClick));
+    connect(ui_->ExecItem, &QAction::triggered, this, action(&TMSqlDlg::OKBtnClick));
+    connect(ui_->BackBtn, &QPushButton::clicked, this, action(&TMSqlDlg::BackBtnClick));
+    connect(ui_->CancelBtn, &QPushButton::clicked, this, action(&TMSqlDlg::CancelBtnClick));
+    connect(ui_->Exit1, &QAction::triggered, this, action(&TMSqlDlg::CloseBtClick));
+
+    connect(ui_->SMoveUp, &QToolButton::clicked, this, pageAction(&FieldListsPage::SMoveUpClick));
+    connect(ui_->SMoveDown, &QToolButton::clicked, this, pageAction(&FieldListsPage::SMoveDownClick));
+    connect(ui_->SUp, &QToolButton::clicked, this, pageAction(&FieldListsPage::SUpClick));
+    connect(ui_->SDown, &QToolButton::clicked, this, pageAction(&FieldListsPage::SDownClick));
+    connect(ui_->BtRemove, &QPushButton::clicked, this, pageAction(&FieldListsPage::BtRemoveClick));
+    connect(ui_->BtRemoveAll, &QPushButton::clicked, this, pageAction(&FieldListsPage::BtRemoveAllClick));
+    connect(ui_->BtRem, &QPushButton::clicked, this, pageAction(&FieldListsPage::BtRemClick));
+    connect(ui_->BtRemAll, &QPushButton::clicked, this, pageAction(&FieldListsPage::BtRemAllClick));
+    connect(ui_->SortGrpGroup, &QButtonGroup::idClicked, this, [this](int id) { state_.sortDirection = id; });
+
+    // TheFields and SortLst are drag sources and drop targets; their drag
+    // events only pass the source on to the page's handlers.
+    for (diagram::TScrollEngListBox* list : {ui_->TheFields, ui_->SortLst}) {
+        list->setDragEnabled(true);
+        list->setAcceptDrops(true);
+        list->setDragDropMode(QAbstractItemView::DragDrop);
+        list->setDefaultDropAction(Qt::CopyAction);
+        list->viewport()->installEventFilter(this);
+    }
+
+    // The navigator browses the result: it moves the grid's current row.
+    connect(ui_->NavFirst, &QToolButton::clicked, this, [this] { navigate(-2); });
+    connect(ui_->NavPrior, &QToolButton::clicked, this, [this] { navigate(-1); });
+    connect(ui_->NavNext, &QToolButton::clicked, this, [this] { navigate(1); });
+    connect(ui_->NavLast, &QToolButton::clicked, this, [this] { navigate(2); });
+}
+
+void TMSqlDlg::navigate(int step)
+{
+    QAbstractItemModel* model = ui_->DBGrid1->model();
+    if (model == nullptr)
+        return;
+    if (step == 2) {
+        // The last row: every row has to be fetched first.
+        while (model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+    }
+    const int rows = model->rowCount();
+    if (rows == 0)
+        return;
+    const int current = ui_->DBGrid1->currentIndex().isValid() ? ui_->DBGrid1->currentIndex().row() : 0;
+    int row = current;
+    switch (step) {
+    case -2:
+        row = 0;
+        break;
+    case -1:
+        row = qMax(0, current - 1);
+        break;
+    case 1:
+        row = current + 1;
+        if (row >= rows && model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        row = qMin(row, model->rowCount() - 1);
+        break;
+    default:
+        row = model->rowCount() - 1;
+        break;
+    }
+    const int column = qMax(0, ui_->DBGrid1->currentIndex().column());
+    ui_->DBGrid1->setCurrentIndex(model->index(row, column));
+}
+
+bool TMSqlDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QDialog::eventFilter(watched, event);
+    QListWidget* target = nullptr;
+    if (watched == ui_->TheFields->viewport())
+        target = ui_->TheFields;
+    else if (watched == ui_->SortLst->viewport())
+        target = ui_->SortLst;
+    if (target == nullptr)
+        return QDialog::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QObject* source = drop->source();
+    if (!fieldListsPage_->TheFieldsDragOver(source, target)) {
+        drop->ignore();
+        return true;
+    }
+    // A copy: the source keeps its items, the handlers decide what moves.
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+        const QModelIndex under = target->indexAt(drop->position().toPoint());
+        const int row = under.isValid() ? under.row() : -1;
+        platform::runUserAction([&] {
+            if (target == ui_->TheFields)
+                fieldListsPage_->TheFieldsDragDrop(source, row);
+            else
+                fieldListsPage_->SortLstDragDrop(source, row);
+        });
+    }
+    return true;
+}
+
+void TMSqlDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Escape presses "&Cancel", whose question decides.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        ui_->CancelBtn->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TMSqlDlg::reject()
+{
+    // The window manager's close request goes through "&Cancel" too.
+    ui_->CancelBtn->click();
+}
+
+void TMSqlDlg::CancelBtnClick()
+{
+    if (platform::prompter().confirm(exitQuestion, MessageKind::Confirmation))
+        closeDesigner(QDialog::Rejected);
+}
+
+void TMSqlDlg::CloseBtClick()
+{
+    closeDesigner(QDialog::Rejected);
+}
+
+void TMSqlDlg::closeDesigner(int result)
+{
+    QDialog::done(result);
+}
+
+int TMSqlDlg::pageIndex() const
+{
+    return ui_->Notebook->currentIndex();
+}
+
+void TMSqlDlg::showPage(int index)
+{
+    ui_->Notebook->setCurrentIndex(index);
+}
+
+void TMSqlDlg::setOkEnabled(bool enabled)
+{
+    ui_->OKBtn->setEnabled(enabled);
+    ui_->ExecItem->setEnabled(enabled);
+}
+
+static void setForwardCaptions(Ui::TMSqlDlg& ui, const ForwardCaptions& captions)
+{
+    ui.OKBtn->setText(QString::fromUtf8(captions.button));
+    ui.OKBtn->setToolTip(QString::fromUtf8(captions.hint));
+    ui.OKBtn->setAccessibleDescription(QString::fromUtf8(captions.hint));
+    ui.ExecItem->setText(QString::fromUtf8(captions.item));
+}
+
+void TMSqlDlg::OKBtnClick()
+{
+    const int page = pageIndex();
+    switch (page) {
+    case 0:
+        setForwardCaptions(*ui_, fieldsPage);
+        ui_->BackBtn->setEnabled(true);
+        setOkEnabled(!state_.viewFields.isEmpty());
+        break;
+    case 1:
+        if (!executeQuery())
+            return;
+        setForwardCaptions(*ui_, resultPage);
+        break;
+    default:
+        closeDesigner(QDialog::Accepted);
+        return;
+    }
+    if (page < ui_->Notebook->count() - 1)
+        showPage(page + 1);
+}
+
+void TMSqlDlg::BackBtnClick()
+{
+    const int page = pageIndex();
+    switch (page) {
+    case 2:
+        setForwardCaptions(*ui_, fieldsPage);
+        break;
+    case 1:
+        ui_->BackBtn->setEnabled(false);
+        setOkEnabled(true);
+        setForwardCaptions(*ui_, conditionsPageAgain);
+        break;
+    default:
+        break;
+    }
+    if (page > 0)
+        showPage(page - 1);
+}
+
+bool TMSqlDlg::executeQuery()
+{
+    QStringList lines;
+    if (!buildStatement(lines, state_, *askTable_, [this] { BackBtnClick(); }))
+        return false;
+    std::unique_ptr<engine::sql::ResultModel> model;
+    try {
+        model = runStatement(lines, state_.alias, this, progressDelayMs);
+    } catch (const engine::CancelledError&) {
+        // Stopped by the user: nothing to report, page "2" stays as it was.
+        return false;
+    } catch (const engine::EngineError&) {
+        // The query is closed: the grid shows nothing, NumLbl keeps its count.
+        setResult(nullptr);
+        throw;
+    }
+    if (!model)
+        return false;
+    ui_->NumLbl->setText(QString::number(model->recordCount()));
+    setResult(std::move(model));
+    return true;
+}
+
+void TMSqlDlg::setResult(std::unique_ptr<engine::sql::ResultModel> model)
+{
+    ui_->DBGrid1->setModel(model.get());
+    resultModel_ = std::move(model);
+}
+
+void TMSqlDlg::showState()
+{
+    fieldListsPage_->showState();
+    if (pageIndex() == 1)
+        setOkEnabled(!state_.viewFields.isEmpty());
+}
+
+void TMSqlDlg::rebuildDiagram()
+{
+    diagram_->clear();
+    state_.joins.clear();
+    if (state_.tables.size() == 1 || FindJoins(state_))
+        BuildDiagram(*diagram_, state_);
+}
+
+void TMSqlDlg::openAskTable()
+{
+    openConditionTable(*askTable_, workingDirectory_);
+}
+
+void TMSqlDlg::FormShow()
+{
+    if (askTable_->isOpen())
+        askTable_->emptyTable();
+    ui_->BackBtn->setEnabled(false);
+}
+
+void TMSqlDlg::SetBoxTable(const diagram::TScrollEngListBox* list)
+{
+    const DesignerDiagram::Box* box = diagram_->boxOf(list);
+    if (box == nullptr)
+        return;
+    spareTable_->close();
+    spareTable_->setDatabaseName(state_.alias);
+    spareTable_->setTableName(box->fileName);
+}
+
+void TMSqlDlg::BoxMouseDown(diagram::TScrollEngListBox* list, Qt::MouseButton button, const QPoint& pos)
+{
+    if (list->itemAt(pos) != nullptr && button == Qt::LeftButton)
+        SetBoxTable(list);
+    if (pageIndex() == 0 && conditionsHooks_.boxMouseDown)
+        conditionsHooks_.boxMouseDown(list, button, pos);
+}
+
+void TMSqlDlg::BoxKeyPress(diagram::TScrollEngListBox* list)
+{
+    SetBoxTable(list);
+    switch (pageIndex()) {
+    case 0:
+        if (conditionsHooks_.boxEnter)
+            conditionsHooks_.boxEnter(list);
+        break;
+    case 1:
+        fieldListsPage_->BoxKeyPress(list);
+        break;
+    default:
+        break;
+    }
+}
+
+void TMSqlDlg::PnlDblClick(diagram::TPanelListBox* panel)
+{
+    fieldListsPage_->PnlDblClick(panel);
+}
 
 void OpenDesigner(const QString& alias, const QStringList& tables)
 {
-    throw engine::EngineError(QStringLiteral("The query designer is not available in this version."));
+    TMSqlDlg window;
+    DesignerState& state = window.state();
+    state.alias = alias;
+    window.spareTable().setDatabaseName(alias);
+    state.tables = tables;
+    state.joins.clear();
+    window.openAskTable();
+    // AskTable is closed again on every way out.
+    struct CloseOnExit {
+        engine::Table& table;
+        ~CloseOnExit() { table.close(); }
+    } closeAskTable{window.askTable()};
+    if (state.tables.size() == 1 || FindJoins(state)) {
+        BuildDiagram(window.diagram(), state);
+        window.FormShow();
+        platform::runModal(window);
+    } else {
+        platform::prompter().inform(notConnectedMessage, MessageKind::Error);
+    }
 }
 
 } // namespace designer

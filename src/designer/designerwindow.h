@@ -1,12 +1,142 @@
-// The query designer.
+// TMSqlDlg, the query designer window, and OpenDesigner, which opens it.
+//
+// The window is thin: what the query is lives in one DesignerState (alias,
+// chosen tables, joins, fields to view and sort, direction, options) and in
+// the condition rows of ASKPRM.DB; the statement builder and saved queries
+// read and write those without the window. The window holds the diagram
+// (DesignerDiagram), page "2" (FieldListsPage), the walk between the three
+// pages and the execution of the statement.
 #pragma once
 
+#include "designerstate.h"
+
+#include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QTableView;
+
+namespace diagram {
+class TPanelListBox;
+class TScrollEngListBox;
+} // namespace diagram
+
+namespace engine {
+class Table;
+namespace sql {
+class ResultModel;
+}
+} // namespace engine
+
+namespace Ui {
+class TMSqlDlg;
+}
 
 namespace designer {
 
+class DesignerDiagram;
+class FieldListsPage;
+
 // Opens the query designer on the chosen tables; returns when it is closed.
+// More than one table that the link file does not connect: the message
+// "Some of the choosen tables has no conections!" and no window.
 void OpenDesigner(const QString& alias, const QStringList& tables);
+
+// What the conditions page does with the diagram's events on page "1"; the
+// window forwards them while that page shows.
+struct ConditionsHooks {
+    std::function<void(diagram::TScrollEngListBox*, Qt::MouseButton, const QPoint&)> boxMouseDown;
+    std::function<void(diagram::TScrollEngListBox*)> boxEnter;
+};
+
+class TMSqlDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    // FormCreate: ASKPRM.DB and SAVLOD.DB are taken from the working
+    // directory at this moment.
+    explicit TMSqlDlg(QWidget* parent = nullptr);
+    ~TMSqlDlg() override;
+
+    DesignerState& state() { return state_; }
+    const DesignerState& state() const { return state_; }
+    // AskTable, on ASKPRM.DB; open from OpenDesigner's opening to its end.
+    engine::Table& askTable();
+    // Tbl, the spare table pointed at one table box's table at a time.
+    engine::Table& spareTable();
+    QString workingDirectory() const { return workingDirectory_; }
+
+    int pageIndex() const;
+    // Forward and back: OKBtn (and ExecItem) and BackBtn.
+    void OKBtnClick();
+    void BackBtnClick();
+    // Refills TheFields, SortLst and SortGrp with their enabled states from
+    // the state; on page "2" also OKBtn and ExecItem.
+    void showState();
+    // Frees the boxes and lines and clears the joins; then the diagram of one
+    // table, or FindJoins and the diagram only when it answers true.
+    void rebuildDiagram();
+    // OKBtn and ExecItem together.
+    void setOkEnabled(bool enabled);
+    // Opens ASKPRM.DB for the designer (exclusive) and empties it, as the
+    // designer starts with no condition rows.
+    void openAskTable();
+    // SetBoxTable: Tbl names the table of the box whose field list this is.
+    void SetBoxTable(const diagram::TScrollEngListBox* list);
+    // The diagram's field list events, by page: conditions on page "1",
+    // fields to view on page "2", nothing on page "3".
+    void BoxMouseDown(diagram::TScrollEngListBox* list, Qt::MouseButton button, const QPoint& pos);
+    void BoxKeyPress(diagram::TScrollEngListBox* list);
+    void PnlDblClick(diagram::TPanelListBox* panel);
+
+    void setConditionsHooks(ConditionsHooks hooks) { conditionsHooks_ = std::move(hooks); }
+
+    // FormShow's work: no condition rows, "&Prev" disabled. OpenDesigner
+    // runs it just before the window shows.
+    void FormShow();
+    // "&Cancel" (also Escape): asks "Do you want to exit?"; "&Exit" closes
+    // at once. Both end the designer with the Cancel result.
+    void CancelBtnClick();
+    void CloseBtClick();
+    // Ends the designer with the result, without a question.
+    void closeDesigner(int result);
+
+    DesignerDiagram& diagram() { return *diagram_; }
+    FieldListsPage& fieldListsPage() { return *fieldListsPage_; }
+    Ui::TMSqlDlg& ui() { return *ui_; }
+    // The result shown on page "3"; null before the first run and after a
+    // run the engine refused.
+    engine::sql::ResultModel* resultModel() const { return resultModel_.get(); }
+
+    // How long loading and running may take before the progress dialog shows.
+    static constexpr int progressDelayMs = 400;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+
+private:
+    void wireControls();
+    // Builds the statement, runs it and shows its rows; false when the
+    // builder refused or the user cancelled.
+    bool executeQuery();
+    void setResult(std::unique_ptr<engine::sql::ResultModel> model);
+    void navigate(int step);
+    void showPage(int index);
+
+    std::unique_ptr<Ui::TMSqlDlg> ui_;
+    DesignerState state_;
+    QString workingDirectory_;
+    std::unique_ptr<engine::Table> askTable_;
+    std::unique_ptr<engine::Table> spareTable_;
+    std::unique_ptr<DesignerDiagram> diagram_;
+    std::unique_ptr<FieldListsPage> fieldListsPage_;
+    std::unique_ptr<engine::sql::ResultModel> resultModel_;
+    ConditionsHooks conditionsHooks_;
+};
 
 } // namespace designer

@@ -3,6 +3,7 @@
 #include "linkeditor.h"
 
 #include "boxnames.h"
+#include "lineends.h"
 #include "linkfile.h"
 #include "linklayout.h"
 #include "linktext.h"
@@ -255,24 +256,12 @@ void TLinkFrm::PassPoints(int firstList, int secondList, int firstRow, int secon
     line->setLinkColorLeft(diagram::clBlue);
     line->setLinkColorRight(diagram::clBlue);
 
-    const auto placeEnd = [this](TScrollEngListBox* list, int row, diagram::TPoint& point, diagram::TPoint& bottomRight,
-                                 diagram::TPoint& topLeft, QString& name) {
-        const RowAnchor anchor = rowAnchor(row, list->height(), list->ItemHeight());
-        if (row < visibleRows(list->height(), list->ItemHeight()))
-            point = rowPoint(list, row, anchor.point.x());
-        else
-            point = diagram::TPoint::fromQPoint(diagram::mapToClient(list, anchor.point));
-        bottomRight = diagram::TPoint::fromQPoint(diagram::mapToClient(list, QPoint(list->width(), list->height())));
-        topLeft = diagram::TPoint::fromQPoint(diagram::mapToClient(list, QPoint(0, 0)));
-        name = list->objectName();
-        return anchor.overflow;
-    };
-    TScrollEngListBox* first = listAt(firstList);
-    TScrollEngListBox* second = listAt(secondList);
-    const int startOverflow =
-        placeEnd(first, firstRow, lineRec_.StartPt, lineRec_.StartBR, lineRec_.StartTL, lineRec_.StartName);
-    const int endOverflow =
-        placeEnd(second, secondRow, lineRec_.EndPt, lineRec_.EndBR, lineRec_.EndTL, lineRec_.EndName);
+    const LineEnd start = lineEndAt(listAt(firstList), firstRow);
+    const LineEnd end = lineEndAt(listAt(secondList), secondRow);
+    setStartEnd(lineRec_, start);
+    setEndEnd(lineRec_, end);
+    const int startOverflow = start.overflow;
+    const int endOverflow = end.overflow;
     line->setStartOverflow(qint16(startOverflow));
     line->setEndOverflow(qint16(endOverflow));
     line->SetPoints(lineRec_);

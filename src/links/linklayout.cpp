@@ -1,4 +1,4 @@
-// Box positions and row anchors of the link editor.
+// Box positions and row anchors of the diagrams.
 #include "linklayout.h"
 
 namespace links {
@@ -8,6 +8,11 @@ QPoint boxPanelPosition(int index)
     const int column = index % 4;
     const int row = index / 4;
     return {55 + 140 * column, 10 * (row + 1) + 117 * row};
+}
+
+QPoint alternatingBoxPanelPosition(int index)
+{
+    return {10 + 140 * index, index % 2 == 0 ? 5 : 45};
 }
 
 int visibleRows(int listHeight, int rowHeight)

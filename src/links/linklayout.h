@@ -1,4 +1,4 @@
-// Where the link editor puts its table boxes and where a line meets a row.
+// Where the link editor and the query designer put their table boxes and where a line meets a row.
 #pragma once
 
 #include <QPoint>
@@ -15,6 +15,9 @@ inline constexpr int fieldRowHeight = 16;
 // The top-left corner of the caption panel of the box with this index:
 // rows of four boxes, 40 pixels apart, the rows 10 pixels apart.
 QPoint boxPanelPosition(int index);
+// The same for the query designer's diagram: one row of boxes, 140 pixels
+// apart, their tops alternating between 5 and 45.
+QPoint alternatingBoxPanelPosition(int index);
 
 // How many rows of a list of this height show: (height - 2) / rowHeight,
 // rounded to the nearest whole number, a half to the even one.

@@ -1,0 +1,229 @@
+// DesignerDiagram and BuildDiagram: boxes, lines and the field lists' mouse
+// and key events of the query designer's diagram.
+#include "designerdiagram.h"
+
+#include "diagram/scrolllistbox.h"
+#include "diagram/tablebox.h"
+#include "engine/engineerror.h"
+#include "engine/tables/tableservices.h"
+#include "links/boxnames.h"
+#include "links/lineends.h"
+#include "links/linkfile.h"
+#include "links/linklayout.h"
+#include "links/linktext.h"
+#include "shell/namehelpers.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+
+namespace designer {
+namespace {
+
+using diagram::TFLine;
+using diagram::TPanelListBox;
+using diagram::TScrollEngListBox;
+
+// Box lookups fold only a..z, as FindInList does: the tables were added to
+// the chosen list by that comparison, so a join written in another case
+// finds the box of its table.
+QString upperAscii(const QString& text)
+{
+    QString result = text;
+    for (QChar& c : result) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    }
+    return result;
+}
+
+int rowOf(const QListWidget* list, const QString& field)
+{
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text() == field)
+            return row;
+    }
+    return -1;
+}
+
+QString staleJoinMessage(const QString& joinText)
+{
+    return QStringLiteral(
+               "The stored link %1 names a table or field that is no longer there.\n\n"
+               "Mend it in the link editor (\"&Links\") and open the query again.")
+        .arg(links::linkTextFromJoin(joinText));
+}
+
+} // namespace
+
+DesignerDiagram::DesignerDiagram(QScrollArea* scrollBox, QObject* parent) : QObject(parent), scrollBox_(scrollBox) { }
+
+DesignerDiagram::~DesignerDiagram()
+{
+    clear();
+}
+
+void DesignerDiagram::clear()
+{
+    boxByWidget_.clear();
+    boxByTable_.clear();
+    boxMap_.clear();
+    for (qsizetype i = lines_.size() - 1; i >= 0; --i)
+        delete lines_.at(i);
+    lines_.clear();
+    for (qsizetype i = boxes_.size() - 1; i >= 0; --i) {
+        delete boxes_.at(i).list;
+        delete boxes_.at(i).panel;
+    }
+    boxes_.clear();
+    componentCount_ = 0;
+    namer_ = links::FieldListNamer();
+}
+
+const DesignerDiagram::Box* DesignerDiagram::boxOf(const QObject* listOrPanel) const
+{
+    const auto found = boxByWidget_.constFind(listOrPanel);
+    return found == boxByWidget_.constEnd() ? nullptr : &boxes_.at(found.value());
+}
+
+void DesignerDiagram::build(const DesignerState& state)
+{
+    boxMap_.clear();
+    const QString directory = shell::AliasPath(state.alias);
+    const QStringList tables = state.tables; // as counted when the pass starts
+    for (qsizetype i = 0; i < tables.size(); ++i)
+        addBox(state.alias, directory, tables.at(i), int(i));
+    for (const QString& joinText : state.joins)
+        addLine(joinText);
+    fitClientArea();
+}
+
+void DesignerDiagram::addBox(const QString& /*alias*/, const QString& directory, const QString& table, int index)
+{
+    QWidget* client = scrollBox_->widget();
+    auto* panel = new TPanelListBox(client);
+    ++componentCount_;
+    const QPoint at = links::alternatingBoxPanelPosition(index);
+    panel->SetBounds(at.x(), at.y(), links::boxPanelWidth, panel->height());
+    panel->setCaption(table);
+
+    auto* list = new TScrollEngListBox(client);
+    ++componentCount_;
+    list->resize(list->width(), links::boxListHeight);
+    list->setFocusPolicy(Qt::StrongFocus);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Pressing and moving drags the selected fields; the drop targets copy.
+    list->setDragEnabled(true);
+    list->setDragDropMode(QAbstractItemView::DragOnly);
+    list->setDefaultDropAction(Qt::CopyAction);
+    // Names are unique within the diagram; the namer of the link editor
+    // keeps the HebToEng form where it can.
+    list->setObjectName(namer_.nameFor(table));
+    list->setAccessibleName(table);
+    list->setOnScroll(tracker_.handler());
+    panel->setListBox(list);
+
+    const QString fileName = engine::resolveTableFile(directory, table);
+    QStringList fieldNames;
+    for (const engine::FieldInfo& field : engine::readTableFields(directory + fileName))
+        fieldNames << field.name;
+    list->addItems(fieldNames);
+    for (int row = 0; row < list->count(); ++row)
+        list->item(row)->setSizeHint(QSize(0, links::fieldRowHeight));
+
+    const int boxIndex = int(boxes_.size());
+    boxes_.append({panel, list, table, fileName});
+    boxByWidget_.insert(list, boxIndex);
+    boxByWidget_.insert(list->viewport(), boxIndex);
+    boxByWidget_.insert(panel, boxIndex);
+    const QString key = upperAscii(table);
+    if (!boxByTable_.contains(key))
+        boxByTable_.insert(key, boxIndex);
+    boxMap_ << table + QLatin1Char('=') + QString::number(componentCount_ - 1);
+
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
+    connect(panel, &TPanelListBox::DblClick, this, [this, panel] {
+        if (events_.panelDoubleClick)
+            events_.panelDoubleClick(panel);
+    });
+    panel->show();
+    list->show();
+}
+
+void DesignerDiagram::addLine(const QString& joinText)
+{
+    links::LinkEnds ends;
+    if (!links::parseLinkText(joinText, QLatin1Char('='), ends))
+        throw engine::EngineError(staleJoinMessage(joinText));
+    const auto first = boxByTable_.constFind(upperAscii(ends.firstTable));
+    const auto second = boxByTable_.constFind(upperAscii(ends.secondTable));
+    if (first == boxByTable_.constEnd() || second == boxByTable_.constEnd())
+        throw engine::EngineError(staleJoinMessage(joinText));
+    TScrollEngListBox* startList = boxes_.at(first.value()).list;
+    TScrollEngListBox* endList = boxes_.at(second.value()).list;
+    const int startRow = rowOf(startList, ends.firstField);
+    const int endRow = rowOf(endList, ends.secondField);
+    // Leaving the join out would run the statement without it.
+    if (startRow < 0 || endRow < 0)
+        throw engine::EngineError(staleJoinMessage(joinText));
+
+    const links::LineEnd start = links::lineEndAt(startList, startRow);
+    const links::LineEnd end = links::lineEndAt(endList, endRow);
+    links::setStartEnd(lineRec_, start);
+    links::setEndEnd(lineRec_, end);
+    auto* line = new TFLine(scrollBox_->widget());
+    ++componentCount_;
+    lines_ << line;
+    line->SetPoints(lineRec_);
+    line->setStartOverflow(qint16(start.overflow));
+    line->setEndOverflow(qint16(end.overflow));
+    line->setLinkColorLeft(diagram::clBlue);
+    line->setLinkColorRight(diagram::clBlue);
+    line->show();
+}
+
+void DesignerDiagram::fitClientArea()
+{
+    // The scroll box's range covers every box and line.
+    QWidget* client = scrollBox_->widget();
+    QRect extent(0, 0, 1, 1);
+    for (const QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        extent = extent.united(child->geometry());
+    client->resize(extent.right() + 10, extent.bottom() + 5);
+}
+
+bool DesignerDiagram::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const Box* box = boxOf(watched);
+    if (box == nullptr)
+        return QObject::eventFilter(watched, event);
+    if (type == QEvent::MouseButtonPress && watched == box->list->viewport()) {
+        // The list then selects as a list does (Ctrl and Shift included)
+        // and starts the drag once the mouse moves.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (events_.boxMouseDown)
+            events_.boxMouseDown(box->list, mouse->button(), mouse->position().toPoint());
+        return false;
+    }
+    if (type == QEvent::KeyPress && watched == box->list) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (events_.boxEnter)
+                events_.boxEnter(box->list);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void BuildDiagram(DesignerDiagram& diagram, const DesignerState& state)
+{
+    diagram.build(state);
+}
+
+} // namespace designer

@@ -1,0 +1,91 @@
+// FieldListsPage, the designer's page "2": the fields to view (TheFields)
+// and the sort fields (SortLst), filled from the table boxes of the diagram
+// by drag and drop, Enter and a double click on a box's caption, ordered by
+// drag and drop and the move buttons, emptied by the remove buttons.
+//
+// The items live in the designer's state (viewFields, sortFields); the two
+// lists show them and hold the selection. Every sort field is also a field to
+// view: a field enters SortLst only from TheFields or together with it, and
+// leaves TheFields only together with SortLst.
+//
+// The drag-over and drop handlers take their source as an argument: the
+// widgets' drag events only pass it on, and tests call the handlers.
+#pragma once
+
+#include "designerstate.h"
+
+#include <QObject>
+#include <functional>
+
+class QGroupBox;
+class QListWidget;
+
+namespace diagram {
+class TPanelListBox;
+class TScrollEngListBox;
+} // namespace diagram
+
+namespace designer {
+
+class DesignerDiagram;
+
+class FieldListsPage : public QObject {
+    Q_OBJECT
+
+public:
+    struct Controls {
+        diagram::TScrollEngListBox* theFields = nullptr;
+        diagram::TScrollEngListBox* sortLst = nullptr;
+        QGroupBox* sortGrp = nullptr;
+    };
+    struct Window {
+        std::function<void(bool)> setOkEnabled; // OKBtn and ExecItem
+        std::function<int()> pageIndex;
+    };
+
+    FieldListsPage(DesignerState& state, const DesignerDiagram& diagram, Controls controls, Window window,
+                   QObject* parent = nullptr);
+
+    // Whether a drop of the source on the target (TheFields or SortLst) is
+    // accepted: anything but SortLst over TheFields.
+    bool TheFieldsDragOver(const QObject* source, const QObject* target) const;
+    // A drop on TheFields or SortLst; dropRow is the row of the item under
+    // the drop point, -1 below the last item.
+    void TheFieldsDragDrop(const QObject* source, int dropRow);
+    void SortLstDragDrop(const QObject* source, int dropRow);
+
+    void SMoveUpClick();
+    void SMoveDownClick();
+    void SUpClick();
+    void SDownClick();
+    void BtRemoveClick();
+    void BtRemoveAllClick();
+    void BtRemClick();
+    void BtRemAllClick();
+
+    // A double click on a box's caption: on page "2", all its fields to view.
+    void PnlDblClick(const diagram::TPanelListBox* panel);
+    // Enter on a box's field list while page "2" shows.
+    void BoxKeyPress(const diagram::TScrollEngListBox* list);
+
+    // Fills both lists from the state and sets SortGrp's choice and enabled
+    // state (enabled while there is a sort field).
+    void showState();
+
+private:
+    enum class Direction { Up, Down };
+
+    // The field references of the source list's selected rows, in row order.
+    QStringList selectedReferences(const diagram::TScrollEngListBox* boxList) const;
+    void moveSelected(QListWidget* list, QStringList& items, Direction direction);
+    void moveByDrop(QListWidget* list, QStringList& items, int dropRow, const QString& refusal);
+    void show(QListWidget* list, const QStringList& items, const QList<int>& selectedRows = {});
+    void updateSortGroup();
+
+    DesignerState& state_;
+    const DesignerDiagram& diagram_;
+    Controls controls_;
+    Window window_;
+};
+
+} // namespace designer

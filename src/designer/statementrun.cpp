@@ -1,0 +1,60 @@
+// buildStatement and runStatement: the statement of the designer built and
+// run with a progress dialog.
+#include "statementrun.h"
+
+#include "engine/engineerror.h"
+#include "engine/sql/localsql.h"
+#include "engine/sql/resultmodel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+
+namespace designer {
+
+bool buildStatement(QStringList& /*lines*/, const DesignerState& /*state*/, engine::Table& /*conditionRows*/,
+                    std::function<void()> /*stepBack*/)
+{
+    // Temporary: builder::BuildSelect (src/builder) takes this place once the
+    // statement builder is part of the build.
+    throw engine::EngineError(QStringLiteral("The statement builder is not part of this build yet."));
+}
+
+std::unique_ptr<engine::sql::ResultModel> runStatement(const QStringList& lines, const QString& alias, QWidget* parent,
+                                                       int delayMs)
+{
+    QProgressDialog dialog(QStringLiteral("Running the query..."), QStringLiteral("Cancel"), 0, 0, parent);
+    dialog.setObjectName(QStringLiteral("QueryProgress"));
+    dialog.setWindowTitle(QStringLiteral("Creating a query"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    // Shown by hand below, so that a quick run shows nothing at all.
+    dialog.setMinimumDuration(std::numeric_limits<int>::max());
+    dialog.reset();
+    dialog.hide();
+    QElapsedTimer clock;
+    clock.start();
+    const auto progress = [&](const engine::sql::QueryProgress& step) {
+        if (!dialog.isVisible() && clock.elapsed() >= delayMs)
+            dialog.show();
+        if (dialog.isVisible()) {
+            if (step.stage == engine::sql::QueryProgress::Stage::Loading) {
+                dialog.setLabelText(QStringLiteral("Loading the table %1...").arg(step.table));
+                if (step.total > 0 && step.total <= std::numeric_limits<int>::max()) {
+                    dialog.setRange(0, int(step.total));
+                    dialog.setValue(int(qMin(step.done, step.total)));
+                }
+            } else {
+                dialog.setLabelText(QStringLiteral("Running the query..."));
+                dialog.setRange(0, 0);
+            }
+            QApplication::processEvents();
+        }
+        return !dialog.wasCanceled();
+    };
+    auto result = engine::sql::sessionLocalSql().runOnAlias(lines.join(QStringLiteral("\r\n")), alias, progress);
+    return std::make_unique<engine::sql::ResultModel>(std::move(result));
+}
+
+} // namespace designer
