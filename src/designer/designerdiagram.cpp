@@ -54,6 +54,26 @@ QString staleJoinMessage(const QString& joinText)
         .arg(links::linkTextFromJoin(joinText));
 }
 
+// A field list of the diagram: the list itself decides when a press becomes
+// a drag (the platform's distance, the selection kept for a drag of several
+// fields); what is dragged is the designer's to say.
+class DiagramFieldList : public TScrollEngListBox {
+public:
+    DiagramFieldList(QWidget* parent, const DiagramEvents& events) : TScrollEngListBox(parent), events_(events) { }
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override
+    {
+        if (events_.startDrag)
+            events_.startDrag(this);
+        else
+            TScrollEngListBox::startDrag(supportedActions);
+    }
+
+private:
+    const DiagramEvents& events_;
+};
+
 } // namespace
 
 DesignerDiagram::DesignerDiagram(QScrollArea* scrollBox, QObject* parent) : QObject(parent), scrollBox_(scrollBox) { }
@@ -107,7 +127,7 @@ void DesignerDiagram::addBox(const QString& /*alias*/, const QString& directory,
     panel->SetBounds(at.x(), at.y(), links::boxPanelWidth, panel->height());
     panel->setCaption(table);
 
-    auto* list = new TScrollEngListBox(client);
+    auto* list = new DiagramFieldList(client, events_);
     ++componentCount_;
     list->resize(list->width(), links::boxListHeight);
     list->setFocusPolicy(Qt::StrongFocus);

@@ -39,6 +39,9 @@ struct DiagramEvents {
     std::function<void(diagram::TScrollEngListBox*)> boxEnter;
     // A double click on a box's caption panel.
     std::function<void(diagram::TPanelListBox*)> panelDoubleClick;
+    // The mouse moved far enough with the button held on a field: drag the
+    // list's selected fields (the list is the drag's source).
+    std::function<void(diagram::TScrollEngListBox*)> startDrag;
 };
 
 class DesignerDiagram : public QObject {

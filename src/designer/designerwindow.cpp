@@ -2,6 +2,7 @@
 // pages, the execution of the statement, and OpenDesigner.
 #include "designerwindow.h"
 
+#include "conditionspage.h"
 #include "conditiontable.h"
 #include "designerdiagram.h"
 #include "fieldlistspage.h"
@@ -9,6 +10,7 @@
 #include "statementrun.h"
 #include "ui_designerwindow.h"
 
+#include "chooser/dragcursors.h"
 #include "diagram/scrolllistbox.h"
 #include "diagram/tablebox.h"
 #include "engine/engineerror.h"
@@ -19,10 +21,12 @@
 #include "platform/useraction.h"
 
 #include <QDir>
+#include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QStyle>
 
 namespace designer {
@@ -31,7 +35,6 @@ namespace {
 using platform::MessageKind;
 
 const QString notConnectedMessage = QStringLiteral("Some of the choosen tables has no conections!");
-const QString exitQuestion = QStringLiteral("Do you want to exit?");
 
 // Captions of the forward command by page.
 struct ForwardCaptions {
@@ -112,19 +115,29 @@ TMSqlDlg::TMSqlDlg(QWidget* parent)
         },
         [this](diagram::TScrollEngListBox* list) { platform::runUserAction([&] { BoxKeyPress(list); }); },
         [this](diagram::TPanelListBox* panel) { platform::runUserAction([&] { PnlDblClick(panel); }); },
+        [this](diagram::TScrollEngListBox* list) { platform::runUserAction([&] { startFieldDrag(list); }); },
     });
     fieldListsPage_ = std::make_unique<FieldListsPage>(
         state_, *diagram_, FieldListsPage::Controls{ui_->TheFields, ui_->SortLst, ui_->SortGrp},
         FieldListsPage::Window{[this](bool enabled) { setOkEnabled(enabled); }, [this] { return pageIndex(); }});
+    conditionsPage_ = new ConditionsPage(*this, state_, *askTable_, *spareTable_,
+                                         ConditionsHost{
+                                             [this] { return pageIndex(); },
+                                             [this] { BackBtnClick(); },
+                                             [this] { showState(); },
+                                             [this](bool enabled) { setOkEnabled(enabled); },
+                                             [this](QListWidget* list) { SetBoxTable(list); },
+                                         });
     wireControls();
-    // The conditions page (ConditionsPage) is made here with the controls of
-    // page "1"; it sets the ConditionsHooks and takes over CancelBtnClick.
 }
 
 TMSqlDlg::~TMSqlDlg()
 {
     // The grid lets go of its rows before the model goes.
     ui_->DBGrid1->setModel(nullptr);
+    // The pages hold the tables and the state, which go before the window's children.
+    delete conditionsPage_;
+    conditionsPage_ = nullptr;
     diagram_.reset();
 }
 
@@ -267,13 +280,12 @@ void TMSqlDlg::reject()
 
 void TMSqlDlg::CancelBtnClick()
 {
-    if (platform::prompter().confirm(exitQuestion, MessageKind::Confirmation))
-        closeDesigner(QDialog::Rejected);
+    conditionsPage_->CancelBtnClick();
 }
 
 void TMSqlDlg::CloseBtClick()
 {
-    closeDesigner(QDialog::Rejected);
+    conditionsPage_->CloseBtClick();
 }
 
 void TMSqlDlg::closeDesigner(int result)
@@ -348,8 +360,12 @@ void TMSqlDlg::BackBtnClick()
 
 bool TMSqlDlg::executeQuery()
 {
+    conditionsPage_->postCurrentRow();
     QStringList lines;
-    if (!buildStatement(lines, state_, *askTable_, [this] { BackBtnClick(); }))
+    const bool built = buildStatement(lines, state_, *askTable_, [this] { BackBtnClick(); });
+    // The builder empties the values of the kinds not chosen.
+    conditionsPage_->refreshRows();
+    if (!built)
         return false;
     std::unique_ptr<engine::sql::ResultModel> model;
     try {
@@ -397,12 +413,11 @@ void TMSqlDlg::openAskTable()
 
 void TMSqlDlg::FormShow()
 {
-    if (askTable_->isOpen())
-        askTable_->emptyTable();
+    conditionsPage_->FormShow();
     ui_->BackBtn->setEnabled(false);
 }
 
-void TMSqlDlg::SetBoxTable(const diagram::TScrollEngListBox* list)
+void TMSqlDlg::SetBoxTable(const QListWidget* list)
 {
     const DesignerDiagram::Box* box = diagram_->boxOf(list);
     if (box == nullptr)
@@ -414,10 +429,35 @@ void TMSqlDlg::SetBoxTable(const diagram::TScrollEngListBox* list)
 
 void TMSqlDlg::BoxMouseDown(diagram::TScrollEngListBox* list, Qt::MouseButton button, const QPoint& pos)
 {
+    // A row being edited is posted before a drag can begin, on any page.
+    conditionsPage_->postCurrentRow();
     if (list->itemAt(pos) != nullptr && button == Qt::LeftButton)
         SetBoxTable(list);
-    if (pageIndex() == 0 && conditionsHooks_.boxMouseDown)
-        conditionsHooks_.boxMouseDown(list, button, pos);
+}
+
+void TMSqlDlg::startFieldDrag(diagram::TScrollEngListBox* list)
+{
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    SetBoxTable(list);
+    QStringList names;
+    for (const QListWidgetItem* item : selected)
+        names << item->text();
+    auto* drag = new QDrag(list);
+    auto* data = new QMimeData;
+    data->setText(names.join(QLatin1Char('\n')));
+    drag->setMimeData(data);
+    const QPixmap cursor = selected.size() >= 2 ? chooser::multipleDragCursor() : chooser::singleDragCursor();
+    drag->setDragCursor(cursor, Qt::CopyAction);
+    drag->setDragCursor(cursor, Qt::MoveAction);
+    // The conditions page accepts a drop only from the list it knows is dragged.
+    conditionsPage_->setDraggedList(list);
+    struct ClearDragged {
+        ConditionsPage* page;
+        ~ClearDragged() { page->setDraggedList(nullptr); }
+    } clearDragged{conditionsPage_};
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void TMSqlDlg::BoxKeyPress(diagram::TScrollEngListBox* list)
@@ -425,8 +465,7 @@ void TMSqlDlg::BoxKeyPress(diagram::TScrollEngListBox* list)
     SetBoxTable(list);
     switch (pageIndex()) {
     case 0:
-        if (conditionsHooks_.boxEnter)
-            conditionsHooks_.boxEnter(list);
+        conditionsPage_->BoxKeyPress(list, QChar(13));
         break;
     case 1:
         fieldListsPage_->BoxKeyPress(list);

@@ -17,6 +17,7 @@
 #include <memory>
 
 class QAction;
+class QListWidget;
 class QTableView;
 
 namespace diagram {
@@ -37,6 +38,7 @@ class TMSqlDlg;
 
 namespace designer {
 
+class ConditionsPage;
 class DesignerDiagram;
 class FieldListsPage;
 
@@ -44,13 +46,6 @@ class FieldListsPage;
 // More than one table that the link file does not connect: the message
 // "Some of the choosen tables has no conections!" and no window.
 void OpenDesigner(const QString& alias, const QStringList& tables);
-
-// What the conditions page does with the diagram's events on page "1"; the
-// window forwards them while that page shows.
-struct ConditionsHooks {
-    std::function<void(diagram::TScrollEngListBox*, Qt::MouseButton, const QPoint&)> boxMouseDown;
-    std::function<void(diagram::TScrollEngListBox*)> boxEnter;
-};
 
 class TMSqlDlg : public QDialog {
     Q_OBJECT
@@ -85,14 +80,15 @@ public:
     // designer starts with no condition rows.
     void openAskTable();
     // SetBoxTable: Tbl names the table of the box whose field list this is.
-    void SetBoxTable(const diagram::TScrollEngListBox* list);
+    void SetBoxTable(const QListWidget* list);
     // The diagram's field list events, by page: conditions on page "1",
     // fields to view on page "2", nothing on page "3".
     void BoxMouseDown(diagram::TScrollEngListBox* list, Qt::MouseButton button, const QPoint& pos);
     void BoxKeyPress(diagram::TScrollEngListBox* list);
     void PnlDblClick(diagram::TPanelListBox* panel);
-
-    void setConditionsHooks(ConditionsHooks hooks) { conditionsHooks_ = std::move(hooks); }
+    // Drags the selected fields of a box's field list; the drop targets
+    // (AskGrid, TheFields, SortLst) take the list as the drag's source.
+    void startFieldDrag(diagram::TScrollEngListBox* list);
 
     // FormShow's work: no condition rows, "&Prev" disabled. OpenDesigner
     // runs it just before the window shows.
@@ -106,6 +102,7 @@ public:
 
     DesignerDiagram& diagram() { return *diagram_; }
     FieldListsPage& fieldListsPage() { return *fieldListsPage_; }
+    ConditionsPage& conditionsPage() { return *conditionsPage_; }
     Ui::TMSqlDlg& ui() { return *ui_; }
     // The result shown on page "3"; null before the first run and after a
     // run the engine refused.
@@ -136,7 +133,7 @@ private:
     std::unique_ptr<DesignerDiagram> diagram_;
     std::unique_ptr<FieldListsPage> fieldListsPage_;
     std::unique_ptr<engine::sql::ResultModel> resultModel_;
-    ConditionsHooks conditionsHooks_;
+    ConditionsPage* conditionsPage_ = nullptr; // a child of the window, freed first
 };
 
 } // namespace designer

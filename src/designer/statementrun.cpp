@@ -2,6 +2,7 @@
 // run with a progress dialog.
 #include "statementrun.h"
 
+#include "builder/buildselect.h"
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
 #include "engine/sql/resultmodel.h"
@@ -12,12 +13,11 @@
 
 namespace designer {
 
-bool buildStatement(QStringList& /*lines*/, const DesignerState& /*state*/, engine::Table& /*conditionRows*/,
-                    std::function<void()> /*stepBack*/)
+bool buildStatement(QStringList& lines, const DesignerState& state, engine::Table& conditionRows,
+                    std::function<void()> stepBack)
 {
-    // Temporary: builder::BuildSelect (src/builder) takes this place once the
-    // statement builder is part of the build.
-    throw engine::EngineError(QStringLiteral("The statement builder is not part of this build yet."));
+    builder::BuildInput input{state, conditionRows, std::move(stepBack)};
+    return builder::BuildSelect(lines, input);
 }
 
 std::unique_ptr<engine::sql::ResultModel> runStatement(const QStringList& lines, const QString& alias, QWidget* parent,
