@@ -369,7 +369,7 @@ bool TMSqlDlg::executeQuery()
         return false;
     std::unique_ptr<engine::sql::ResultModel> model;
     try {
-        model = runStatement(lines, state_.alias, this, progressDelayMs);
+        model = runStatement(lines, state_.alias, this, progressDelayMs_);
     } catch (const engine::CancelledError&) {
         // Stopped by the user: nothing to report, page "2" stays as it was.
         return false;
@@ -387,6 +387,9 @@ bool TMSqlDlg::executeQuery()
 
 void TMSqlDlg::setResult(std::unique_ptr<engine::sql::ResultModel> model)
 {
+    // The first rows are read at once; the grid asks for more as it scrolls.
+    if (model && model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
     ui_->DBGrid1->setModel(model.get());
     resultModel_ = std::move(model);
 }

@@ -108,8 +108,9 @@ public:
     // run the engine refused.
     engine::sql::ResultModel* resultModel() const { return resultModel_.get(); }
 
-    // How long loading and running may take before the progress dialog shows.
-    static constexpr int progressDelayMs = 400;
+    // How long loading and running may take before the progress dialog
+    // shows, in milliseconds.
+    void setProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -133,6 +134,7 @@ private:
     std::unique_ptr<DesignerDiagram> diagram_;
     std::unique_ptr<FieldListsPage> fieldListsPage_;
     std::unique_ptr<engine::sql::ResultModel> resultModel_;
+    int progressDelayMs_ = 400;
     ConditionsPage* conditionsPage_ = nullptr; // a child of the window, freed first
 };
 

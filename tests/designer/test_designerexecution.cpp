@@ -1,0 +1,260 @@
+// The query designer's execution driven through its window: "Execute&"
+// builds the statement from the state and the condition rows, runs it on
+// an alias of both table formats and shows the rows and their count; the
+// builder's refusals, the engine's errors and cancelling the progress leave
+// the pages as they were.
+#include "designerfixtures.h"
+
+#include "designer/conditionspage.h"
+#include "designer/designerwindow.h"
+#include "engine/sql/resultmodel.h"
+#include "engine/tables/table.h"
+#include "platform/modalrun.h"
+#include "support/scriptedprompter.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using designer::TMSqlDlg;
+using designerfixtures::DesignerAlias;
+
+namespace {
+
+bool runDesigner(const QStringList& tables, const std::function<void(TMSqlDlg&)>& script)
+{
+    bool shown = false;
+    platform::ScopedModalRunner runner([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TMSqlDlg&>(dialog);
+        shown = true;
+        window.show();
+        QCoreApplication::processEvents();
+        script(window);
+        const bool stillOpen = window.isVisible();
+        window.hide();
+        return stillOpen ? -1 : window.result();
+    });
+    designer::OpenDesigner(designerfixtures::alias, tables);
+    return shown;
+}
+
+template <typename T> T* child(TMSqlDlg& window, const char* name)
+{
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr)
+        qFatal("no control %s", name);
+    return found;
+}
+
+QPushButton* okButton(TMSqlDlg& window)
+{
+    return child<QPushButton>(window, "OKBtn");
+}
+
+QString numLbl(TMSqlDlg& window)
+{
+    return child<QLabel>(window, "NumLbl")->text();
+}
+
+// Goes to page "2" with these fields to view.
+void toFieldsPage(TMSqlDlg& window, const QStringList& viewFields)
+{
+    okButton(window)->click();
+    window.state().viewFields = viewFields;
+    window.showState();
+}
+
+QStringList gridColumn(TMSqlDlg& window, int column)
+{
+    QStringList texts;
+    QAbstractItemModel* model = child<QTableView>(window, "DBGrid1")->model();
+    if (model == nullptr)
+        return texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
+}
+
+// A condition row as the conditions page appends it, then shown.
+void addConditionRow(TMSqlDlg& window, const QString& field, const QString& sign, const QString& notVal)
+{
+    window.askTable().appendRecord({1, field, 1, QString(), QString(), notVal, sign, QString(), QStringLiteral("AND")});
+    window.conditionsPage().refreshRows();
+}
+
+} // namespace
+
+class TestDesignerExecution : public QObject {
+    Q_OBJECT
+
+private slots:
+    void executeShowsRowsAndCount();
+    void joinOverBothFormats();
+    void emptyResult();
+    void engineErrorLeavesPageTwo();
+    void conditionWithoutKindStepsBack();
+    void valueThatDoesNotFitStaysOnPageTwo();
+    void stepBackAndExecuteAgain();
+    void cancellingTheProgressIsSilent();
+};
+
+void TestDesignerExecution::executeShowsRowsAndCount()
+{
+    DesignerAlias fixture;
+    testsupport::ScriptedPrompter prompter;
+    const bool shown = runDesigner({"CUSTOMER"}, [&](TMSqlDlg& window) {
+        toFieldsPage(window, {R"(CUSTOMER."Name")", R"(CUSTOMER."City")"});
+        QVERIFY(okButton(window)->isEnabled());
+        okButton(window)->click();
+        QCOMPARE(prompter.texts(), QStringList());
+        QCOMPARE(window.pageIndex(), 2);
+        QCOMPARE(numLbl(window), QStringLiteral("3"));
+        QCOMPARE(gridColumn(window, 0), QStringList({"Ann", "Ben", "Dan"}));
+        QCOMPARE(okButton(window)->text(), QStringLiteral("Done&"));
+        QCOMPARE(okButton(window)->toolTip(), QStringLiteral("Done & Exit"));
+        auto* exec = child<QAction>(window, "ExecItem");
+        QCOMPARE(exec->text(), QStringLiteral("&Done"));
+        QVERIFY(child<QPushButton>(window, "BackBtn")->isEnabled());
+        exec->trigger();
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+    });
+    QVERIFY(shown);
+}
+
+void TestDesignerExecution::joinOverBothFormats()
+{
+    DesignerAlias fixture;
+    testsupport::ScriptedPrompter prompter;
+    runDesigner({"CUSTOMER", "ITEMS"}, [&](TMSqlDlg& window) {
+        QCOMPARE(window.state().tables.size(), 3); // ORDERS, a dBASE table, on the way
+        toFieldsPage(window, {R"(CUSTOMER."Name")", R"(ITEMS."Part")"});
+        window.state().sortFields = {R"(ITEMS."Part")"};
+        window.showState();
+        okButton(window)->click();
+        QCOMPARE(prompter.texts(), QStringList());
+        QCOMPARE(numLbl(window), QStringLiteral("3"));
+        QCOMPARE(gridColumn(window, 1), QStringList({"bolt", "gear", "nut"}));
+        QCOMPARE(gridColumn(window, 0), QStringList({"Ann", "Dan", "Ann"}));
+    });
+}
+
+void TestDesignerExecution::emptyResult()
+{
+    DesignerAlias fixture;
+    testsupport::ScriptedPrompter prompter;
+    runDesigner({"WIDE"}, [&](TMSqlDlg& window) {
+        toFieldsPage(window, {R"(WIDE."F0")"});
+        okButton(window)->click();
+        QCOMPARE(window.pageIndex(), 2);
+        QCOMPARE(numLbl(window), QStringLiteral("0"));
+        QVERIFY(gridColumn(window, 0).isEmpty());
+        QVERIFY(window.resultModel() != nullptr);
+    });
+}
+
+void TestDesignerExecution::engineErrorLeavesPageTwo()
+{
+    DesignerAlias fixture;
+    testsupport::ScriptedPrompter prompter;
+    runDesigner({"CUSTOMER"}, [&](TMSqlDlg& window) {
+        toFieldsPage(window, {R"(CUSTOMER."Name")"});
+        okButton(window)->click();
+        QCOMPARE(numLbl(window), QStringLiteral("3"));
+        child<QPushButton>(window, "BackBtn")->click();
+        window.state().viewFields = {R"(CUSTOMER."Nowhere")"};
+        window.showState();
+        okButton(window)->click();
+        QCOMPARE(prompter.records.size(), 1);
+        QCOMPARE(prompter.records.first().kind, platform::MessageKind::Error);
+        QCOMPARE(window.pageIndex(), 1);
+        QCOMPARE(okButton(window)->text(), QStringLiteral("Execute&"));
+        QCOMPARE(child<QAction>(window, "ExecItem")->text(), QStringLiteral("&Execute Query"));
+        QCOMPARE(numLbl(window), QStringLiteral("3"));
+        QVERIFY(window.resultModel() == nullptr);
+        QVERIFY(gridColumn(window, 0).isEmpty());
+    });
+}
+
+void TestDesignerExecution::conditionWithoutKindStepsBack()
+{
+    DesignerAlias fixture;
+    testsupport::ScriptedPrompter prompter;
+    runDesigner({"ORDERS"}, [&](TMSqlDlg& window) {
+        addConditionRow(window, R"(ORDERS."Amount")", QString(), QString());
+        toFieldsPage(window, {R"(ORDERS."OrderNo")"});
+        okButton(window)->click();
+        QCOMPARE(prompter.records.size(), 1);
+        QCOMPARE(window.pageIndex(), 0);
+        QCOMPARE(okButton(window)->text(), QStringLiteral("Next&"));
+        QCOMPARE(numLbl(window), QStringLiteral("0"));
+        QVERIFY(window.resultModel() == nullptr);
+    });
+}
+
+void TestDesignerExecution::valueThatDoesNotFitStaysOnPageTwo()
+{
+    DesignerAlias fixture;
+    testsupport::ScriptedPrompter prompter;
+    runDesigner({"ORDERS"}, [&](TMSqlDlg& window) {
+        addConditionRow(window, R"(ORDERS."Amount")", QStringLiteral("2"), QStringLiteral("lots"));
+        toFieldsPage(window, {R"(ORDERS."OrderNo")"});
+        okButton(window)->click();
+        QCOMPARE(prompter.records.size(), 1);
+        QCOMPARE(window.pageIndex(), 1);
+        QCOMPARE(okButton(window)->text(), QStringLiteral("Execute&"));
+        QVERIFY(window.resultModel() == nullptr);
+    });
+}
+
+void TestDesignerExecution::stepBackAndExecuteAgain()
+{
+    DesignerAlias fixture;
+    testsupport::ScriptedPrompter prompter;
+    runDesigner({"ORDERS"}, [&](TMSqlDlg& window) {
+        toFieldsPage(window, {R"(ORDERS."OrderNo")"});
+        okButton(window)->click();
+        QCOMPARE(numLbl(window), QStringLiteral("3"));
+        child<QPushButton>(window, "BackBtn")->click();
+        QCOMPARE(window.pageIndex(), 1);
+        QCOMPARE(okButton(window)->text(), QStringLiteral("Execute&"));
+        addConditionRow(window, R"(ORDERS."CustNo")", QStringLiteral("2"), QStringLiteral("1"));
+        okButton(window)->click();
+        QCOMPARE(prompter.texts(), QStringList());
+        QCOMPARE(window.pageIndex(), 2);
+        QCOMPARE(numLbl(window), QStringLiteral("2"));
+        QCOMPARE(gridColumn(window, 0), QStringList({"10", "11"}));
+    });
+}
+
+void TestDesignerExecution::cancellingTheProgressIsSilent()
+{
+    DesignerAlias fixture;
+    testsupport::ScriptedPrompter prompter;
+    runDesigner({"CUSTOMER", "ITEMS"}, [&](TMSqlDlg& window) {
+        toFieldsPage(window, {R"(CUSTOMER."Name")", R"(ITEMS."Part")"});
+        window.setProgressDelay(0);
+        // Cancel is pressed as soon as the progress shows.
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, &window, [&] {
+            if (auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("QueryProgress")))
+                progress->cancel();
+        });
+        cancel.start(0);
+        okButton(window)->click();
+        cancel.stop();
+        QCOMPARE(prompter.texts(), QStringList());
+        QCOMPARE(window.pageIndex(), 1);
+        QCOMPARE(okButton(window)->text(), QStringLiteral("Execute&"));
+        QCOMPARE(numLbl(window), QStringLiteral("0"));
+        QVERIFY(window.resultModel() == nullptr);
+    });
+}
+
+QTEST_MAIN(TestDesignerExecution)
+#include "test_designerexecution.moc"
