@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     }
     try {
         const QStringList names = samples::makeSampleTables(arguments[1], arguments[2]);
-        std::printf("%lld sample tables in both formats written to %s\n", static_cast<long long>(names.size()),
+        std::printf("%lld sample tables and their link file written to %s\n", static_cast<long long>(names.size()),
                     qPrintable(arguments[2]));
     } catch (const engine::EngineError& error) {
         std::fprintf(stderr, "brindor-make-samples: %s\n", qPrintable(error.message()));

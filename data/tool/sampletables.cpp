@@ -5,6 +5,8 @@
 #include "engine/dbase/dbasewriter.h"
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxtable.h"
+#include "links/linkfile.h"
+#include "links/linktext.h"
 
 #include <QDate>
 #include <QDir>
@@ -263,8 +265,9 @@ SampleTable makeSalesHistory(const SampleTable& customers, const SampleTable& pa
         const qint64 quantity = 1 + random.below(24);
         const double price = part[listPrice].toDouble();
         const double amount = qRound64(price * double(quantity) * 100.0) / 100.0;
-        table.records.append(Record{qint64(100001 + i), customer[custNo], part[partNo], employee[empNo],
-                                    first.addDays(random.below(3650)), quantity, amount, random.below(50) == 0});
+        table.records.append(Record{qint64(100001 + i), customer[custNo], part[partNo],
+                                    qint64(employee[empNo].toLongLong()), first.addDays(random.below(3650)), quantity,
+                                    amount, random.below(50) == 0});
     }
     return table;
 }
@@ -328,6 +331,41 @@ void writeParadox(const SampleTable& table, const QString& directory)
     engine::paradox::writeParadoxTable(out, layout, table.records);
 }
 
+SampleFormat formatOf(const QString& tableName)
+{
+    // The links ORDERS-EMPLOYEE and PARTS-VENDORS join a Paradox table to a
+    // dBASE one; their fields are numbers (not integers) in both sources, so
+    // both ends have one type and the link editor can work on them.
+    static const QStringList dbaseTables{QStringLiteral("VENDORS"), QStringLiteral("EMPLOYEE"),
+                                         QStringLiteral("סניפים")};
+    return dbaseTables.contains(tableName) ? SampleFormat::Dbase : SampleFormat::Paradox;
+}
+
+QString sampleFileName(const QString& tableName)
+{
+    return tableName + (formatOf(tableName) == SampleFormat::Dbase ? QStringLiteral(".DBF") : QStringLiteral(".DB"));
+}
+
+QStringList naturalLinks()
+{
+    const struct {
+        const char* first;
+        const char* second;
+        const char* field;
+    } pairs[] = {
+        {"ORDERS", "CUSTOMER", "CustNo"},   {"ORDERS", "EMPLOYEE", "EmpNo"},  {"ITEMS", "ORDERS", "OrderNo"},
+        {"ITEMS", "PARTS", "PartNo"},       {"PARTS", "VENDORS", "VendorNo"}, {"סניפים", "EMPLOYEE", "EmpNo"},
+        {"SALESHIS", "CUSTOMER", "CustNo"}, {"SALESHIS", "PARTS", "PartNo"},
+    };
+    QStringList links;
+    for (const auto& pair : pairs) {
+        const QString field = QString::fromUtf8(pair.field);
+        links << links::linkTextOf(sampleFileName(QString::fromUtf8(pair.first)), field,
+                                   sampleFileName(QString::fromUtf8(pair.second)), field);
+    }
+    return links;
+}
+
 QStringList makeSampleTables(const QString& sourceDirectory, const QString& outputDirectory)
 {
     if (!QDir().mkpath(outputDirectory))
@@ -350,10 +388,21 @@ QStringList makeSampleTables(const QString& sourceDirectory, const QString& outp
                                    byName(QStringLiteral("EMPLOYEE")), salesHistoryRows));
     QStringList names;
     for (const SampleTable& table : tables) {
-        writeDbase(table, outputDirectory);
-        writeParadox(table, outputDirectory);
+        // A table of an earlier build in the other format would be listed twice.
+        const QDir out(outputDirectory);
+        if (formatOf(table.name) == SampleFormat::Dbase) {
+            for (const char* extension : {".DB", ".MB", ".PX"})
+                removeIfThere(out.filePath(table.name + QLatin1String(extension)));
+            writeDbase(table, outputDirectory);
+        } else {
+            for (const char* extension : {".DBF", ".DBT"})
+                removeIfThere(out.filePath(table.name + QLatin1String(extension)));
+            writeParadox(table, outputDirectory);
+        }
         names.append(table.name);
     }
+    QStringList links = naturalLinks();
+    links::SaveLinksToFile(QDir(outputDirectory).filePath(QStringLiteral("DEMO.INI")), names, links);
     return names;
 }
 

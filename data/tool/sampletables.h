@@ -1,8 +1,10 @@
 // The sample tables of the DEMO alias: read from the readable CSV sources
 // in data/samples, plus one large sales history made from them by rule, and
-// written as Paradox and as dBASE tables.
+// written each in one format: some as Paradox, some as dBASE tables, so that
+// both formats meet in one query. The DEMO alias also gets its link file,
+// DEMO.INI, with the natural links between the tables.
 //
-// A source file NAME.csv makes the tables NAME.DB and NAME.DBF. Its first
+// A source file NAME.csv makes the table NAME.DB or NAME.DBF (formatOf). Its first
 // row names the fields as "Name:type[:size[:decimals]]", a leading "*"
 // marking the key fields; the types are string, integer, float, money,
 // date (YYYY-MM-DD), logical (T or F) and memo. An empty value is a blank.
@@ -34,8 +36,18 @@ int codePageFor(const SampleTable& table);
 void writeDbase(const SampleTable& table, const QString& directory);
 void writeParadox(const SampleTable& table, const QString& directory);
 
-// Every source table of `sourceDirectory` and the sales history, in both
-// formats, into `outputDirectory`; the names of the tables written.
+enum class SampleFormat { Paradox, Dbase };
+// The format the sample table is written in.
+SampleFormat formatOf(const QString& tableName);
+// The table's file name in its format (CUSTOMER.DB, ORDERS.DBF).
+QString sampleFileName(const QString& tableName);
+
+// The links between the sample tables, as the link editor writes them.
+QStringList naturalLinks();
+
+// Every source table of `sourceDirectory` and the sales history, each in its
+// format, into `outputDirectory`, with the link file DEMO.INI of their
+// natural links; the names of the tables written.
 QStringList makeSampleTables(const QString& sourceDirectory, const QString& outputDirectory);
 
 constexpr int salesHistoryRows = 120000;

@@ -1,13 +1,15 @@
 // The sample tables: made from the sources in data/samples into a scratch
-// folder, then read back in both formats and checked for what the DEMO
-// alias promises: every table twice, the same values in both, links that
-// hold, the Hebrew table, the large table, and the same bytes every run.
+// folder, then read back and checked for what the DEMO alias promises:
+// every table once, some as Paradox and some as dBASE tables, with the
+// values of its source, the link file of the natural links, links that hold,
+// the Hebrew table, the large table, and the same bytes every run.
 #include "sampletables.h"
 
 #include "engine/aliasregistry.h"
 #include "engine/dbase/dbasereader.h"
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxtable.h"
+#include "links/linkfile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -82,6 +84,8 @@ private slots:
     void initTestCase();
     void bothFormatsHoldTheSources_data();
     void bothFormatsHoldTheSources();
+    void bothFormatsMeet();
+    void linkFileHoldsTheNaturalLinks();
     void linkFieldsHold_data();
     void linkFieldsHold();
     void hebrewTable();
@@ -99,6 +103,11 @@ private:
     ReadTable paradox(const QString& name) const
     {
         return readWith(engine::paradox::openParadoxReader(QDir(out_.path()).filePath(name + QStringLiteral(".DB"))));
+    }
+    // The table in the one format it is written in.
+    ReadTable sample(const QString& name) const
+    {
+        return samples::formatOf(name) == samples::SampleFormat::Dbase ? dbase(name) : paradox(name);
     }
 
     QTemporaryDir out_;
@@ -127,27 +136,55 @@ void TestSampleTables::bothFormatsHoldTheSources()
     const samples::SampleTable source =
         samples::readCsvTable(QDir(QStringLiteral(SAMPLE_SOURCE_DIR)).filePath(name + QStringLiteral(".csv")));
     QVERIFY(!source.records.isEmpty());
-    const ReadTable fromDbase = dbase(name);
-    const ReadTable fromParadox = paradox(name);
-    QCOMPARE(fromDbase.records.size(), source.records.size());
-    QCOMPARE(fromParadox.records.size(), source.records.size());
-    QCOMPARE(fromDbase.fields.size(), source.fields.size());
-    QCOMPARE(fromParadox.fields.size(), source.fields.size());
+    // Each table is there once, in its format.
+    const bool asDbase = samples::formatOf(name) == samples::SampleFormat::Dbase;
+    QVERIFY(QFile::exists(QDir(out_.path()).filePath(samples::sampleFileName(name))));
+    QVERIFY(
+        !QFile::exists(QDir(out_.path()).filePath(name + (asDbase ? QStringLiteral(".DB") : QStringLiteral(".DBF")))));
+    const ReadTable written = sample(name);
+    QCOMPARE(written.records.size(), source.records.size());
+    QCOMPARE(written.fields.size(), source.fields.size());
     for (int f = 0; f < source.fields.size(); ++f) {
-        QCOMPARE(fromDbase.fields[f].name, source.fields[f].name);
-        QCOMPARE(fromParadox.fields[f].name, source.fields[f].name);
-        if (source.fields[f].type != FieldType::Integer && source.fields[f].type != FieldType::Currency)
-            QCOMPARE(fromParadox.fields[f].type, source.fields[f].type);
+        QCOMPARE(written.fields[f].name, source.fields[f].name);
+        if (!asDbase && source.fields[f].type != FieldType::Integer && source.fields[f].type != FieldType::Currency)
+            QCOMPARE(written.fields[f].type, source.fields[f].type);
     }
     // A keyed Paradox table is in key order; the sources are written in it.
     for (int r = 0; r < source.records.size(); ++r) {
         for (int f = 0; f < source.fields.size(); ++f) {
             const QByteArray where =
                 QStringLiteral("%1 record %2 field %3").arg(name).arg(r + 1).arg(source.fields[f].name).toUtf8();
-            QVERIFY2(comparable(fromDbase.records[r][f]) == comparable(source.records[r][f]), where + " (dBASE)");
-            QVERIFY2(comparable(fromParadox.records[r][f]) == comparable(source.records[r][f]), where + " (Paradox)");
+            QVERIFY2(comparable(written.records[r][f]) == comparable(source.records[r][f]), where);
         }
     }
+}
+
+void TestSampleTables::bothFormatsMeet()
+{
+    int dbaseTables = 0;
+    for (const QString& name : names_)
+        dbaseTables += samples::formatOf(name) == samples::SampleFormat::Dbase ? 1 : 0;
+    QVERIFY(dbaseTables > 0);
+    QVERIFY(dbaseTables < names_.size());
+}
+
+void TestSampleTables::linkFileHoldsTheNaturalLinks()
+{
+    const links::LinkFileReader reader(QDir(out_.path()).filePath(QStringLiteral("DEMO.INI")));
+    // ITEMS reaches CUSTOMER only through ORDERS.
+    const QStringList paths = reader.paths(QStringLiteral("ITEMS"), QStringLiteral("CUSTOMER"));
+    QCOMPARE(paths.size(), 1);
+    QStringList joins = links::LinkFileReader::joinTexts(paths.first());
+    joins.sort();
+    QCOMPARE(joins, QStringList({R"(CUSTOMER."CustNo"=ORDERS."CustNo")", R"(ITEMS."OrderNo"=ORDERS."OrderNo")"}));
+    // The Hebrew-named table takes part in a link.
+    const QString branches = QStringLiteral("סניפים");
+    QVERIFY(reader.hasKeys(branches));
+    QCOMPARE(links::LinkFileReader::joinTexts(reader.paths(branches, QStringLiteral("EMPLOYEE")).value(0)),
+             QStringList({QStringLiteral("EMPLOYEE.\"EmpNo\"=") + branches + QStringLiteral(".\"EmpNo\"")}));
+    // Every table of the sample has links.
+    for (const QString& name : names_)
+        QVERIFY2(reader.hasKeys(name), qPrintable(name));
 }
 
 void TestSampleTables::linkFieldsHold_data()
@@ -186,26 +223,21 @@ void TestSampleTables::linkFieldsHold()
     QFETCH(QString, table);
     QFETCH(QString, field);
     QFETCH(QString, target);
-    for (bool useDbase : {true, false}) {
-        const ReadTable from = useDbase ? dbase(table) : paradox(table);
-        const ReadTable to = useDbase ? dbase(target) : paradox(target);
-        const QSet<qint64> keys = to.values(field);
-        const QSet<qint64> links = from.values(field);
-        QVERIFY(!links.isEmpty());
-        QVERIFY2(keys.contains(links), qPrintable(table + QStringLiteral(".") + field));
-        QCOMPARE(to.fields[to.column(field)].type, from.fields[from.column(field)].type); // linkable: the same type
-    }
+    const ReadTable from = sample(table);
+    const ReadTable to = sample(target);
+    const QSet<qint64> keys = to.values(field);
+    const QSet<qint64> links = from.values(field);
+    QVERIFY(!links.isEmpty());
+    QVERIFY2(keys.contains(links), qPrintable(table + QStringLiteral(".") + field));
+    QCOMPARE(to.fields[to.column(field)].type, from.fields[from.column(field)].type); // linkable: the same type
 }
 
 void TestSampleTables::hebrewTable()
 {
     const QString name = QStringLiteral("סניפים");
-    QVERIFY(QFile::exists(QDir(out_.path()).filePath(name + QStringLiteral(".DB"))));
-    QVERIFY(QFile::exists(QDir(out_.path()).filePath(name + QStringLiteral(".DBF"))));
+    QCOMPARE(samples::formatOf(name), samples::SampleFormat::Dbase);
+    QVERIFY(!QFile::exists(QDir(out_.path()).filePath(name + QStringLiteral(".DB"))));
     QCOMPARE(engine::dbase::readDbaseHeader(QDir(out_.path()).filePath(name + QStringLiteral(".DBF"))).codePage, 1255);
-    QCOMPARE(
-        engine::paradox::readParadoxHeader(QDir(out_.path()).filePath(name + QStringLiteral(".DB"))).layout.codePage,
-        1255);
     const ReadTable table = dbase(name);
     const QString city = table.records.value(0).value(table.column(QStringLiteral("City"))).toString();
     QCOMPARE(city, QStringLiteral("חיפה"));
@@ -213,16 +245,10 @@ void TestSampleTables::hebrewTable()
 
 void TestSampleTables::salesHistory()
 {
-    const ReadTable fromDbase = dbase(QStringLiteral("SALESHIS"));
     const ReadTable fromParadox = paradox(QStringLiteral("SALESHIS"));
-    QCOMPARE(fromDbase.records.size(), samples::salesHistoryRows);
+    QCOMPARE(fromParadox.records.size(), samples::salesHistoryRows);
     QVERIFY(samples::salesHistoryRows >= 100000);
-    QCOMPARE(fromParadox.records.size(), fromDbase.records.size());
-    for (int r = 0; r < fromDbase.records.size(); r += 997) {
-        for (int f = 0; f < fromDbase.fields.size(); ++f)
-            QCOMPARE(comparable(fromParadox.records[r][f]), comparable(fromDbase.records[r][f]));
-    }
-    QCOMPARE(fromDbase.values(QStringLiteral("SaleNo")).size(), fromDbase.records.size()); // a key: no number twice
+    QCOMPARE(fromParadox.values(QStringLiteral("SaleNo")).size(), fromParadox.records.size()); // a key: no number twice
     // dates, money and logical values of the large table
     QVERIFY(fromParadox.fields[fromParadox.column(QStringLiteral("SaleDate"))].type == FieldType::Date);
     QVERIFY(fromParadox.fields[fromParadox.column(QStringLiteral("Amount"))].type == FieldType::Currency);
@@ -289,8 +315,9 @@ void TestSampleTables::demoAliasGetsTheBuiltTables()
     const QStringList built = QDir(out_.path()).entryList(QDir::Files, QDir::Name);
     QCOMPARE(QDir(path).entryList(QDir::Files, QDir::Name), built);
     QCOMPARE(
-        readWith(engine::dbase::openDbaseReader(QDir(path).filePath(QStringLiteral("SALESHIS.DBF")))).records.size(),
+        readWith(engine::paradox::openParadoxReader(QDir(path).filePath(QStringLiteral("SALESHIS.DB")))).records.size(),
         samples::salesHistoryRows);
+    QVERIFY(QFile::exists(QDir(path).filePath(QStringLiteral("DEMO.INI"))));
 }
 
 QTEST_GUILESS_MAIN(TestSampleTables)

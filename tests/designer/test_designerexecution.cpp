@@ -5,6 +5,8 @@
 // the pages as they were.
 #include "designerfixtures.h"
 
+#include "designer/designerdiagram.h"
+
 #include "designer/conditionspage.h"
 #include "designer/designerwindow.h"
 #include "engine/sql/resultmodel.h"
@@ -26,7 +28,8 @@ using designerfixtures::DesignerAlias;
 
 namespace {
 
-bool runDesigner(const QStringList& tables, const std::function<void(TMSqlDlg&)>& script)
+bool runDesigner(const QStringList& tables, const std::function<void(TMSqlDlg&)>& script,
+                 const QString& alias = designerfixtures::alias)
 {
     bool shown = false;
     platform::ScopedModalRunner runner([&](QDialog& dialog) {
@@ -39,7 +42,7 @@ bool runDesigner(const QStringList& tables, const std::function<void(TMSqlDlg&)>
         window.hide();
         return stillOpen ? -1 : window.result();
     });
-    designer::OpenDesigner(designerfixtures::alias, tables);
+    designer::OpenDesigner(alias, tables);
     return shown;
 }
 
@@ -101,6 +104,7 @@ private slots:
     void valueThatDoesNotFitStaysOnPageTwo();
     void stepBackAndExecuteAgain();
     void cancellingTheProgressIsSilent();
+    void demoAliasServesTheRoad();
 };
 
 void TestDesignerExecution::executeShowsRowsAndCount()
@@ -254,6 +258,28 @@ void TestDesignerExecution::cancellingTheProgressIsSilent()
         QCOMPARE(numLbl(window), QStringLiteral("0"));
         QVERIFY(window.resultModel() == nullptr);
     });
+}
+
+void TestDesignerExecution::demoAliasServesTheRoad()
+{
+    // The sample's link file connects CUSTOMER (Paradox) and EMPLOYEE (dBASE)
+    // through ORDERS, so the designer opens on them at once.
+    testsupport::TestEnvironment environment;
+    testsupport::ScriptedPrompter prompter;
+    const bool shown = runDesigner(
+        {"CUSTOMER", "EMPLOYEE"},
+        [&](TMSqlDlg& window) {
+            QCOMPARE(window.state().tables, QStringList({"CUSTOMER", "EMPLOYEE", "ORDERS"}));
+            QCOMPARE(window.diagram().lines().size(), 2);
+            toFieldsPage(window, {R"(CUSTOMER."Company")", R"(EMPLOYEE."LastName")"});
+            okButton(window)->click();
+            QCOMPARE(prompter.texts(), QStringList());
+            QCOMPARE(window.pageIndex(), 2);
+            QVERIFY(numLbl(window).toInt() > 0);
+            QCOMPARE(numLbl(window), QString::number(window.resultModel()->recordCount()));
+        },
+        QStringLiteral("DEMO"));
+    QVERIFY(shown);
 }
 
 QTEST_MAIN(TestDesignerExecution)

@@ -765,8 +765,9 @@ b.1=a."F5"@b."F8"
             QCOMPARE(linkfixtures::readAll(alias.linkFile()), before);
     }
 
-    // The road of a person: the DEMO alias on the main window, "&Links", a
-    // link drawn and saved, and the line there again on the next opening.
+    // The road of a person: the DEMO alias on the main window, "&Links" with
+    // the stored links of the sample drawn, one of them removed and saved,
+    // and the line gone on the next opening.
     void demoAliasFromTheMainWindow()
     {
         testsupport::TestEnvironment environment;
@@ -795,7 +796,7 @@ b.1=a."F5"@b."F8"
             return result;
         });
         script = [&](TLinkFrm& form) {
-            QVERIFY(form.lines().isEmpty());
+            QVERIFY(lineNames(form).contains(join));
             TScrollEngListBox* orders = listOf(form, QStringLiteral("ORDERS"));
             TScrollEngListBox* customer = listOf(form, QStringLiteral("CUSTOMER"));
             QVERIFY(orders != nullptr && customer != nullptr);
@@ -806,22 +807,23 @@ b.1=a."F5"@b."F8"
                               orders->visualItemRect(ordersRow.first()).center());
             QTest::mouseClick(customer->viewport(), Qt::LeftButton, {},
                               customer->visualItemRect(customerRow.first()).center());
-            QCOMPARE(lineNames(form), QStringList{join});
+            QVERIFY(!lineNames(form).contains(join));
             pressOk(form);
         };
         linksButton->click();
         QCOMPARE(openings, 1);
-        QCOMPARE(prompter.texts(), QStringList{saveQuestion});
+        QCOMPARE(prompter.texts(), QStringList{removeQuestion});
         QStringList stored;
         links::LoadLinks(QStringLiteral("DEMO"), {"CUSTOMER", "ORDERS"}, stored);
-        QCOMPARE(stored, QStringList{join});
+        QVERIFY(!stored.contains(join));
         script = [&](TLinkFrm& form) {
-            QCOMPARE(lineNames(form), QStringList{join});
+            QVERIFY(!lineNames(form).isEmpty());
+            QVERIFY(!lineNames(form).contains(join));
             pressCancel(form);
         };
         linksButton->click();
         QCOMPARE(openings, 2);
-        QCOMPARE(prompter.texts(), QStringList{saveQuestion});
+        QCOMPARE(prompter.texts(), QStringList{removeQuestion});
     }
 
     void largeAliasOpensWithEveryLine()
