@@ -5,7 +5,9 @@
 // same rows kept in an SQLite file without indexes, in the same run.
 //
 // Prints: first_run_vs_sqlite3 (loading the tables included), repeat_run_vs_sqlite3
-// (the tables already loaded), and the times behind them in milliseconds.
+// (the tables already loaded), and the times behind them in milliseconds; then
+// the same with the prefix broad_ for a statement whose conditions keep most
+// rows, so that filtering the tables as they load cannot help.
 // Every run reads all result rows, as the shell prints all of them.
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxtable.h"
@@ -162,6 +164,33 @@ const char* const sqliteStatement =
     "AND ORDERS.AMOUNT >= 100 AND ORDERS.AMOUNT <= 200 AND CUSTOMER.CITY GLOB '*fa*' "
     "ORDER BY CUSTOMER.NAME ASC;\n";
 
+// The second statement: its conditions keep most rows (nine in ten orders,
+// every city but one), so filtering the copies as they load saves little.
+const char* const broadStatement =
+    "SELECT      \r\n"
+    "CUSTOMER.\"CITY\" ,\r\n"
+    "ORDERS.\"QTY\" ,\r\n"
+    "PARTS.\"PRICE\"\r\n"
+    "FROM\r\n"
+    "CUSTOMER A\r\n"
+    ",\r\n"
+    "ORDERS B\r\n"
+    ",\r\n"
+    "PARTS C\r\n"
+    "WHERE\r\n"
+    "CUSTOMER.\"CUSTNO\"=ORDERS.\"CUSTNO\"\r\n"
+    "AND ORDERS.\"PARTNO\"=PARTS.\"PARTNO\"\r\n"
+    "And (\r\n"
+    "(ORDERS.\"AMOUNT\" >= 100)\r\n"
+    " AND \r\n"
+    "(CUSTOMER.\"CITY\" <> \"Eilat\")\r\n"
+    ")\r\n";
+
+const char* const broadSqliteStatement =
+    "SELECT CUSTOMER.CITY, ORDERS.QTY, PARTS.PRICE FROM CUSTOMER, ORDERS, PARTS "
+    "WHERE CUSTOMER.CUSTNO = ORDERS.CUSTNO AND ORDERS.PARTNO = PARTS.PARTNO "
+    "AND ORDERS.AMOUNT >= 100 AND CUSTOMER.CITY <> 'Eilat';\n";
+
 qint64 readAll(const sql::QueryResult& result)
 {
     qint64 values = 0;
@@ -171,7 +200,7 @@ qint64 readAll(const sql::QueryResult& result)
     return values;
 }
 
-double shellMilliseconds(const QString& databasePath, qint64& rows)
+double shellMilliseconds(const QString& databasePath, const char* anchorStatement, qint64& rows)
 {
     QProcess shell;
     shell.setStandardOutputFile(QStringLiteral("/dev/null"));
@@ -180,7 +209,7 @@ double shellMilliseconds(const QString& databasePath, qint64& rows)
     shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), databasePath});
     if (!shell.waitForStarted())
         throw EngineError(QStringLiteral("cannot start sqlite3 (Debian package sqlite3)"));
-    shell.write(sqliteStatement);
+    shell.write(anchorStatement);
     shell.closeWriteChannel();
     shell.waitForFinished(-1);
     const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -190,7 +219,7 @@ double shellMilliseconds(const QString& databasePath, qint64& rows)
     QProcess count;
     count.start(QStringLiteral("sqlite3"),
                 {QStringLiteral("-batch"), databasePath,
-                 QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(QString::fromLatin1(sqliteStatement).chopped(2))});
+                 QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(QString::fromLatin1(anchorStatement).chopped(2))});
     count.waitForFinished(-1);
     rows = count.readAllStandardOutput().trimmed().toLongLong();
     return elapsed;
@@ -217,38 +246,48 @@ int main(int argc, char* argv[])
         writeSqlite(databasePath, tables);
 
         const sql::DirectoryTableSource source(directory.path());
-        sql::LocalSql localSql;
-        const QString statement = QString::fromLatin1(builderStatement);
+        struct Case {
+            const char* name;
+            const char* ours;
+            const char* anchor;
+        };
+        for (const Case& bench :
+             {Case{"", builderStatement, sqliteStatement}, Case{"broad_", broadStatement, broadSqliteStatement}}) {
+            // A fresh engine each time, so the first run loads every table.
+            sql::LocalSql localSql;
+            const QString statement = QString::fromLatin1(bench.ours);
 
-        QElapsedTimer timer;
-        timer.start();
-        const auto firstResult = localSql.run(statement, source);
-        readAll(*firstResult);
-        const double first = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        const qint64 ourRows = firstResult->rowCount();
+            QElapsedTimer timer;
+            timer.start();
+            const auto firstResult = localSql.run(statement, source);
+            readAll(*firstResult);
+            const double first = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            const qint64 ourRows = firstResult->rowCount();
 
-        std::vector<double> repeats;
-        for (int i = 0; i < 3; ++i) {
-            timer.restart();
-            const auto result = localSql.run(statement, source);
-            readAll(*result);
-            repeats.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            std::vector<double> repeats;
+            for (int i = 0; i < 3; ++i) {
+                timer.restart();
+                const auto result = localSql.run(statement, source);
+                readAll(*result);
+                repeats.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            }
+            qint64 shellRows = 0;
+            std::vector<double> anchors;
+            for (int i = 0; i < 3; ++i)
+                anchors.push_back(shellMilliseconds(databasePath, bench.anchor, shellRows));
+            if (shellRows != ourRows)
+                throw EngineError(QStringLiteral("the local SQL gave %1 rows, sqlite3 %2").arg(ourRows).arg(shellRows));
+
+            const double anchor = median(anchors);
+            const double repeat = median(repeats);
+            std::printf("%sresult_rows: %lld\n", bench.name, static_cast<long long>(ourRows));
+            std::printf("%sfirst_run_ms: %.1f\n", bench.name, first);
+            std::printf("%srepeat_run_ms: %.1f\n", bench.name, repeat);
+            std::printf("%ssqlite3_shell_ms: %.1f\n", bench.name, anchor);
+            std::printf("%sfirst_run_vs_sqlite3: %.2f\n", bench.name, first / anchor);
+            std::printf("%srepeat_run_vs_sqlite3: %.2f\n", bench.name, repeat / anchor);
+            std::fflush(stdout);
         }
-        qint64 shellRows = 0;
-        std::vector<double> anchors;
-        for (int i = 0; i < 3; ++i)
-            anchors.push_back(shellMilliseconds(databasePath, shellRows));
-        if (shellRows != ourRows)
-            throw EngineError(QStringLiteral("the local SQL gave %1 rows, sqlite3 %2").arg(ourRows).arg(shellRows));
-
-        const double anchor = median(anchors);
-        const double repeat = median(repeats);
-        std::printf("result_rows: %lld\n", static_cast<long long>(ourRows));
-        std::printf("first_run_ms: %.1f\n", first);
-        std::printf("repeat_run_ms: %.1f\n", repeat);
-        std::printf("sqlite3_shell_ms: %.1f\n", anchor);
-        std::printf("first_run_vs_sqlite3: %.2f\n", first / anchor);
-        std::printf("repeat_run_vs_sqlite3: %.2f\n", repeat / anchor);
         return 0;
     } catch (const EngineError& e) {
         std::fprintf(stderr, "bench_query: %s\n", e.message().toLocal8Bit().constData());

@@ -3,6 +3,7 @@
 #include "localsql.h"
 
 #include "likematcher.h"
+#include "loadplan.h"
 #include "sqlcompiler.h"
 #include "sqlitedatabase.h"
 #include "sqltranslator.h"
@@ -26,13 +27,25 @@ int LocalSql::tableLoads() const
     return store_->loadCount();
 }
 
+int LocalSql::tableCopies() const
+{
+    return store_->copyCount();
+}
+
+void LocalSql::setCopyMemoryBound(qint64 bytes)
+{
+    store_->setMemoryBound(bytes);
+}
+
 std::shared_ptr<QueryResult> LocalSql::run(const QString& statement, const TableSource& source,
                                            const ProgressCallback& progress)
 {
     const CompiledStatement compiled = compileStatement(statement, source);
+    const std::vector<TableLoad> loads = planLoads(compiled);
+    store_->beginStatement();
     std::vector<QString> storedNames;
-    for (const BoundTable& table : compiled.tables)
-        storedNames.push_back(store_->ensureLoaded(table.source, progress));
+    for (size_t i = 0; i < compiled.tables.size(); ++i)
+        storedNames.push_back(store_->ensureLoaded(compiled.tables[i].source, loads[i], progress));
     const TranslatedQuery query = translateStatement(compiled, storedNames);
 
     const QString resultName = QStringLiteral("r%1").arg(nextResult_++);

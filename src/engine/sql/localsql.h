@@ -1,7 +1,8 @@
 // The engine's local SQL: runs one SELECT statement over the tables of a
 // source (an alias's directory, or tables in memory) and answers an open
-// result. It keeps its SQLite copies of the tables between runs, so running
-// again over unchanged tables loads nothing.
+// result. It keeps its SQLite copies of the tables between runs (only the
+// fields and, where a table is filtered by conditions of its own, the rows a
+// statement uses), so running again over unchanged tables loads nothing.
 //
 // Statement text is parsed, checked and translated by the passes of
 // sqlcompiler.h and sqltranslator.h; only a SELECT is ever run. A LocalSql
@@ -36,8 +37,13 @@ public:
     std::shared_ptr<QueryResult> runOnAlias(const QString& statement, const QString& alias,
                                             const ProgressCallback& progress = {});
 
-    // How many table copies were loaded so far.
+    // How many table copies were loaded so far, and how many are kept.
     int tableLoads() const;
+    int tableCopies() const;
+
+    // The memory the kept copies may take, about; past it the least
+    // recently used copies are dropped.
+    void setCopyMemoryBound(qint64 bytes);
 
 private:
     std::shared_ptr<SqliteDatabase> database_;

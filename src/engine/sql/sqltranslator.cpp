@@ -3,6 +3,7 @@
 
 #include "sqlitedatabase.h"
 #include "sqllexer.h"
+#include "syntaxwalk.h"
 
 #include "engine/engineerror.h"
 
@@ -17,6 +18,25 @@ constexpr int maximumRun = 64;
 
 // SQLite's limit on the tables of a join.
 constexpr int maximumTables = 64;
+
+// A LIKE pattern as a GLOB pattern: % and _ become * and ?, and GLOB's own
+// wildcards stand for themselves in brackets.
+QString globPattern(const QString& like)
+{
+    QString glob;
+    glob.reserve(like.size() + 8);
+    for (const QChar c : like) {
+        if (c == QLatin1Char('%'))
+            glob += QLatin1Char('*');
+        else if (c == QLatin1Char('_'))
+            glob += QLatin1Char('?');
+        else if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+            glob += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            glob += c;
+    }
+    return glob;
+}
 
 class Translator {
 public:
@@ -57,8 +77,17 @@ public:
         return std::move(result_);
     }
 
-private:
+    TranslatedCondition condition(const std::vector<const Expr*>& terms)
+    {
+        QStringList written;
+        for (const Expr* term : terms)
+            written << expression(*term);
+        return TranslatedCondition{joinRuns(written, QStringLiteral(" AND ")), std::move(result_.parameters)};
+    }
+
     static QString tableAlias(int index) { return quoteIdentifier(QStringLiteral("s%1").arg(index)); }
+
+private:
     static QString resultName(int index) { return quoteIdentifier(QStringLiteral("r%1").arg(index)); }
 
     QString column(int table, int field) const
@@ -157,7 +186,11 @@ private:
         for (const Expr* term : terms)
             written << expression(*term);
         nesting_ -= layers;
-        const QString op = expr.kind == ExprKind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+        return joinRuns(written, expr.kind == ExprKind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
+    }
+
+    static QString joinRuns(QStringList written, const QString& op)
+    {
         while (written.size() > maximumRun) {
             QStringList runs;
             for (qsizetype i = 0; i < written.size(); i += maximumRun)
@@ -206,8 +239,15 @@ private:
         }
         case ExprKind::Like: {
             const QString value = expression(*expr.args[0]);
-            const QString pattern = expression(*expr.args[1]);
-            return QStringLiteral("(%1%2(%3, %4))").arg(negation, QLatin1String(likeFunctionName), pattern, value);
+            // On a text, SQLite's GLOB has the engine's LIKE: case-sensitive,
+            // one character for one, no escape; a number keeps the engine's
+            // own matcher, which reads it in the engine's digits.
+            const Expr& pattern = *expr.args[1];
+            if (expr.args[0]->valueKind == ValueKind::Text && isLiteral(pattern) && pattern.kind != ExprKind::Null)
+                return QStringLiteral("(%1 %2GLOB %3)")
+                    .arg(value, negation, parameter(globPattern(pattern.storedValue.toString())));
+            const QString written = expression(pattern);
+            return QStringLiteral("(%1%2(%3, %4))").arg(negation, QLatin1String(likeFunctionName), written, value);
         }
         case ExprKind::Between: {
             const QString value = expression(*expr.args[0]);
@@ -253,6 +293,17 @@ QString storedColumnName(int fieldIndex)
 TranslatedQuery translateStatement(const CompiledStatement& compiled, const std::vector<QString>& storedTableNames)
 {
     return Translator(compiled, storedTableNames).run();
+}
+
+TranslatedCondition translateCondition(const CompiledStatement& compiled, const std::vector<const Expr*>& terms)
+{
+    const std::vector<QString> noTables;
+    return Translator(compiled, noTables).condition(terms);
+}
+
+QString loadAlias(int tableIndex)
+{
+    return Translator::tableAlias(tableIndex);
 }
 
 } // namespace engine::sql

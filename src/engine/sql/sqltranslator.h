@@ -27,6 +27,19 @@ struct TranslatedQuery {
 // The stored name of a table's copy, by its FROM position.
 TranslatedQuery translateStatement(const CompiledStatement& compiled, const std::vector<QString>& storedTableNames);
 
+struct TranslatedCondition {
+    QString sql; // over "s<table>"."c<field>", the names translateStatement gives them
+    QList<QVariant> parameters; // bound as ?1, ?2, ... in this order
+};
+
+// Conditions of the statement joined by AND, written exactly as
+// translateStatement writes them, for the load of one table's copy.
+TranslatedCondition translateCondition(const CompiledStatement& compiled, const std::vector<const Expr*>& terms);
+
+// The quoted name by which the statement and its conditions call the table
+// of that FROM position ("s2").
+QString loadAlias(int tableIndex);
+
 // The stored column name of a table's field by its position.
 QString storedColumnName(int fieldIndex);
 

@@ -1,12 +1,15 @@
-// Copies tables into the engine's database, once per change of the source.
+// Copies tables into the engine's database; see tablestore.h.
 #include "tablestore.h"
 
 #include "sqltranslator.h"
 #include "sqlvalues.h"
+#include "valuebinder.h"
 
 #include "engine/engineerror.h"
 
 #include <QStringList>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <vector>
@@ -17,48 +20,139 @@ namespace {
 // How often, in records, a load reports its progress.
 constexpr qint64 progressInterval = 4096;
 
-} // namespace
-
-QString TableStore::ensureLoaded(const SourceTable& table, const ProgressCallback& progress)
-{
-    const auto existing = copies_.constFind(table.key);
-    if (existing != copies_.constEnd() && existing->stamp == table.stamp)
-        return existing->storedName;
-    if (existing != copies_.constEnd()) {
-        database_.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(existing->storedName)));
-        copies_.remove(table.key);
-    }
-    const QString storedName = QStringLiteral("t%1").arg(nextTable_++);
-    load(table, storedName, progress);
-    copies_.insert(table.key, Copy{storedName, table.stamp});
-    ++loads_;
-    return storedName;
-}
-
-namespace {
-
 // Rows go in by many a statement: one statement step costs about as much
 // as the rows it carries, so batches of rows load several times faster.
 constexpr int rowsPerInsert = 64;
 constexpr int maximumParameters = 32000; // below SQLite's 32766
 
-QString insertStatement(const QString& storedName, int fieldCount, int rows)
+bool sameParameters(const QList<QVariant>& a, const QList<QVariant>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].typeId() != b[i].typeId() || a[i] != b[i])
+            return false;
+    return true;
+}
+
+QString copyKey(const SourceTable& table, const TableLoad& load)
+{
+    QString key = table.key + QLatin1Char('\n') + table.stamp + QLatin1Char('\n');
+    for (const int field : load.fields)
+        key += QString::number(field) + QLatin1Char(',');
+    key += QLatin1Char('\n') + load.condition + QLatin1Char('\n');
+    for (const QVariant& value : load.parameters) {
+        const QString text = value.toString();
+        key += QStringLiteral("%1:%2:").arg(value.typeId()).arg(text.size()) + text;
+    }
+    return key;
+}
+
+// INSERT of `rows` rows whose values are the parameters after the
+// condition's; with a condition, only the rows that pass it go in.
+QString insertStatement(const QString& storedName, const TableLoad& load, int valueCount, int rows)
 {
     QStringList rowTexts;
-    int parameter = 1;
+    int parameter = static_cast<int>(load.parameters.size()) + 1;
     for (int row = 0; row < rows; ++row) {
         QStringList placeholders;
-        for (int i = 0; i < fieldCount; ++i)
+        for (int i = 0; i < valueCount; ++i)
             placeholders << QStringLiteral("?%1").arg(parameter++);
         rowTexts << QLatin1Char('(') + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
-    return QStringLiteral("INSERT INTO %1 VALUES %2")
-        .arg(quoteIdentifier(storedName), rowTexts.join(QStringLiteral(", ")));
+    const QString values = QStringLiteral("VALUES ") + rowTexts.join(QStringLiteral(", "));
+    if (load.condition.isEmpty())
+        return QStringLiteral("INSERT INTO %1 %2").arg(quoteIdentifier(storedName), values);
+    // The condition reads the row under the names the statement gives it.
+    QStringList columns;
+    for (size_t i = 0; i < load.fields.size(); ++i)
+        columns << QStringLiteral("column%1 AS %2").arg(i + 1).arg(quoteIdentifier(storedColumnName(load.fields[i])));
+    return QStringLiteral("INSERT INTO %1 SELECT * FROM (SELECT %2 FROM (%3)) AS %4 WHERE %5")
+        .arg(quoteIdentifier(storedName), columns.join(QStringLiteral(", ")), values, loadAlias(load.tableIndex),
+             load.condition);
 }
 
 } // namespace
 
-void TableStore::load(const SourceTable& table, const QString& storedName, const ProgressCallback& progress)
+const TableStore::Copy* TableStore::reusable(const SourceTable& table, const TableLoad& load) const
+{
+    const Copy* best = nullptr;
+    for (const Copy& copy : copies_) {
+        if (copy.sourceKey != table.key || copy.stamp != table.stamp)
+            continue;
+        // A copy of every row serves any condition, as the statement keeps its conditions.
+        if (!copy.condition.isEmpty() &&
+            (copy.condition != load.condition || !sameParameters(copy.parameters, load.parameters)))
+            continue;
+        if (!std::includes(copy.fields.begin(), copy.fields.end(), load.fields.begin(), load.fields.end()))
+            continue;
+        if (!best || copy.bytes < best->bytes)
+            best = &copy;
+    }
+    return best;
+}
+
+QString TableStore::ensureLoaded(const SourceTable& table, const TableLoad& load, const ProgressCallback& progress)
+{
+    // Copies of an earlier state of the table serve no statement again.
+    QStringList stale;
+    for (auto it = copies_.cbegin(); it != copies_.cend(); ++it)
+        if (it->sourceKey == table.key && it->stamp != table.stamp)
+            stale << it.key();
+    for (const QString& key : stale)
+        drop(key);
+
+    const QString key = copyKey(table, load);
+    auto exact = copies_.find(key);
+    if (exact != copies_.end()) {
+        exact->lastUse = clock_;
+        return exact->storedName;
+    }
+    if (const Copy* found = reusable(table, load)) {
+        copies_[copyKey(table, TableLoad{load.tableIndex, found->fields, found->condition, found->parameters})]
+            .lastUse = clock_;
+        return found->storedName;
+    }
+    const QString storedName = QStringLiteral("t%1").arg(nextTable_++);
+    const qint64 bytes = this->load(table, load, storedName, progress);
+    copies_.insert(
+        key, Copy{storedName, table.key, table.stamp, load.fields, load.condition, load.parameters, bytes, clock_});
+    memoryUsed_ += bytes;
+    ++loads_;
+    keepWithinBound();
+    return storedName;
+}
+
+void TableStore::drop(const QString& key)
+{
+    const auto it = copies_.find(key);
+    if (it == copies_.end())
+        return;
+    database_.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(it->storedName)));
+    memoryUsed_ -= it->bytes;
+    copies_.erase(it);
+}
+
+void TableStore::keepWithinBound()
+{
+    while (memoryUsed_ > memoryBound_) {
+        QString oldest;
+        quint64 oldestUse = clock_;
+        for (auto it = copies_.cbegin(); it != copies_.cend(); ++it) {
+            if (it->lastUse < oldestUse) {
+                oldestUse = it->lastUse;
+                oldest = it.key();
+            }
+        }
+        // The copies of the running statement stay, whatever they take.
+        if (oldest.isEmpty())
+            return;
+        drop(oldest);
+    }
+}
+
+qint64 TableStore::load(const SourceTable& table, const TableLoad& load, const QString& storedName,
+                        const ProgressCallback& progress)
 {
     std::unique_ptr<TableReader> reader = table.openReader();
     const QList<FieldInfo>& fields = table.fields;
@@ -66,58 +160,77 @@ void TableStore::load(const SourceTable& table, const QString& storedName, const
         throw EngineError(QStringLiteral("The table %1 changed while it was read").arg(table.name));
 
     QStringList columns;
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        columns << quoteIdentifier(storedColumnName(static_cast<int>(i))) + QLatin1Char(' ') +
-                storageTypeName(fields[i].type);
-    // A table without fields still has its rows; they are kept with no value.
+    std::vector<ValueBinder> binders;
+    for (const int field : load.fields) {
+        columns << quoteIdentifier(storedColumnName(field)) + QLatin1Char(' ') + storageTypeName(fields[field].type);
+        binders.emplace_back(fields[field].type);
+    }
+    // A copy of no field still has its rows; they are kept with no value.
     const bool noFields = columns.isEmpty();
     if (noFields)
         columns << QStringLiteral("\"none\"");
-    const int fieldCount = static_cast<int>(columns.size());
-    const int batchRows = std::max(1, std::min(rowsPerInsert, maximumParameters / fieldCount));
+    const int valueCount = static_cast<int>(columns.size());
+    const int conditionCount = static_cast<int>(load.parameters.size());
+    const int batchRows = std::max(1, std::min(rowsPerInsert, (maximumParameters - conditionCount) / valueCount));
 
     SqliteTransaction transaction(database_);
     database_.execute(
         QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(storedName), columns.join(QStringLiteral(", "))));
-    SqliteStatement batchInsert = database_.prepare(insertStatement(storedName, fieldCount, batchRows));
-    SqliteStatement singleInsert = database_.prepare(insertStatement(storedName, fieldCount, 1));
+    SqliteStatement batchInsert = database_.prepare(insertStatement(storedName, load, valueCount, batchRows));
+    SqliteStatement singleInsert = database_.prepare(insertStatement(storedName, load, valueCount, 1));
+    // The condition's values stay bound; only the rows' change.
+    for (int i = 0; i < conditionCount; ++i) {
+        batchInsert.bind(i + 1, load.parameters[i]);
+        singleInsert.bind(i + 1, load.parameters[i]);
+    }
     QueryProgress report{QueryProgress::Stage::Loading, table.name, 0, reader->recordCount()};
     if (progress && !progress(report))
         throw CancelledError();
 
-    auto bindRecord = [&](SqliteStatement& statement, int row, const Record& record) {
-        const int first = row * fieldCount + 1;
+    sqlite3* handle = database_.handle();
+    const auto bindRecord = [&](SqliteStatement& statement, int row, const Record& record) {
+        const int first = conditionCount + row * valueCount + 1;
         if (noFields) {
-            statement.bind(first, QVariant());
-            return;
+            sqlite3_bind_null(statement.handle(), first);
+            return qint64(0);
         }
-        for (int i = 0; i < fieldCount; ++i)
-            statement.bind(first + i, i < record.size() ? toStorage(record[i], fields[i].type) : QVariant());
+        qint64 bytes = 0;
+        for (int i = 0; i < valueCount; ++i) {
+            const int field = load.fields[i];
+            bytes += field < record.size() ? binders[i].bind(statement.handle(), first + i, record[field])
+                                           : binders[i].bind(statement.handle(), first + i, QVariant());
+        }
+        return bytes;
     };
-    Record record;
+    const auto insert = [&](SqliteStatement& statement, qint64 boundBytes, int rows) {
+        statement.step();
+        sqlite3_reset(statement.handle());
+        // Only the rows that went in take room, the size of a row's values about.
+        return boundBytes * sqlite3_changes(handle) / rows;
+    };
+    // The records of a batch stay as read until it is inserted: their texts are bound in place.
+    std::vector<Record> batch(static_cast<size_t>(batchRows));
+    qint64 stored = 0;
+    qint64 batchBytes = 0;
     int pending = 0;
-    std::vector<Record> tail; // the rows of an unfinished batch, for the single-row statement
-    while (reader->next(record)) {
-        bindRecord(batchInsert, pending, record);
-        tail.push_back(record);
+    while (reader->next(batch[pending])) {
+        batchBytes += bindRecord(batchInsert, pending, batch[pending]) + 16;
         if (++pending == batchRows) {
-            batchInsert.step();
-            batchInsert.reset();
+            stored += insert(batchInsert, batchBytes, batchRows);
             pending = 0;
-            tail.clear();
+            batchBytes = 0;
         }
         if (++report.done % progressInterval == 0 && progress && !progress(report))
             throw CancelledError();
     }
-    batchInsert.reset();
-    for (const Record& left : tail) {
-        bindRecord(singleInsert, 0, left);
-        singleInsert.step();
-        singleInsert.reset();
+    for (int row = 0; row < pending; ++row) {
+        const qint64 bytes = bindRecord(singleInsert, 0, batch[row]) + 16;
+        stored += insert(singleInsert, bytes, 1);
     }
     if (progress && !progress(report))
         throw CancelledError();
     transaction.commit();
+    return stored;
 }
 
 } // namespace engine::sql

@@ -1,8 +1,13 @@
-// The engine's SQLite copies of the tables a statement reads. A table is
-// copied once and used again while its source stamp (for a file: its
-// FileStamp) is unchanged; a changed table is copied afresh.
+// The engine's SQLite copies of the tables statements read. A copy holds the
+// fields a statement uses and, where the statement filters a table by
+// conditions of its own, only the rows that pass them. A copy serves again
+// while its table's stamp (for a file: its FileStamp) is unchanged, for any statement whose fields it
+// holds and whose pushed conditions are the same (or that needs none of a
+// full copy); a changed table is copied afresh. The copies together stay
+// within a memory bound, the least recently used dropped first.
 #pragma once
 
+#include "loadplan.h"
 #include "queryprogress.h"
 #include "sqlitedatabase.h"
 #include "tablesource.h"
@@ -14,26 +19,53 @@ namespace engine::sql {
 
 class TableStore {
 public:
-    explicit TableStore(SqliteDatabase& database) : database_(database) { }
+    // 512 MiB of copies, about, before the least recently used go.
+    static constexpr qint64 defaultMemoryBound = qint64(512) << 20;
 
-    // The stored name of the table's copy, loading it first when it is new
-    // or changed. Throws CancelledError when progress answers false; a table
+    explicit TableStore(SqliteDatabase& database, qint64 memoryBound = defaultMemoryBound)
+        : database_(database), memoryBound_(memoryBound)
+    {
+    }
+
+    // Starts the loads of one statement: the copies it uses are not dropped
+    // for the bound until the next statement starts.
+    void beginStatement() { ++clock_; }
+
+    // The stored name of a copy for the load, loading it first when there
+    // is none. Throws CancelledError when progress answers false; a copy
     // whose load was stopped or failed is not kept.
-    QString ensureLoaded(const SourceTable& table, const ProgressCallback& progress);
+    QString ensureLoaded(const SourceTable& table, const TableLoad& load, const ProgressCallback& progress);
 
-    // How many times a table was copied in; lets tests see the reuse.
+    void setMemoryBound(qint64 bytes) { memoryBound_ = bytes; }
+    // How many times a copy was made; lets tests see the reuse.
     int loadCount() const { return loads_; }
+    // How many copies are kept, and their bytes, about.
+    int copyCount() const { return static_cast<int>(copies_.size()); }
+    qint64 memoryUsed() const { return memoryUsed_; }
 
 private:
     struct Copy {
         QString storedName;
+        QString sourceKey;
         QString stamp;
+        std::vector<int> fields;
+        QString condition;
+        QList<QVariant> parameters;
+        qint64 bytes = 0;
+        quint64 lastUse = 0;
     };
 
-    void load(const SourceTable& table, const QString& storedName, const ProgressCallback& progress);
+    const Copy* reusable(const SourceTable& table, const TableLoad& load) const;
+    qint64 load(const SourceTable& table, const TableLoad& load, const QString& storedName,
+                const ProgressCallback& progress);
+    void drop(const QString& key);
+    void keepWithinBound();
 
     SqliteDatabase& database_;
-    QHash<QString, Copy> copies_; // by source key
+    qint64 memoryBound_;
+    QHash<QString, Copy> copies_; // by a key of source, stamp, fields and condition
+    qint64 memoryUsed_ = 0;
+    quint64 clock_ = 0;
     int nextTable_ = 0;
     int loads_ = 0;
 };

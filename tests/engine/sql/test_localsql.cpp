@@ -197,6 +197,48 @@ void TestLocalSql::statements_data()
     rows("containing on money",
          QStringLiteral("SELECT MEASURES.\"NO\" FROM MEASURES WHERE MEASURES.\"PRICE\" LIKE '0.000%'"), {"1"});
 
+    // Conditions of one table filter its copy as it loads; these must not change a result.
+    rows("the same table twice, each with its own condition",
+         QStringLiteral("SELECT A.\"NAME\", B.\"NAME\" FROM CUSTOMER A, CUSTOMER B WHERE A.\"CUSTNO\" = 1 AND "
+                        "B.\"CUSTNO\" = 2"),
+         {"Cohen|Levi"});
+    rows("the same table twice, a condition on one",
+         QStringLiteral("SELECT A.\"CUSTNO\", B.\"CUSTNO\" FROM CUSTOMER A, CUSTOMER B WHERE A.\"CUSTNO\" = 4 "
+                        "ORDER BY 2"),
+         {"4|1", "4|2", "4|3", "4|4"});
+    rows("OR across tables",
+         QStringLiteral("SELECT O.\"ORDERNO\" FROM ORDERS O, PARTS P WHERE O.\"PARTNO\" = P.\"PARTNO\" AND "
+                        "(O.\"QTY\" > 100 OR P.\"DESCR\" = 'Nut') ORDER BY 1"),
+         {"11", "13", "14"});
+    rows("IS NULL on a LEFT JOIN's right table",
+         QStringLiteral("SELECT A.\"NAME\", B.\"ORDERNO\" FROM CUSTOMER A LEFT JOIN ORDERS B ON A.\"CUSTNO\" = "
+                        "B.\"CUSTNO\" WHERE B.\"QTY\" IS NULL"),
+         {"O'Brien|"});
+    rows("a condition on a LEFT JOIN's right table",
+         QStringLiteral("SELECT A.\"NAME\", B.\"ORDERNO\" FROM CUSTOMER A LEFT JOIN ORDERS B ON A.\"CUSTNO\" = "
+                        "B.\"CUSTNO\" WHERE B.\"QTY\" > 100 OR B.\"QTY\" IS NULL ORDER BY 1"),
+         {"O'Brien|", "levin|13"});
+    rows("a condition on a LEFT JOIN's left table",
+         QStringLiteral("SELECT A.\"NAME\", B.\"ORDERNO\" FROM CUSTOMER A LEFT JOIN ORDERS B ON A.\"CUSTNO\" = "
+                        "B.\"CUSTNO\" AND B.\"QTY\" > 100 WHERE A.\"CUSTNO\" >= 3 ORDER BY 1"),
+         {"O'Brien|", "levin|13"});
+    rows("a condition on a table joined after a LEFT JOIN",
+         QStringLiteral("SELECT A.\"NAME\", P.\"DESCR\" FROM CUSTOMER A LEFT JOIN ORDERS B ON A.\"CUSTNO\" = "
+                        "B.\"CUSTNO\" JOIN PARTS P ON P.\"PARTNO\" = B.\"PARTNO\" WHERE P.\"PRICE\" > 100"),
+         {"levin|Gear"});
+    for (const char* pattern : {"*", "Coh?n", "[C]ohen", "%[%", "C*"})
+        rows(QByteArray("GLOB's wildcards are plain characters to LIKE: ").append(pattern).constData(),
+             QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"NAME\" LIKE '%1'")
+                 .arg(QLatin1String(pattern)),
+             {});
+    rows("NOT LIKE on a text",
+         QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"CITY\" NOT "
+                        "LIKE '%fa' ORDER BY 1"),
+         {"Levi"});
+    rows("LIKE with a field as its pattern",
+         QStringLiteral("SELECT A.\"NAME\" FROM CUSTOMER A, CUSTOMER B WHERE A.\"NAME\" LIKE B.\"NAME\" ORDER BY 1"),
+         {"Cohen", "Levi", "O'Brien", "levin"});
+
     // Qualifiers, case, literals.
     rows("qualified by letter and by name in one statement",
          lines({"SELECT A.\"NAME\"", "FROM CUSTOMER A", "WHERE CUSTOMER.\"CUSTNO\" = 3"}), {"levin"});

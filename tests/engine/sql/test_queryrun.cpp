@@ -47,6 +47,8 @@ private slots:
     void unchangedTablesAreNotLoadedAgain();
     void changedTableIsLoadedAfresh();
     void changedFileIsLoadedAfresh();
+    void copiesKeyedByTheirCondition();
+    void copiesStayWithinTheMemoryBound();
     void tableFilesByAnyCaseAndExtension_data();
     void tableFilesByAnyCaseAndExtension();
     void cancelWhileLoading();
@@ -93,10 +95,15 @@ void TestQueryRun::unchangedTablesAreNotLoadedAgain()
     MemoryTableSource source;
     setNumbers(source, 10);
     LocalSql sql;
-    QCOMPARE(sql.run(QStringLiteral("SELECT COUNT(*) FROM NUMBERS"), source)->readRows(0, 1).at(0).at(0),
-             QVariant(qint64(10)));
-    sql.run(QStringLiteral("SELECT N FROM NUMBERS WHERE N > 5"), source);
+    const QString statement = QStringLiteral("SELECT N FROM NUMBERS WHERE N > 5");
+    QCOMPARE(sql.run(statement, source)->rowCount(), qint64(5));
+    QCOMPARE(sql.run(statement, source)->rowCount(), qint64(5));
     QCOMPARE(sql.tableLoads(), 1);
+    // A copy of every row and field serves any statement over the table.
+    QCOMPARE(sql.run(QStringLiteral("SELECT * FROM NUMBERS"), source)->rowCount(), qint64(10));
+    QCOMPARE(sql.run(QStringLiteral("SELECT KIND FROM NUMBERS WHERE N = 2"), source)->readRows(0, 1),
+             QList<Record>{Record{QStringLiteral("even")}});
+    QCOMPARE(sql.tableLoads(), 2);
 }
 
 void TestQueryRun::changedTableIsLoadedAfresh()
@@ -136,6 +143,59 @@ void TestQueryRun::changedFileIsLoadedAfresh()
     writeNumbersFile(directory, 4); // a new size and time: another table
     QCOMPARE(sql.run(statement, source)->readRows(0, 1).at(0).at(0).toLongLong(), qint64(10));
     QCOMPARE(sql.tableLoads(), 2);
+    // A copy filtered by a condition is no more reused once the file changed.
+    const QString filtered = QStringLiteral("SELECT SUM(N) FROM NUMBERS WHERE N >= 3");
+    QCOMPARE(sql.run(filtered, source)->readRows(0, 1).at(0).at(0).toLongLong(), qint64(7));
+    writeNumbersFile(directory, 5);
+    QCOMPARE(sql.run(filtered, source)->readRows(0, 1).at(0).at(0).toLongLong(), qint64(12));
+    QCOMPARE(sql.tableCopies(), 1);
+}
+
+void TestQueryRun::copiesKeyedByTheirCondition()
+{
+    MemoryTableSource source;
+    setNumbers(source, 100);
+    LocalSql sql;
+    const auto count = [&](const QString& statement) { return sql.run(statement, source)->rowCount(); };
+    QCOMPARE(count(QStringLiteral("SELECT N FROM NUMBERS WHERE N <= 10")), qint64(10));
+    QCOMPARE(count(QStringLiteral("SELECT N FROM NUMBERS WHERE N <= 20")), qint64(20));
+    QCOMPARE(count(QStringLiteral("SELECT N FROM NUMBERS WHERE N <= 10")), qint64(10));
+    QCOMPARE(count(QStringLiteral("SELECT N FROM NUMBERS WHERE N <= 10.0")), qint64(10));
+    QCOMPARE(count(QStringLiteral("SELECT N FROM NUMBERS WHERE KIND = 'odd' AND N <= 10")), qint64(5));
+    QCOMPARE(count(QStringLiteral("SELECT KIND FROM NUMBERS WHERE N <= 10")), qint64(10));
+    QCOMPARE(sql.tableLoads(), 5);
+}
+
+void TestQueryRun::copiesStayWithinTheMemoryBound()
+{
+    MemoryTableSource source;
+    setNumbers(source, 1000);
+    LocalSql sql;
+    sql.setCopyMemoryBound(1); // every copy is over it: only the running statement's stay
+    const QString first = QStringLiteral("SELECT A.N FROM NUMBERS A, NUMBERS B WHERE A.N = B.N AND B.N <= 3");
+    QCOMPARE(sql.run(first, source)->rowCount(), qint64(3));
+    QCOMPARE(sql.tableLoads(), 1); // B is served by A's copy of every row
+    QCOMPARE(sql.run(QStringLiteral("SELECT KIND FROM NUMBERS WHERE N = 7"), source)->rowCount(), qint64(1));
+    QCOMPARE(sql.tableCopies(), 1);
+    QCOMPARE(sql.run(first, source)->rowCount(), qint64(3));
+    QCOMPARE(sql.tableLoads(), 3);
+    QCOMPARE(sql.tableCopies(), 1);
+
+    // Within a bound the least recently used copy goes first.
+    LocalSql bounded;
+    const auto run = [&](const char* statement) { return bounded.run(QString::fromLatin1(statement), source); };
+    run("SELECT N FROM NUMBERS WHERE N <= 500");
+    const qint64 one = 500 * 24;
+    bounded.setCopyMemoryBound(2 * one + one / 2);
+    run("SELECT N FROM NUMBERS WHERE N > 500");
+    run("SELECT N FROM NUMBERS WHERE N <= 500"); // used again: the newest
+    run("SELECT N FROM NUMBERS WHERE N >= 501"); // the third: one copy must go
+    QCOMPARE(bounded.tableCopies(), 2);
+    QCOMPARE(bounded.tableLoads(), 3);
+    QCOMPARE(run("SELECT N FROM NUMBERS WHERE N <= 500")->rowCount(), qint64(500));
+    QCOMPARE(bounded.tableLoads(), 3);
+    QCOMPARE(run("SELECT N FROM NUMBERS WHERE N > 500")->rowCount(), qint64(500));
+    QCOMPARE(bounded.tableLoads(), 4);
 }
 
 void TestQueryRun::tableFilesByAnyCaseAndExtension_data()
