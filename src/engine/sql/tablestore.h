@@ -1,10 +1,11 @@
 // The engine's SQLite copies of the tables statements read. A copy holds the
 // fields a statement uses and, where the statement filters a table by
 // conditions of its own, only the rows that pass them. A copy serves again
-// while its table's stamp (for a file: its FileStamp) is unchanged, for any statement whose fields it
-// holds and whose pushed conditions are the same (or that needs none of a
-// full copy); a changed table is copied afresh. The copies together stay
-// within a memory bound, the least recently used dropped first.
+// while its table's stamp (for a file: its FileStamp) is unchanged, for any
+// statement whose fields it holds and whose pushed conditions are the same
+// (or that needs none, from a copy of every row); a changed table is copied
+// afresh. The copies together stay within a memory bound, the least
+// recently used dropped first.
 #pragma once
 
 #include "loadplan.h"
