@@ -25,6 +25,7 @@ private slots:
     void aTooLongReferenceIsRefusedNotCut();
     void advancedDropNeedsAConnectorButEnterAsks();
     void enterAsksBeforeEachField();
+    void dragOverAcceptsTheFieldListBeingDragged();
     void theGridShowsOnlyTheFieldReference();
     void kindAndValuesEditTheCurrentRow();
     void kindShowsItsValueBoxes_data();
@@ -133,6 +134,23 @@ void TestConditions::enterAsksBeforeEachField()
     f.enter({"A", "C"});
     QCOMPARE(f.prompter.texts().size(), 2);
     QCOMPARE(f.rows(), QStringList{"1 PEOPLE.\"C\" 1 - - AND"});
+}
+
+void TestConditions::dragOverAcceptsTheFieldListBeingDragged()
+{
+    Fixture f;
+    QVERIFY(!f.page->AskGridDragOver(f.peopleList, f.AskGrid));
+    f.page->setDraggedList(f.peopleList);
+    QVERIFY(f.page->AskGridDragOver(f.peopleList, f.AskGrid));
+    QVERIFY(f.page->BoxDragOver(f.peopleList, f.longList));
+    QVERIFY(!f.page->AskGridDragOver(f.longList, f.AskGrid));
+    QVERIFY(!f.page->AskGridDragOver(f.named<QPushButton>("InitBt"), f.AskGrid));
+    QVERIFY(!f.page->AskGridDragOver(nullptr, f.AskGrid));
+    f.page->setDraggedList(nullptr);
+    QVERIFY(!f.page->AskGridDragOver(f.peopleList, f.AskGrid));
+    // A press on a field names the box's table for the drop.
+    f.page->BoxMouseDown(f.longList, Qt::LeftButton, f.longList->visualItemRect(f.longList->item(0)).center());
+    QCOMPARE(f.tbl.tableName(), conditionsfixture::longTable + ".db");
 }
 
 void TestConditions::theGridShowsOnlyTheFieldReference()
