@@ -231,8 +231,19 @@ void ConditionsPage::findControls()
     }
     if (ProgresBt != nullptr)
         ProgresBt->setVisible(!state_.advancedMode);
-    for (QWidget* indicator : {InAndChk, InOrChk, ExtAndChk, ExtOrChk})
+    for (QWidget* indicator : {InAndChk, InOrChk, ExtAndChk, ExtOrChk}) {
         setIndicator(indicator, false);
+        // An indicator lies over its radio item; a click there is the item's.
+        if (indicator != nullptr)
+            indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    // The box in front hides the one behind it, caption and all.
+    for (QGroupBox* box : {HebDiffrent, HebFrom, HebTo}) {
+        if (box != nullptr)
+            box->setAutoFillBackground(true);
+    }
+    if (HebFrom != nullptr)
+        HebFrom->raise();
     if (DupliRec != nullptr)
         DupliRec->setChecked(state_.showDuplicates);
     if (N28 != nullptr)
@@ -601,6 +612,7 @@ void ConditionsPage::AskGridDragDrop(QObject* source, QObject* target)
     tbl_.open();
     addSelectedFields(list, false);
     tbl_.close();
+    refreshRows();
 }
 
 void ConditionsPage::BoxKeyPress(diagram::TScrollEngListBox* list, QChar key)
@@ -612,6 +624,7 @@ void ConditionsPage::BoxKeyPress(diagram::TScrollEngListBox* list, QChar key)
     postCurrentRow();
     addSelectedFields(list, true);
     tbl_.close();
+    refreshRows();
 }
 
 void ConditionsPage::addSelectedFields(QListWidget* list, bool ask)
