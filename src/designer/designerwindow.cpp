@@ -107,6 +107,11 @@ TMSqlDlg::TMSqlDlg(QWidget* parent)
     ui_->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui_->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui_->DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // One line a record, as a grid of records shows them.
+    ui_->DBGrid1->setWordWrap(false);
+    ui_->DBGrid1->verticalHeader()->setDefaultSectionSize(ui_->DBGrid1->fontMetrics().height() + 4);
+    // "From..." lies over the other kinds' value box and hides it while in front.
+    ui_->HebFrom->setAutoFillBackground(true);
 
     diagram_ = std::make_unique<DesignerDiagram>(ui_->Sb);
     diagram_->setEvents({
