@@ -1,6 +1,7 @@
 // bench_tables: builds a Paradox table and a dBASE table of the same
 // 1,000,000 records, then times scanning every record and field of each
-// against reading the files' bytes, and the Paradox scan against pxlib's
+// against reading the files' bytes (through the record interface and the
+// typed path), and the Paradox scan against pxlib's
 // reading of the same table. Prints "name: value" ratios (our time / the
 // anchor's time, measured in this run); smaller is better.
 #include "engine/dbase/dbasereader.h"
@@ -82,6 +83,15 @@ void scan(std::unique_ptr<TableReader> reader)
     while (reader->next(record))
         for (const QVariant& value : record)
             sink += value.isValid() ? value.typeId() : 0;
+}
+
+// The typed path: kinds and numbers, texts as views, no QVariant a field.
+void scanTyped(std::unique_ptr<TableReader> reader)
+{
+    FieldValues values;
+    while (reader->nextValues(values))
+        for (const FieldValue& value : values)
+            sink += int(value.kind) + value.integer + value.text.size();
 }
 
 #ifdef BENCH_WITH_PXLIB
@@ -185,9 +195,13 @@ int main()
         const double paradoxBytes = bestOf([&] { readBytes({db}); });
         const double paradoxScan = bestOf([&] { scan(paradox::openParadoxReader(db)); });
         std::printf("paradox_scan_vs_raw_read: %.2f\n", paradoxScan / paradoxBytes);
+        const double paradoxTyped = bestOf([&] { scanTyped(paradox::openParadoxReader(db)); });
+        std::printf("paradox_typed_scan_vs_raw_read: %.2f\n", paradoxTyped / paradoxBytes);
         const double dbaseBytes = bestOf([&] { readBytes({dbf}); });
         const double dbaseScan = bestOf([&] { scan(dbase::openDbaseReader(dbf)); });
         std::printf("dbase_scan_vs_raw_read: %.2f\n", dbaseScan / dbaseBytes);
+        const double dbaseTyped = bestOf([&] { scanTyped(dbase::openDbaseReader(dbf)); });
+        std::printf("dbase_typed_scan_vs_raw_read: %.2f\n", dbaseTyped / dbaseBytes);
 #ifdef BENCH_WITH_PXLIB
         PX_boot();
         const double pxlibScan = bestOf([&] { scanWithPxlib(db); });

@@ -16,7 +16,10 @@
 // other characters; every table here is made with that undone.
 //
 // A byte the page gives no character decodes as U+FFFD; a character the
-// page lacks makes encode() give nothing. Tables are made once a process
+// page lacks makes encode() give nothing. The Windows pages read the bytes
+// they leave unassigned in 0x80..0x9F as the C1 controls U+0080..U+009F, as
+// Windows does (1255: 0x81, 0x8A, 0x8C..0x90, 0x9A, 0x9C..0x9F); 1255's
+// 0xCA, 0xD9..0xDF, 0xFB, 0xFC and 0xFF have no character. Tables are made once a process
 // and shared; a CodePage is cheap to copy and safe to use from any thread.
 #pragma once
 

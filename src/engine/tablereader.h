@@ -1,20 +1,41 @@
 // What every table format gives the rest of the engine: the fields of a
 // table and its records, read in the table's own order.
 //
-// Values are QVariants: an invalid QVariant is a blank (null) field;
-// otherwise string and memo fields are QString, whole numbers qint64,
-// floating-point and currency double, BCD a QString holding its exact
-// decimal ("-12.50"), logical bool, date QDate, time QTime, date-time
-// QDateTime in UTC (no time zone is applied), and binary fields (blob,
-// graphic, OLE, bytes) QByteArray.
+// Two ways to read the records. next() gives QVariants: an invalid QVariant
+// is a blank (null) field; otherwise string and memo fields are QString,
+// whole numbers qint64, floating-point and currency double, BCD a QString
+// holding its exact decimal ("-12.50"), logical bool, date QDate, time
+// QTime, date-time QDateTime in UTC (no time zone is applied), and binary
+// fields (blob, graphic, OLE, bytes) QByteArray.
+//
+// nextValues() gives the same values typed, without a QVariant a field, for
+// scans that touch every record (the local SQL's load): a kind and an
+// integer, a double or a view. Views stay valid until the next call on the
+// reader. The dBASE and Paradox readers decode there, and next() is an
+// adapter over it; other readers get nextValues() as an adapter over next().
+//
+//   kind      value                     for
+//   Blank     -                         every blank field
+//   Integer   integer                   whole numbers, autoincrement
+//   Double    number                    floating-point and currency
+//   Logical   integer (0 or 1)          logical
+//   Date      integer: Julian day       date
+//   Time      integer: ms of the day    time
+//   DateTime  integer: ms since the start of Julian day 0, UTC   date-time
+//   Text      text                      string, memo, formatted memo
+//   Decimal   text: the exact decimal   BCD
+//   Bytes     bytes                     bytes, blob, graphic, OLE
 #pragma once
 
 #include "fieldtype.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -28,6 +49,27 @@ struct FieldInfo {
 
 using Record = QList<QVariant>;
 
+enum class ValueKind : quint8 { Blank, Integer, Double, Logical, Date, Time, DateTime, Text, Decimal, Bytes };
+
+inline constexpr qint64 msPerDay = 86400000;
+
+struct FieldValue {
+    ValueKind kind = ValueKind::Blank;
+    qint64 integer = 0;
+    double number = 0;
+    QStringView text;
+    QByteArrayView bytes;
+};
+
+using FieldValues = std::vector<FieldValue>;
+
+// The QVariant of a typed value, as next() gives it; `slot` keeps its string
+// buffer when it already holds a string of its own.
+void assignVariant(QVariant& slot, const FieldValue& value);
+// The typed value of a QVariant as next() gives it; `text` and `bytes` keep
+// what the views point into.
+FieldValue valueOfVariant(const QVariant& variant, QString& text, QByteArray& bytes);
+
 class TableReader {
 public:
     virtual ~TableReader() = default;
@@ -38,6 +80,14 @@ public:
     // The next record in the table's order; false past the last one.
     // A damaged file raises EngineError naming the file and the fault.
     virtual bool next(Record& record) = 0;
+    // The same record typed (see above); a reader uses one of the two ways
+    // for a whole scan.
+    virtual bool nextValues(FieldValues& values);
+
+private:
+    Record adapted_;
+    std::vector<QString> adaptedTexts_;
+    std::vector<QByteArray> adaptedBytes_;
 };
 
 } // namespace engine

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace engine::dbase {
 
@@ -116,18 +117,6 @@ bool allZero(QByteArrayView bytes)
     return true;
 }
 
-constexpr qint64 msPerDay = 86400000;
-
-QVariant dateTimeOf(qint64 julianDay, qint64 ms)
-{
-    if (julianDay <= 0 || ms < 0 || ms >= msPerDay)
-        return {};
-    const QDate date = QDate::fromJulianDay(julianDay);
-    if (!date.isValid())
-        return {};
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
-}
-
 // Plain decimals of up to 15 digits, the common case, without a general
 // parser: the digits make an exact integer and one division by an exact
 // power of ten rounds as a full conversion would.
@@ -163,31 +152,37 @@ bool simpleDecimal(QByteArrayView text, double* value)
     return true;
 }
 
-QVariant numberOf(QByteArrayView field)
+// False for a blank, and for overflow stars and other damage, which read as
+// a blank as dBASE shows them.
+bool numberOf(QByteArrayView field, double* value)
 {
     const QByteArrayView text = trimmed(field);
     if (text.isEmpty())
-        return {};
-    if (double quick; simpleDecimal(text, &quick))
-        return quick;
+        return false;
+    if (simpleDecimal(text, value))
+        return true;
     bool ok = false;
-    double value = text.toDouble(&ok);
+    *value = text.toDouble(&ok);
     if (!ok && text.contains(',')) {
         QByteArray withPoint = text.toByteArray();
         withPoint.replace(',', '.');
-        value = withPoint.toDouble(&ok);
+        *value = withPoint.toDouble(&ok);
     }
-    // Overflow stars and other damage read as a blank, as dBASE shows them.
-    if (!ok || !std::isfinite(value))
-        return {};
-    return value;
+    return ok && std::isfinite(*value);
 }
 
-QVariant dateOf(QByteArrayView field)
+bool isLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// YYYYMMDD as a Julian day, computed, not through QDate; false for a blank
+// or a date that is none (year 0, 31 April ...).
+bool julianDayOf(QByteArrayView field, qint64* julianDay)
 {
     const QByteArrayView text = trimmed(field);
     if (text.size() != 8)
-        return {};
+        return false;
     int parts[3] = {0, 0, 0};
     const int widths[3] = {4, 2, 2};
     int at = 0;
@@ -195,31 +190,49 @@ QVariant dateOf(QByteArrayView field)
         for (int i = 0; i < widths[p]; ++i, ++at) {
             const char c = text[at];
             if (c < '0' || c > '9')
-                return {};
+                return false;
             parts[p] = parts[p] * 10 + (c - '0');
         }
     }
-    const QDate date(parts[0], parts[1], parts[2]);
-    if (!date.isValid())
-        return {};
-    return date;
+    static constexpr int monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int year = parts[0], month = parts[1], day = parts[2];
+    if (year == 0 || month < 1 || month > 12 || day < 1)
+        return false;
+    if (day > monthDays[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0))
+        return false;
+    // The proleptic Gregorian day count, shifted to start the year in March.
+    const qint64 a = (14 - month) / 12;
+    const qint64 y = year + 4800 - a;
+    const qint64 m = month + 12 * a - 3;
+    *julianDay = day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+    return true;
 }
 
-QVariant logicalOf(char c)
+// A date-time as milliseconds since Julian day 0; false when it is none.
+bool stampOf(qint64 julianDay, qint64 ms, qint64* stamp)
+{
+    if (julianDay <= 0 || ms < 0 || ms >= msPerDay || !QDate::fromJulianDay(julianDay).isValid())
+        return false;
+    *stamp = julianDay * msPerDay + ms;
+    return true;
+}
+
+// The logical value as 1 or 0; -1 for a blank.
+int logicalOf(char c)
 {
     switch (c) {
     case 'T':
     case 't':
     case 'Y':
     case 'y':
-        return true;
+        return 1;
     case 'F':
     case 'f':
     case 'N':
     case 'n':
-        return false;
+        return 0;
     default:
-        return {};
+        return -1;
     }
 }
 
@@ -270,7 +283,7 @@ public:
         return liveCount_;
     }
 
-    bool next(Record& record) override
+    bool nextValues(FieldValues& values) override
     {
         const qint64 stored = table_.layout().header.storedRecordCount;
         while (index_ < stored) {
@@ -278,10 +291,21 @@ public:
             const qint64 recordNumber = index_++;
             if (bytes[0] == '*')
                 continue;
-            decode(bytes, recordNumber, record);
+            decode(bytes, recordNumber, values);
             return true;
         }
         return false;
+    }
+
+    bool next(Record& record) override
+    {
+        if (!nextValues(values_))
+            return false;
+        record.resize(qsizetype(values_.size()));
+        QVariant* out = record.data(); // detaches once, not once a field
+        for (size_t v = 0; v < values_.size(); ++v)
+            assignVariant(out[v], values_[v]);
+        return true;
     }
 
 private:
@@ -341,29 +365,52 @@ private:
         return (quint8(record[flags.offset + bit / 8]) >> (bit % 8)) & 1;
     }
 
-    void decode(const char* bytes, qint64 recordNumber, Record& record)
+    // Every visible field of the record in place: numbers and dates computed
+    // from the bytes, texts decoded into buffers kept from record to record.
+    void decode(const char* bytes, qint64 recordNumber, FieldValues& values)
     {
         const TableLayout& layout = table_.layout();
-        record.resize(visible_.size());
+        values.resize(size_t(visible_.size()));
+        if (texts_.size() != values.size()) {
+            texts_.resize(values.size());
+            memos_.resize(values.size());
+        }
         for (int v = 0; v < visible_.size(); ++v) {
             const FieldLayout& column = layout.columns[visible_[v]];
-            if (flagSet(bytes, column.nullBit)) {
-                record[v] = QVariant();
+            FieldValue& value = values[size_t(v)];
+            value.kind = ValueKind::Blank;
+            if (flagSet(bytes, column.nullBit))
                 continue;
-            }
-            record[v] = value(column, bytes, QByteArrayView(bytes + column.offset, column.length), recordNumber);
+            decodeField(column, bytes, QByteArrayView(bytes + column.offset, column.length), recordNumber, size_t(v),
+                        value);
         }
     }
 
-    QVariant value(const FieldLayout& column, const char* record, QByteArrayView field, qint64 recordNumber)
+    void setText(size_t v, QByteArrayView bytes, FieldValue& value)
+    {
+        text_.decodeInto(texts_[v], bytes);
+        value.kind = ValueKind::Text;
+        value.text = texts_[v];
+    }
+
+    static void setDouble(double d, FieldValue& value)
+    {
+        if (!std::isfinite(d))
+            return;
+        value.kind = ValueKind::Double;
+        value.number = d;
+    }
+
+    void decodeField(const FieldLayout& column, const char* record, QByteArrayView field, qint64 recordNumber, size_t v,
+                     FieldValue& value)
     {
         const TableLayout& layout = table_.layout();
         switch (column.letter) {
         case 'C': {
             const QByteArrayView text = trimmedRight(field);
-            if (text.isEmpty())
-                return {};
-            return text_.decode(text);
+            if (!text.isEmpty())
+                setText(v, text, value);
+            return;
         }
         case 'V':
         case 'Q': {
@@ -379,66 +426,88 @@ private:
                              .arg(field.size() - 1));
                 used = field.first(length);
             }
-            if (column.letter == 'Q')
-                return used.isEmpty() ? QVariant() : QVariant(used.toByteArray());
+            if (column.letter == 'Q') {
+                if (!used.isEmpty()) {
+                    value.kind = ValueKind::Bytes;
+                    value.bytes = used;
+                }
+                return;
+            }
             used = trimmedRight(used);
-            if (used.isEmpty())
-                return {};
-            return text_.decode(used);
+            if (!used.isEmpty())
+                setText(v, used, value);
+            return;
         }
         case 'N':
         case 'F':
-            return numberOf(field);
+            if (double d; numberOf(field, &d))
+                setDouble(d, value);
+            return;
         case 'D':
-            return dateOf(field);
-        case 'L':
-            return logicalOf(field[0]);
+            if (julianDayOf(field, &value.integer))
+                value.kind = ValueKind::Date;
+            return;
+        case 'L': {
+            const int logical = logicalOf(field[0]);
+            if (logical >= 0) {
+                value.kind = ValueKind::Logical;
+                value.integer = logical;
+            }
+            return;
+        }
         case 'I':
         case '+':
-            if (layout.dbase7)
-                return qint64(dbase7Integer(field.data()));
-            return qint64(qFromLittleEndian<qint32>(field.data()));
+            value.kind = ValueKind::Integer;
+            value.integer = layout.dbase7 ? dbase7Integer(field.data()) : qFromLittleEndian<qint32>(field.data());
+            return;
         case 'Y':
-            return double(qFromLittleEndian<qint64>(field.data())) / 10000.0;
-        case 'O': {
-            if (allZero(field))
-                return {};
-            const double d = dbase7Double(field.data());
-            return std::isfinite(d) ? QVariant(d) : QVariant();
-        }
+            value.kind = ValueKind::Double;
+            value.number = double(qFromLittleEndian<qint64>(field.data())) / 10000.0;
+            return;
+        case 'O':
+            if (!allZero(field))
+                setDouble(dbase7Double(field.data()), value);
+            return;
         case 'B':
             if (layout.visualFoxPro) {
                 double d;
                 std::memcpy(&d, field.data(), sizeof d);
-                d = qFromLittleEndian(d);
-                return std::isfinite(d) ? QVariant(d) : QVariant();
+                setDouble(qFromLittleEndian(d), value);
+                return;
             }
-            return memoValue(column, field, recordNumber);
-        case 'T': {
-            if (trimmed(field).isEmpty())
-                return {};
-            return dateTimeOf(qFromLittleEndian<qint32>(field.data()), qFromLittleEndian<qint32>(field.data() + 4));
-        }
+            memoValue(column, field, recordNumber, v, value);
+            return;
+        case 'T':
+            if (!trimmed(field).isEmpty() &&
+                stampOf(qFromLittleEndian<qint32>(field.data()), qFromLittleEndian<qint32>(field.data() + 4),
+                        &value.integer))
+                value.kind = ValueKind::DateTime;
+            return;
         case '@': {
             if (allZero(field))
-                return {};
+                return;
             const double ms = dbase7Double(field.data());
             if (!std::isfinite(ms) || ms <= 0 || ms > 1e17)
-                return {};
+                return;
             const qint64 whole = qint64(ms);
-            return dateTimeOf(whole / msPerDay, whole % msPerDay);
+            if (stampOf(whole / msPerDay, whole % msPerDay, &value.integer))
+                value.kind = ValueKind::DateTime;
+            return;
         }
         case 'M':
         case 'G':
         case 'P':
         case 'W':
-            return memoValue(column, field, recordNumber);
+            memoValue(column, field, recordNumber, v, value);
+            return;
         default:
-            return field.toByteArray();
+            value.kind = ValueKind::Bytes;
+            value.bytes = field;
+            return;
         }
     }
 
-    QVariant memoValue(const FieldLayout& column, QByteArrayView field, qint64 recordNumber)
+    void memoValue(const FieldLayout& column, QByteArrayView field, qint64 recordNumber, size_t v, FieldValue& value)
     {
         quint32 block = 0;
         if (field.size() == 4) {
@@ -446,7 +515,7 @@ private:
         } else {
             const QByteArrayView digits = trimmed(field);
             if (digits.isEmpty())
-                return {};
+                return;
             for (char c : digits) {
                 if (c < '0' || c > '9' || block > 429496728u)
                     fail(path_,
@@ -457,23 +526,28 @@ private:
             }
         }
         if (block == 0 || !memo_)
-            return {};
-        QByteArray bytes = memo_->read(block);
+            return;
+        QByteArray& bytes = memos_[v];
+        bytes = memo_->read(block);
         if (column.letter == 'M') {
             while (bytes.endsWith('\x1A') || bytes.endsWith('\0'))
                 bytes.chop(1);
-            if (bytes.isEmpty())
-                return {};
-            return text_.decode(bytes);
+            if (!bytes.isEmpty())
+                setText(v, bytes, value);
+            return;
         }
-        if (bytes.isEmpty())
-            return {};
-        return bytes;
+        if (!bytes.isEmpty()) {
+            value.kind = ValueKind::Bytes;
+            value.bytes = bytes;
+        }
     }
 
     QString path_;
     TableFile table_;
     codepages::CodePage text_;
+    FieldValues values_; // next()'s record, before it becomes QVariants
+    std::vector<QString> texts_; // the decoded texts the values' views point into
+    std::vector<QByteArray> memos_; // the memos read for the current record
     std::unique_ptr<MemoFile> memo_;
     QList<int> visible_;
     qint64 recordSize_ = 1;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace engine::paradox {
@@ -41,29 +42,8 @@ struct TableShape {
     throw EngineError(QStringLiteral("%1: %2").arg(name, what));
 }
 
-// Values are stored into the caller's record in place: a record read again
-// and again keeps its QVariants (and their strings' buffers), so a scan
-// allocates little beyond what the values need.
-template <typename T> inline void put(QVariant& slot, const T& value)
-{
-    slot.setValue(value);
-}
-
-inline void putBlank(QVariant& slot)
-{
-    if (slot.isValid())
-        slot = QVariant();
-}
-
-inline void putText(QVariant& slot, const codepages::CodePage& codePage, const uchar* bytes, int length)
-{
-    if (slot.typeId() == QMetaType::QString && slot.isDetached()) {
-        QString& text = *static_cast<QString*>(slot.data());
-        codePage.decodeInto(text, QByteArrayView(bytes, length));
-    } else {
-        slot = codePage.decode(QByteArrayView(bytes, length));
-    }
-}
+// One read of the file serves the blocks of this many bytes.
+constexpr qint64 readAheadSize = 1 << 20;
 
 TableShape parseShape(ByteSource& db, const QString& name)
 {
@@ -422,7 +402,7 @@ public:
     const QList<FieldInfo>& fields() const override { return shape_.header.layout.fields; }
     qint64 recordCount() const override { return shape_.header.recordCount; }
 
-    bool next(Record& record) override
+    bool nextValues(FieldValues& values) override
     {
         while (indexInBlock_ >= recordsInBlock_) {
             if (nextBlock_ == 0) {
@@ -440,9 +420,21 @@ public:
                   QStringLiteral("the blocks hold more records than the %1 the header counts")
                       .arg(shape_.header.recordCount));
         const uchar* bytes = block_.data() + blockHeaderSize + qint64(indexInBlock_) * shape_.header.recordSize;
-        decode(bytes, record);
+        decode(bytes, values);
         ++indexInBlock_;
         ++delivered_;
+        return true;
+    }
+
+    bool next(Record& record) override
+    {
+        if (!nextValues(values_))
+            return false;
+        if (record.size() != qsizetype(values_.size()))
+            record.resize(qsizetype(values_.size()));
+        QVariant* out = record.data(); // detaches once, not once a field
+        for (size_t i = 0; i < values_.size(); ++i)
+            assignVariant(out[i], values_[i]);
         return true;
     }
 
@@ -459,7 +451,7 @@ private:
         visited_[static_cast<size_t>(number)] = true;
         const qint64 offset = shape_.header.headerSize + qint64(number - 1) * shape_.blockSize;
         const qint64 present = std::min<qint64>(shape_.blockSize, db_->size() - offset);
-        if (present < blockHeaderSize || !db_->read(offset, block_.data(), present))
+        if (present < blockHeaderSize || !readAhead(offset, present))
             fault(name_, QStringLiteral("cannot read block %1").arg(number));
         std::fill(block_.begin() + present, block_.end(), uchar(0));
         if (key_ != 0)
@@ -487,87 +479,109 @@ private:
         nextBlock_ = le16(block_.data());
     }
 
+    // The block's bytes from a window of the file read at once: the chain
+    // mostly runs through the blocks in file order, so one read serves many.
+    bool readAhead(qint64 offset, qint64 count)
+    {
+        if (offset < windowStart_ || offset + count > windowStart_ + windowSize_) {
+            const qint64 size = std::min<qint64>(readAheadSize, db_->size() - offset);
+            if (size < count)
+                return false;
+            window_.resize(static_cast<size_t>(size));
+            if (!db_->read(offset, window_.data(), size))
+                return false;
+            windowStart_ = offset;
+            windowSize_ = size;
+        }
+        std::memcpy(block_.data(), window_.data() + (offset - windowStart_), static_cast<size_t>(count));
+        return true;
+    }
+
     const QString& fieldName(size_t i) const { return shape_.header.layout.fields[static_cast<qsizetype>(i)].name; }
 
-    void decode(const uchar* rec, Record& record)
+    void setText(size_t i, const uchar* bytes, qsizetype length, FieldValue& value)
+    {
+        codePage_.decodeInto(texts_[i], QByteArrayView(bytes, length));
+        value.kind = ValueKind::Text;
+        value.text = texts_[i];
+    }
+
+    void decode(const uchar* rec, FieldValues& values)
     {
         const size_t count = shape_.fieldSlots.size();
-        if (record.size() != static_cast<qsizetype>(count))
-            record.resize(static_cast<qsizetype>(count));
-        QVariant* values = record.data(); // detaches once, not once a field
+        values.resize(count);
+        if (texts_.size() != count) {
+            texts_.resize(count);
+            blobBytes_.resize(count);
+        }
         for (size_t i = 0; i < count; ++i) {
             const FieldSlot& slot = shape_.fieldSlots[i];
             const uchar* p = rec + slot.offset;
-            QVariant& value = values[i];
+            FieldValue& value = values[i];
+            value.kind = ValueKind::Blank;
             switch (slot.code) {
             case Alpha: {
                 int length = 0;
                 while (length < slot.size && p[length])
                     ++length;
-                if (length == 0)
-                    putBlank(value);
-                else
-                    putText(value, codePage_, p, length);
+                if (length > 0)
+                    setText(i, p, length, value);
                 break;
             }
             case Short:
-                if (allZero(p, 2))
-                    putBlank(value);
-                else
-                    put(value, qint64(getShort(p)));
+                if (!allZero(p, 2)) {
+                    value.kind = ValueKind::Integer;
+                    value.integer = getShort(p);
+                }
                 break;
             case Long:
             case AutoIncrement:
-                if (allZero(p, 4))
-                    putBlank(value);
-                else
-                    put(value, qint64(getLong(p)));
+                if (!allZero(p, 4)) {
+                    value.kind = ValueKind::Integer;
+                    value.integer = getLong(p);
+                }
                 break;
             case Money:
             case Number:
-                if (allZero(p, 8))
-                    putBlank(value);
-                else
-                    put(value, getDouble(p));
+                if (!allZero(p, 8)) {
+                    value.kind = ValueKind::Double;
+                    value.number = getDouble(p);
+                }
                 break;
             case Logical:
-                if (p[0] == 0)
-                    putBlank(value);
-                else
-                    put(value, (p[0] & 0x7F) != 0);
+                if (p[0] != 0) {
+                    value.kind = ValueKind::Logical;
+                    value.integer = (p[0] & 0x7F) != 0 ? 1 : 0;
+                }
                 break;
             case Date: {
-                if (allZero(p, 4)) {
-                    putBlank(value);
+                if (allZero(p, 4))
                     break;
-                }
-                const QDate date = dateOfDays(getLong(p));
-                if (!date.isValid())
+                const qint64 julianDay = getLong(p) + dayZeroJulian;
+                if (!QDate::fromJulianDay(julianDay).isValid())
                     fault(name_,
                           QStringLiteral("field %1 of record %2 holds no date").arg(fieldName(i)).arg(delivered_ + 1));
-                put(value, date);
+                value.kind = ValueKind::Date;
+                value.integer = julianDay;
                 break;
             }
             case Time: {
-                if (allZero(p, 4)) {
-                    putBlank(value);
+                if (allZero(p, 4))
                     break;
-                }
                 const qint32 ms = getLong(p);
-                if (ms < 0 || ms >= msPerDay)
+                if (ms < 0 || ms >= format::msPerDay)
                     fault(name_,
                           QStringLiteral("field %1 of record %2 holds the time %3 ms, not a time of day")
                               .arg(fieldName(i))
                               .arg(delivered_ + 1)
                               .arg(ms));
-                put(value, QTime::fromMSecsSinceStartOfDay(ms));
+                value.kind = ValueKind::Time;
+                value.integer = ms;
                 break;
             }
             case Timestamp: {
-                if (allZero(p, 8)) {
-                    putBlank(value);
+                if (allZero(p, 8))
                     break;
-                }
                 const double ms = getDouble(p);
                 // Years 1 to 9999 keep every value a whole number of days away.
                 if (!(ms >= 0 && ms < 3.2e14))
@@ -575,44 +589,44 @@ private:
                           QStringLiteral("field %1 of record %2 holds no timestamp")
                               .arg(fieldName(i))
                               .arg(delivered_ + 1));
-                const qint64 whole = static_cast<qint64>(ms + 0.5);
-                const QDate date = dateOfDays(whole / msPerDay);
-                value = QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(whole % msPerDay)), Qt::UTC);
+                value.kind = ValueKind::DateTime;
+                value.integer = static_cast<qint64>(ms + 0.5) + dayZeroJulian * format::msPerDay;
                 break;
             }
             case Bcd: {
-                if (p[0] == 0) {
-                    putBlank(value);
+                if (p[0] == 0)
                     break;
-                }
-                const QString text = bcdToString(p);
-                if (text.isEmpty())
+                texts_[i] = bcdToString(p);
+                if (texts_[i].isEmpty())
                     fault(name_,
                           QStringLiteral("field %1 of record %2 holds no BCD number")
                               .arg(fieldName(i))
                               .arg(delivered_ + 1));
-                value = text;
+                value.kind = ValueKind::Decimal;
+                value.text = texts_[i];
                 break;
             }
             case Bytes:
-                value = allZero(p, slot.size) ? QVariant()
-                                              : QVariant(QByteArray(reinterpret_cast<const char*>(p), slot.size));
+                if (!allZero(p, slot.size)) {
+                    value.kind = ValueKind::Bytes;
+                    value.bytes = QByteArrayView(p, slot.size);
+                }
                 break;
             default:
-                value = readBlob(slot, p, i);
+                readBlob(slot, p, i, value);
                 break;
             }
         }
     }
 
-    QVariant readBlob(const FieldSlot& slot, const uchar* p, size_t field)
+    void readBlob(const FieldSlot& slot, const uchar* p, size_t field, FieldValue& value)
     {
         const int leader = slot.size - blobTailSize;
         const quint32 pointer = le32(p + leader);
         const quint32 length = le32(p + leader + 4);
         if (length == 0)
-            return {};
-        QByteArray bytes;
+            return;
+        QByteArray& bytes = blobBytes_[field];
         if (pointer == 0) {
             if (length > quint32(leader))
                 fault(name_,
@@ -625,15 +639,18 @@ private:
         } else {
             bytes = blobs_.read(pointer, length, fieldName(field));
         }
-        if (isTextBlob(slot.code))
-            return codePage_.decode(bytes);
+        if (isTextBlob(slot.code)) {
+            setText(field, reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), value);
+            return;
+        }
         if (slot.code == Graphic && !bytes.startsWith("BM")) {
             // The picture follows the format's own 8 bytes.
             if (bytes.size() <= graphicPrefixSize)
-                return {};
+                return;
             bytes.remove(0, graphicPrefixSize);
         }
-        return bytes;
+        value.kind = ValueKind::Bytes;
+        value.bytes = bytes;
     }
 
     std::unique_ptr<ByteSource> db_;
@@ -643,6 +660,12 @@ private:
     codepages::CodePage codePage_;
     BlobReader blobs_;
     std::vector<uchar> block_;
+    std::vector<uchar> window_; // the file's bytes read ahead
+    qint64 windowStart_ = 0;
+    qint64 windowSize_ = 0;
+    FieldValues values_; // next()'s record, before it becomes QVariants
+    std::vector<QString> texts_; // the decoded texts the values' views point into
+    std::vector<QByteArray> blobBytes_; // the blob values of the current record
     std::vector<bool> visited_;
     int nextBlock_ = 0;
     int recordsInBlock_ = 0;
