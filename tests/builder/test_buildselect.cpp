@@ -500,6 +500,36 @@ void TestBuildSelect::statements_data()
         QTest::newRow("a join of quoted table names") << c;
     }
     {
+        // Two columns of one heading; the sort field names its table by letter.
+        BuildCase c;
+        c.state = customerOrders();
+        c.state.viewFields = {QStringLiteral("CUSTOMER.\"CUSTNO\""), QStringLiteral("ORDERS.\"CUSTNO\""),
+                              QStringLiteral("ORDERS.\"ORDERNO\"")};
+        c.state.sortFields = {QStringLiteral("ORDERS.\"CUSTNO\""), QStringLiteral("ORDERS.\"ORDERNO\"")};
+        c.state.sortDirection = DesignerState::descending;
+        c.rows = {rangeRow("ORDERS.\"ORDERNO\"", "12", "")};
+        c.lines = QStringList{"SELECT DISTINCT   ",
+                              "CUSTOMER.\"CUSTNO\" ,",
+                              "ORDERS.\"CUSTNO\" ,",
+                              "ORDERS.\"ORDERNO\"",
+                              "FROM",
+                              "CUSTOMER A",
+                              ",",
+                              "ORDERS B",
+                              "WHERE",
+                              custNo,
+                              "And (",
+                              "(ORDERS.\"ORDERNO\" >= 12)",
+                              ")",
+                              "ORDER BY",
+                              "B.\"CUSTNO\" DESC",
+                              ",",
+                              "B.\"ORDERNO\"",
+                              "DESC ;"};
+        c.rowsReturned = {"4|4|14", "3|3|13", "2|2|12"};
+        QTest::newRow("columns of one heading sorted by table letter") << c;
+    }
+    {
         // Letters past Z go on with AA, AB.
         BuildCase c;
         QStringList from;
