@@ -9,6 +9,8 @@
 #include "engine/tables/table.h"
 #include "platform/prompter.h"
 
+#include <algorithm>
+
 namespace builder {
 namespace {
 
@@ -22,15 +24,17 @@ int kindOf(const QString& sign)
 }
 
 // Empties the value fields the row's kind does not use and posts the row.
+// A row whose other fields are empty already is left as it is: every post
+// rewrites the table.
 void keepOwnValues(engine::Table& rows, int kind)
 {
+    const QList<int> others =
+        kind == FromTo ? QList<int>{ConditionField::NotVal} : QList<int>{ConditionField::FVal, ConditionField::TVal};
+    if (std::all_of(others.begin(), others.end(), [&rows](int field) { return rows.fieldAsString(field).isEmpty(); }))
+        return;
     rows.edit();
-    if (kind == FromTo) {
-        rows.setFieldAsString(ConditionField::NotVal, QString());
-    } else {
-        rows.setFieldAsString(ConditionField::FVal, QString());
-        rows.setFieldAsString(ConditionField::TVal, QString());
-    }
+    for (int field : others)
+        rows.setFieldAsString(field, QString());
     rows.post();
 }
 
