@@ -307,14 +307,7 @@ void TestConditionRows::longChainOfConditions()
     QStringList lines;
     QVERIFY(builder::BuildSelect(lines, input));
     QCOMPARE(lines.size(), 4 + 2 + 900 * 2 - 1 + 1);
-    try {
-        QCOMPARE(sql_.runOnAlias(builder::statementText(lines), state.alias)->rowCount(), qint64(5));
-    } catch (const engine::EngineError& error) {
-        // The local SQL counts a flat chain as nesting until it learns otherwise.
-        if (error.message().contains(QLatin1String("nested too deeply")))
-            QSKIP(qPrintable(error.message()));
-        throw;
-    }
+    QCOMPARE(sql_.runOnAlias(builder::statementText(lines), state.alias)->rowCount(), qint64(5));
 }
 
 QTEST_GUILESS_MAIN(TestConditionRows)
