@@ -3,6 +3,7 @@
 
 #include "engine/session.h"
 #include "platform/application.h"
+#include "platform/passwordprompt.h"
 #include "platform/prompter.h"
 #include "shell/mainwindow.h"
 
@@ -40,8 +41,11 @@ int main(int argc, char** argv)
         return 2;
     }
     platform::Application app(argc, argv);
+    // No display name: the platform would add it to every window's title,
+    // and the main window's title is its caption alone.
     QCoreApplication::setApplicationName(QStringLiteral("Brindor"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Brindor"));
+    // A protected table asks its password as the program opens it.
+    const platform::PromptedPasswords passwords;
 
     PromptedWarnings warnings;
     engine::session().setWarningSink(&warnings);

@@ -14,6 +14,7 @@
 #include "engine/tables/tableservices.h"
 #include "platform/modalrun.h"
 #include "platform/prompter.h"
+#include "platform/useraction.h"
 #include "saved/savedquerytable.h"
 
 #include <QDir>
@@ -51,7 +52,8 @@ bool ChooseTables(const QString& alias, QStringList& tables)
 {
     const QString aliasName = alias; // the caller's text may be the list's own
     TDBDlg dialog;
-    tables = engine::listTableNames(aliasName, false);
+    // Each name once: a query knows a table by its bare name.
+    tables = engine::listDistinctTables(aliasName).names;
     sortIgnoringCase(tables);
     dialog.setSourceTables(tables);
     tables.clear();
@@ -122,9 +124,13 @@ void TDBDlg::wireSavedQueries()
     ui_->SqlList->setUniformItemSizes(true);
     // A name is picked by selecting it, with the mouse or the arrow keys;
     // only the focus arriving on the list picks nothing.
-    connect(ui_->SqlList->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TDBDlg::SqlListClick);
+    // Moving the table's cursor and deleting can fail (a locked or damaged
+    // table): reported here, never unwound through the signal.
+    connect(ui_->SqlList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { platform::runUserAction([this] { SqlListClick(); }); });
     connect(ui_->SqlName, &QLineEdit::textChanged, this, &TDBDlg::SqlNameChange);
-    connect(ui_->DelSqlBt, &QPushButton::clicked, this, &TDBDlg::DelSqlBtClick);
+    connect(ui_->DelSqlBt, &QPushButton::clicked, this,
+            [this] { platform::runUserAction([this] { DelSqlBtClick(); }); });
     connect(ui_->OkBt, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->CancelBt, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->HelpBt, &QPushButton::clicked, this, [] {

@@ -90,6 +90,16 @@ void correctForScroll(TLineRec& rec, const QPoint& scroll)
     rec.EndScroll = TPoint::fromQPoint(scroll);
 }
 
+// The side of the line whose marker belongs to the list.
+bool listIsLeftEnd(const TFLine* line, const QWidget* list)
+{
+    const QRect lb = clientBounds(line);
+    const QRect l = clientBounds(list);
+    if (line->LineMode() == ldDiagLeft || line->LineMode() == ldDiagRight)
+        return l.x() + l.width() - 5 < lb.x(); // the list lies left of the line
+    return l.y() < lb.y() + 11;
+}
+
 bool endInside(int y, const QRect& list)
 {
     return list.y() < y && y < list.y() + list.height();
@@ -119,6 +129,23 @@ void LineTracker::ListScroll(TScrollEngListBox* Sender, TScrollCode ScrollCode, 
         // line stays between the lists as they now stand.
         if (correct)
             correctForScroll(R, scrollPosition(box));
+
+        if (const int row = startMoves ? line->StartRow() : line->EndRow(); row >= 0) {
+            const RowPlace place = placeOfRow(Sender, row);
+            if (startMoves) {
+                R.StartPt.y = qint16(place.y);
+                line->setStartOverflow(place.overflow);
+            } else {
+                R.EndPt.y = qint16(place.y);
+                line->setEndOverflow(place.overflow);
+            }
+            line->SetPoints(R);
+            if (place.shown)
+                MarkEndShown(line, Sender);
+            else
+                MarkEndHidden(line, Sender);
+            continue;
+        }
 
         EndMover mover(line, Sender, hidden);
         if (startMoves) {
@@ -153,19 +180,39 @@ TScrollListBoxEvent LineTracker::handler()
     return [this](TScrollEngListBox* sender, TScrollCode code, qint16& pos) { ListScroll(sender, code, pos); };
 }
 
+RowPlace placeOfRow(const TScrollEngListBox* list, int row)
+{
+    const QRect bounds = clientBounds(list);
+    const int h = std::max(list->ItemHeight(), 1);
+    const int top = list->TopIndex();
+    // Rows lie inside the frame; the viewport may not be laid out before the
+    // list is first shown, so its height is taken from the list's.
+    const int rowsHeight = list->height() - 2 * list->frameWidth();
+    const int middle = h * (row - top) + h / 2;
+    if (row >= top && middle < rowsHeight) {
+        const int y = mapFromListClient(list, QPoint(0, middle)).y();
+        return {y, 0, true};
+    }
+    if (row < top)
+        return {bounds.y() - 10, qint16(row - top), false};
+    const int firstHidden = top + (rowsHeight - h / 2 + h - 1) / h;
+    return {bounds.y() + bounds.height() + 1, qint16(row - firstHidden), false};
+}
+
 void MarkEndHidden(TFLine* line, const QWidget* list)
 {
-    const QRect lb = clientBounds(line);
-    const QRect l = clientBounds(list);
-    bool left;
-    if (line->LineMode() == ldDiagLeft || line->LineMode() == ldDiagRight)
-        left = l.x() + l.width() - 5 < lb.x(); // the list lies left of the line
-    else
-        left = l.y() < lb.y() + 11;
-    if (left)
+    if (listIsLeftEnd(line, list))
         line->setLinkColorLeft(clRed);
     else
         line->setLinkColorRight(clRed);
+}
+
+void MarkEndShown(TFLine* line, const QWidget* list)
+{
+    if (listIsLeftEnd(line, list))
+        line->setLinkColorLeft(clBlue);
+    else
+        line->setLinkColorRight(clBlue);
 }
 
 void RestoreEndShown(TFLine* line, const QWidget* list, int count)

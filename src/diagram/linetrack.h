@@ -1,8 +1,9 @@
 // Line ends that follow a scrolling field list.
 //
 // Every field list of a diagram has ListScroll as its OnScroll handler. When
-// the list scrolls, ListScroll moves the end of every line attached to it by
-// one row height per row scrolled, so that the end follows its field. An end
+// the list scrolls, ListScroll moves the end of every line attached to it: an
+// end whose row the line knows is placed on that row (placeOfRow); any other
+// moves by one row height per row scrolled, so that the end follows its field. An end
 // whose field leaves the visible rows is parked just outside the list (below:
 // Top + Height + 1; above: Top - 10, on the caption panel) with a red marker,
 // and the rows beyond are counted in the line's overflow; the marker turns
@@ -44,8 +45,22 @@ private:
     TLineRec R;
 };
 
+// Where a line meets a row of a field list, in the diagram's client
+// coordinates: the row's middle while the list shows it; otherwise parked
+// just under the list (Top + Height + 1) or on its caption (Top - 10), with
+// the rows it lies beyond counted in overflow (positive below, negative above).
+struct RowPlace {
+    int y = 0;
+    qint16 overflow = 0;
+    bool shown = false;
+};
+RowPlace placeOfRow(const TScrollEngListBox* list, int row);
+
 // Paints red the marker of the line's end that belongs to the list.
 void MarkEndHidden(TFLine* line, const QWidget* list);
+
+// Paints blue the marker of the line's end that belongs to the list.
+void MarkEndShown(TFLine* line, const QWidget* list);
 
 // Paints blue again the marker of the line's end that belongs to the list,
 // when that end lies inside the list. count is the number of ends that were

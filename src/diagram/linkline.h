@@ -124,6 +124,17 @@ public:
     qint16 EndOverflow() const { return endOverflow_; }
     void setEndOverflow(qint16 rows) { endOverflow_ = rows; }
 
+    // The rows of the two ends' fields in their lists, or -1 when the line
+    // was made without them; line tracking places an end with a known row on
+    // that row's middle rather than stepping it row by row.
+    int StartRow() const { return startRow_; }
+    int EndRow() const { return endRow_; }
+    void setRows(int startRow, int endRow)
+    {
+        startRow_ = startRow;
+        endRow_ = endRow;
+    }
+
     // The last record given to SetPoints.
     const TLineRec& LineRec() const { return lineRec_; }
     QString StartBoxName() const { return lineRec_.StartName; }
@@ -151,6 +162,8 @@ private:
     TLineRec lineRec_;
     qint16 startOverflow_ = 0;
     qint16 endOverflow_ = 0;
+    int startRow_ = -1;
+    int endRow_ = -1;
     QPointer<QWidget> watchedParent_;
 };
 

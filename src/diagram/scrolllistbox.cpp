@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace diagram {
@@ -39,6 +40,22 @@ int TScrollEngListBox::ItemHeight() const
     if (count() > 0)
         return sizeHintForRow(0);
     return fontMetrics().height();
+}
+
+void TScrollEngListBox::setEmptyText(const QString& text)
+{
+    emptyText_ = text;
+    viewport()->update();
+}
+
+void TScrollEngListBox::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    if (count() > 0 || emptyText_.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
 }
 
 void TScrollEngListBox::DoScroll(TScrollCode& ScrollCode, qint16& ScrollPos)

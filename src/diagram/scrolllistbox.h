@@ -62,11 +62,17 @@ public:
     // The height of one row as the list lays it out.
     int ItemHeight() const;
 
+    // A text shown greyed in the middle of the list while it has no rows, so
+    // an empty list can say why it is empty.
+    QString EmptyText() const { return emptyText_; }
+    void setEmptyText(const QString& text);
+
 protected:
     // Raises OnScroll with this list as Sender if a handler is set.
     virtual void DoScroll(TScrollCode& ScrollCode, qint16& ScrollPos);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The rows have moved already: read the position, raise the event, then
@@ -78,6 +84,7 @@ private:
     void endGesture();
 
     TScrollListBoxEvent onScroll_;
+    QString emptyText_;
     bool applyingAction_ = false; // the scroll bar's value is being set by one of our requests
     bool buttonHeld_ = false; // a mouse button is down on the scroll bar
     bool gestureOpen_ = false; // a request was raised since that button went down

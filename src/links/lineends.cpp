@@ -1,30 +1,28 @@
-// lineEndAt: the row-anchor rule applied to a field list of a diagram.
+// lineEndAt: where a line meets a row of a field list of a diagram.
 #include "lineends.h"
 
-#include "linklayout.h"
-
 #include "diagram/diagramarea.h"
+#include "diagram/linetrack.h"
 #include "diagram/scrolllistbox.h"
 
 #include <QScrollArea>
 
 namespace links {
 
-LineEnd lineEndAt(const diagram::TScrollEngListBox* list, int row)
+LineEnd lineEndAt(const diagram::TScrollEngListBox* list, int row, int x)
 {
     using diagram::TPoint;
     LineEnd end;
-    const int h = list->ItemHeight();
-    const RowAnchor anchor = rowAnchor(row, list->height(), h);
-    if (row < visibleRows(list->height(), h)) {
-        // The middle of the row where the list shows it; rows lie in the
-        // list's viewport, inside its frame.
-        const QPoint inViewport(anchor.point.x(), h * (row - list->TopIndex()) + h / 2);
-        end.point = TPoint::fromQPoint(diagram::mapToClient(list, list->viewport()->mapToParent(inViewport)));
+    const diagram::RowPlace place = diagram::placeOfRow(list, row);
+    if (place.shown) {
+        // Rows lie in the list's viewport, inside its frame.
+        end.point = TPoint::fromQPoint(diagram::mapFromListClient(list, QPoint(x, 0)));
     } else {
-        end.point = TPoint::fromQPoint(diagram::mapToClient(list, anchor.point));
+        end.point = TPoint::fromQPoint(diagram::mapToClient(list, QPoint(x, 0)));
     }
-    end.overflow = anchor.overflow;
+    end.point.y = qint16(place.y);
+    end.overflow = place.overflow;
+    end.shown = place.shown;
     end.bottomRight = TPoint::fromQPoint(diagram::mapToClient(list, QPoint(list->width(), list->height())));
     end.topLeft = TPoint::fromQPoint(diagram::mapToClient(list, QPoint(0, 0)));
     const QScrollArea* box = diagram::scrollBoxOf(list);

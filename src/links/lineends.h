@@ -19,9 +19,12 @@ struct LineEnd {
     diagram::TPoint scroll; // the scroll box's position, (0, 0) outside one
     QString listName;
     int overflow = 0; // rows the field lies beyond the visible ones
+    bool shown = true; // the list shows the field's row
 };
 
-LineEnd lineEndAt(const diagram::TScrollEngListBox* list, int row);
+// The end on the row's middle while the list shows the row (at x of the
+// list's rows), otherwise parked outside the list (diagram::placeOfRow).
+LineEnd lineEndAt(const diagram::TScrollEngListBox* list, int row, int x = 5);
 
 // Fills the start (or end) half of the placement record from the line end.
 void setStartEnd(diagram::TLineRec& record, const LineEnd& end);

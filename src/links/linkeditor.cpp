@@ -18,6 +18,7 @@
 #include "platform/busycursor.h"
 #include "platform/modalrun.h"
 #include "platform/prompter.h"
+#include "platform/useraction.h"
 #include "shell/namehelpers.h"
 
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace links {
@@ -43,6 +45,16 @@ const QString typesDifferMessage =
 const QString existsMessage = QStringLiteral("This conection is already exist. do you want to cancel it?");
 const QString saveMessage = QStringLiteral("Do you want to save this conection?");
 const QString noTablesMessage = QStringLiteral("There are`nt any tables in this path!");
+const QString helpMessage = QStringLiteral(
+    "Click a field in one table, then a field of the same type in another table, to link the two. "
+    "Click the two fields of a link again to remove it. Ok saves the links; Cancel leaves them as "
+    "they were.");
+const QString unreadableMark = QStringLiteral("unreadable");
+const QString passedOverHeading = QStringLiteral(
+    "These table files have the name of another table, which the link file cannot tell apart; they were "
+    "passed over:");
+const QString unreadableHeading =
+    QStringLiteral("These tables cannot be read; their boxes are empty and their links are kept:");
 
 // Box map keys: only the letters a..z change case, as the name helpers do.
 QString upperAscii(const QString& text)
@@ -61,10 +73,22 @@ int selectedRow(const QListWidget* list)
     return selected.isEmpty() ? -1 : list->row(selected.first());
 }
 
+// The current row stays, so a focused list still shows where it stands.
 void clearSelection(QListWidget* list)
 {
     list->clearSelection();
-    list->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+}
+
+QString listedMessage(const QString& heading, const QStringList& items)
+{
+    return heading + QStringLiteral("\n\n") + items.join(QLatin1Char('\n'));
+}
+
+// The whole text as a tooltip where the width does not hold it.
+void setTipIfCut(QWidget* widget, const QString& text, int width)
+{
+    if (widget->fontMetrics().horizontalAdvance(text) > width)
+        widget->setToolTip(text);
 }
 
 QString staleLinksMessage(const QStringList& stale)
@@ -83,8 +107,9 @@ TLinkFrm::TLinkFrm(const QString& alias, QWidget* parent)
 {
     ui_->setupUi(this);
     ui_->OkBt->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    connect(ui_->OkBt, &QPushButton::clicked, this, [this] { done(1); });
+    connect(ui_->OkBt, &QPushButton::clicked, this, [this] { platform::runUserAction([this] { OkBtClick(); }); });
     connect(ui_->CancelBt, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->HelpBt, &QPushButton::clicked, this, [this] { HelpBtClick(); });
     setWindowState(Qt::WindowMaximized);
 }
 
@@ -133,15 +158,29 @@ int TLinkFrm::positionOf(const TScrollEngListBox* list) const
     return listPositions_.value(list, -1);
 }
 
+void TLinkFrm::setTableFiles(const QStringList& fileNames)
+{
+    tableFiles_.clear();
+    for (const QString& fileName : fileNames)
+        tableFiles_.insert(QFileInfo(fileName).completeBaseName().toCaseFolded(), fileName);
+}
+
 QString TLinkFrm::tableFileName(const QString& tableName) const
 {
-    // .db before .dbf; the bare name when neither file exists.
-    for (const char* extension : {".db", ".dbf"}) {
-        const auto found = filesOnDisk_.constFind((tableName + QLatin1String(extension)).toLower());
-        if (found != filesOnDisk_.constEnd())
-            return found.value();
-    }
-    return tableName;
+    return tableFiles_.value(tableName.toCaseFolded(), tableName);
+}
+
+void TLinkFrm::OkBtClick()
+{
+    // Written before the window closes: when it fails, the error names the
+    // file and its reason, and every link is still here to try again.
+    SaveLinks(alias_, tables_, linkList_);
+    done(1);
+}
+
+void TLinkFrm::HelpBtClick()
+{
+    platform::prompter().inform(helpMessage, MessageKind::Information);
 }
 
 QString TLinkFrm::tablePath(const QString& fileName) const
@@ -162,11 +201,7 @@ engine::FieldType TLinkFrm::fieldType(const QString& fileName, const QString& fi
 void TLinkFrm::CreatObj(const QStringList& tables)
 {
     directory_ = shell::AliasPath(alias_);
-    // One listing of the directory serves every table's file name.
-    const QStringList entries = QDir(directory_).entryList(QDir::Files | QDir::Hidden);
-    filesOnDisk_.reserve(entries.size());
-    for (const QString& entry : entries)
-        filesOnDisk_.insert(entry.toLower(), entry);
+    tables_ = tables;
 
     QWidget* client = ui_->Sb->widget();
     FieldListNamer namer;
@@ -178,6 +213,7 @@ void TLinkFrm::CreatObj(const QStringList& tables)
         const QPoint at = boxPanelPosition(int(i));
         panel->SetBounds(at.x(), at.y(), boxPanelWidth, panel->height());
         panel->setCaption(table);
+        setTipIfCut(panel, table, panel->contentsRect().width() - 2);
 
         auto* list = new TScrollEngListBox(client);
         list->resize(list->width(), boxListHeight);
@@ -196,11 +232,26 @@ void TLinkFrm::CreatObj(const QStringList& tables)
         components_.append({list, fileName});
         listPositions_.insert(list, int(components_.size() - 1));
         QStringList fieldNames;
-        for (const engine::FieldInfo& field : engine::readTableFields(tablePath(fileName)))
-            fieldNames << field.name;
+        try {
+            for (const engine::FieldInfo& field : engine::readTableFields(tablePath(fileName)))
+                fieldNames << field.name;
+        } catch (const engine::EngineError& error) {
+            // One bad file must not keep the user from linking the others.
+            unreadable_ << fileName + QStringLiteral(": ") + error.message();
+            unreadableLists_.insert(int(components_.size() - 1), table);
+            list->setEmptyText(unreadableMark);
+            list->setAccessibleDescription(unreadableMark);
+            list->setToolTip(error.message());
+        }
         list->addItems(fieldNames);
-        for (int row = 0; row < list->count(); ++row)
-            list->item(row)->setSizeHint(QSize(0, fieldRowHeight));
+        // Rows are as wide as the list inside its frame and scroll bar.
+        const int rowWidth = list->width() - 2 * list->frameWidth() - list->verticalScrollBar()->sizeHint().width() - 6;
+        for (int row = 0; row < list->count(); ++row) {
+            QListWidgetItem* item = list->item(row);
+            item->setSizeHint(QSize(0, fieldRowHeight));
+            if (list->fontMetrics().horizontalAdvance(item->text()) > rowWidth)
+                item->setToolTip(item->text());
+        }
 
         const int position = int(components_.size() - 1);
         boxMap_ << table + QLatin1Char('=') + QString::number(position);
@@ -236,6 +287,14 @@ QStringList TLinkFrm::BuildLinkScreen(QStringList& joinTexts)
             firstRow = rowOf(first.value(), parts.firstField);
             secondRow = rowOf(second.value(), parts.secondField);
         }
+        const bool touchesUnreadable = (first != boxIndex_.constEnd() && unreadableLists_.contains(first.value())) ||
+            (second != boxIndex_.constEnd() && unreadableLists_.contains(second.value()));
+        if (touchesUnreadable && first != boxIndex_.constEnd() && second != boxIndex_.constEnd()) {
+            // Its fields cannot be seen now, but the link is not gone: it is
+            // kept, without a line, and written again by "&Ok".
+            kept << joinText;
+            continue;
+        }
         if (firstRow < 0 || secondRow < 0) {
             stale << joinText;
             continue;
@@ -250,23 +309,37 @@ QStringList TLinkFrm::BuildLinkScreen(QStringList& joinTexts)
 
 void TLinkFrm::PassPoints(int firstList, int secondList, int firstRow, int secondRow, const QString& joinText)
 {
+    setStartEnd(lineRec_, lineEndAt(listAt(firstList), firstRow));
+    setEndEnd(lineRec_, lineEndAt(listAt(secondList), secondRow));
+    createLine(lineRec_, firstList, firstRow, secondList, secondRow, joinText);
+}
+
+TFLine* TLinkFrm::createLine(const diagram::TLineRec& rec, int firstList, int firstRow, int secondList, int secondRow,
+                             const QString& joinText)
+{
+    TScrollEngListBox* first = listAt(firstList);
+    TScrollEngListBox* second = listAt(secondList);
     auto* line = new TFLine(ui_->Sb->widget());
     components_.append({line, QString()});
     lines_ << line;
     line->setLinkColorLeft(diagram::clBlue);
     line->setLinkColorRight(diagram::clBlue);
-
-    const LineEnd start = lineEndAt(listAt(firstList), firstRow);
-    const LineEnd end = lineEndAt(listAt(secondList), secondRow);
-    setStartEnd(lineRec_, start);
-    setEndEnd(lineRec_, end);
-    const int startOverflow = start.overflow;
-    const int endOverflow = end.overflow;
-    line->setStartOverflow(qint16(startOverflow));
-    line->setEndOverflow(qint16(endOverflow));
-    line->SetPoints(lineRec_);
+    line->setRows(firstRow, secondRow);
+    const diagram::RowPlace start = diagram::placeOfRow(first, firstRow);
+    const diagram::RowPlace end = diagram::placeOfRow(second, secondRow);
+    line->setStartOverflow(start.overflow);
+    line->setEndOverflow(end.overflow);
+    line->SetPoints(rec);
     line->setLinkName(joinText);
+    if (!start.shown)
+        diagram::MarkEndHidden(line, first);
+    if (!end.shown)
+        diagram::MarkEndHidden(line, second);
     line->show();
+    // Over the boxes it crosses, so that it cannot be read as ending at their
+    // fields; it takes no mouse, so the boxes below still get their clicks.
+    line->raise();
+    return line;
 }
 
 diagram::TPoint TLinkFrm::rowPoint(TScrollEngListBox* list, int row, int x) const
@@ -315,6 +388,7 @@ bool TLinkFrm::PreperTbl1(TScrollEngListBox* list, int x, int /*y*/)
     firstListPosition_ = positionOf(list);
     firstFileName_ = components_.at(firstListPosition_).fileName;
     const int row = selectedRow(list);
+    firstRow_ = row;
     firstFieldName_ = row >= 0 ? list->item(row)->text() : QString();
     if (!IsJoinableField(firstFileName_, firstFieldName_)) {
         platform::prompter().inform(notAllowedMessage, MessageKind::Error);
@@ -323,12 +397,7 @@ bool TLinkFrm::PreperTbl1(TScrollEngListBox* list, int x, int /*y*/)
         return false;
     }
     firstPick_ = true;
-    lineRec_.StartPt = rowPoint(list, row, x);
-    lineRec_.StartBR = diagram::TPoint::fromQPoint(diagram::mapToClient(list, QPoint(list->width(), list->height())));
-    lineRec_.StartTL = diagram::TPoint::fromQPoint(diagram::mapToClient(list, QPoint(0, 0)));
-    const QScrollArea* box = diagram::scrollBoxOf(list);
-    lineRec_.StartScroll = diagram::TPoint::fromQPoint(box ? diagram::scrollPosition(box) : QPoint());
-    lineRec_.StartName = list->objectName();
+    setStartEnd(lineRec_, lineEndAt(list, row, x));
     return true;
 }
 
@@ -337,6 +406,7 @@ bool TLinkFrm::PreperTbl2(TScrollEngListBox* list, int x, int /*y*/)
     secondListPosition_ = positionOf(list);
     secondFileName_ = components_.at(secondListPosition_).fileName;
     const int row = selectedRow(list);
+    secondRow_ = row;
     secondFieldName_ = row >= 0 ? list->item(row)->text() : QString();
     TScrollEngListBox* first = listAt(firstListPosition_);
     if (!IsJoinableField(secondFileName_, secondFieldName_)) {
@@ -348,10 +418,7 @@ bool TLinkFrm::PreperTbl2(TScrollEngListBox* list, int x, int /*y*/)
         return false;
     }
     secondPick_ = true;
-    lineRec_.EndPt = rowPoint(list, row, x);
-    lineRec_.EndBR = diagram::TPoint::fromQPoint(diagram::mapToClient(list, QPoint(list->width(), list->height())));
-    lineRec_.EndTL = diagram::TPoint::fromQPoint(diagram::mapToClient(list, QPoint(0, 0)));
-    lineRec_.EndName = list->objectName();
+    setEndEnd(lineRec_, lineEndAt(list, row, x));
     if (const QScrollArea* box = diagram::scrollBoxOf(list)) {
         lineRec_.EndScroll = diagram::TPoint::fromQPoint(diagram::scrollPosition(box));
         // Sb may have scrolled since the first pick: bring the start point
@@ -438,14 +505,7 @@ void TLinkFrm::decideLink()
     if (!platform::prompter().confirm(saveMessage, MessageKind::Confirmation))
         return;
     linkList_.append(*linkText);
-    auto* line = new TFLine(ui_->Sb->widget());
-    components_.append({line, QString()});
-    lines_ << line;
-    line->SetPoints(lineRec_);
-    line->setLinkColorLeft(diagram::clBlue);
-    line->setLinkColorRight(diagram::clBlue);
-    line->setLinkName(joinTextFromLink(*linkText));
-    line->show();
+    createLine(lineRec_, firstListPosition_, firstRow_, secondListPosition_, secondRow_, joinTextFromLink(*linkText));
     fitClientArea();
 }
 
@@ -469,6 +529,7 @@ bool TLinkFrm::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
     case QEvent::KeyPress:
+    case QEvent::FocusIn:
     case QEvent::FocusOut:
         break;
     default:
@@ -487,7 +548,9 @@ bool TLinkFrm::eventFilter(QObject* watched, QEvent* event)
             // The second press of a double click is a press as well, as the
             // list box reported it.
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            BoxMouseDown(list, mouse->button(), mouse->position().toPoint());
+            // An engine error of a pick is reported here: it must not unwind
+            // through the event delivery.
+            platform::runUserAction([&] { BoxMouseDown(list, mouse->button(), mouse->position().toPoint()); });
             // The pick owns the selection: the list's own handling would
             // select the row again after a pick cleared it.
             return true;
@@ -504,12 +567,18 @@ bool TLinkFrm::eventFilter(QObject* watched, QEvent* event)
         if (!onViewport) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                BoxKeyPress(list, QChar(13));
+                platform::runUserAction([&] { BoxKeyPress(list, QChar(13)); });
         }
         break;
-    case QEvent::FocusOut:
+    case QEvent::FocusIn:
         if (!onViewport)
+            showListFocus(list, true);
+        break;
+    case QEvent::FocusOut:
+        if (!onViewport) {
+            showListFocus(list, false);
             BoxExit(list);
+        }
         break;
     default:
         break;
@@ -517,16 +586,34 @@ bool TLinkFrm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TLinkFrm::showListFocus(TScrollEngListBox* list, bool focused)
+{
+    // The box's caption is lit while its list has the focus, and the list
+    // shows its current row, so the keyboard user sees where Enter picks.
+    const int position = positionOf(list);
+    if (position < 1)
+        return;
+    if (auto* panel = qobject_cast<TPanelListBox*>(components_.at(position - 1).widget)) {
+        panel->setBackgroundRole(focused ? QPalette::Highlight : QPalette::Button);
+        panel->setForegroundRole(focused ? QPalette::HighlightedText : QPalette::ButtonText);
+    }
+    if (focused && list->currentRow() < 0 && list->count() > 0)
+        list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+}
+
 void OpenLinkEditor(const QString& alias)
 {
     TLinkFrm form(alias);
     std::optional<platform::BusyCursor> busy(std::in_place);
-    QStringList tables = engine::listTableNames(alias, false);
+    // One box per name: the link file knows a table by its bare name only.
+    const engine::DistinctTables listing = engine::listDistinctTables(alias);
+    const QStringList& tables = listing.names;
     if (tables.isEmpty()) {
         busy.reset();
         platform::prompter().inform(noTablesMessage, MessageKind::Error);
         return;
     }
+    form.setTableFiles(listing.fileNames);
     QStringList& links = form.linkList();
     links.clear();
     LoadLinks(alias, tables, links);
@@ -536,10 +623,14 @@ void OpenLinkEditor(const QString& alias)
         link = linkTextFromJoin(link);
     // The window is about to show: the cursor is the normal one again.
     busy.reset();
+    if (!listing.passedOver.isEmpty())
+        platform::prompter().inform(listedMessage(passedOverHeading, listing.passedOver), MessageKind::Warning);
+    if (!form.unreadableTables().isEmpty())
+        platform::prompter().inform(listedMessage(unreadableHeading, form.unreadableTables()), MessageKind::Warning);
     if (!stale.isEmpty())
         platform::prompter().inform(staleLinksMessage(stale), MessageKind::Warning);
-    if (platform::runModal(form) == 1)
-        SaveLinks(alias, tables, links);
+    // "&Ok" has written the link file before the window closed.
+    platform::runModal(form);
 }
 
 } // namespace links

@@ -2,7 +2,8 @@
 // an alias as a table box with its field list and every stored link as a line
 // between two rows. The user picks a field in one box and a field of the same
 // type in another to add a link, or picks the two fields of a link to remove
-// it. Changes reach the alias's link file only through "&Ok".
+// it. Changes reach the alias's link file only through "&Ok", which writes
+// the file before the window closes and keeps it open when that fails.
 #pragma once
 
 #include "diagram/linetrack.h"
@@ -44,8 +45,14 @@ public:
 
     const QString& alias() const { return alias_; }
 
-    // One table box per table, in rows of four.
+    // The file each table's box reads its fields from, as on disk; a table
+    // without one is read under its bare name.
+    void setTableFiles(const QStringList& fileNames);
+    // One table box per table, in rows of four. A table that cannot be read
+    // gets a box with an empty field list marked unreadable.
     void CreatObj(const QStringList& tables);
+    // Every table that could not be read, as "FILE: fault".
+    const QStringList& unreadableTables() const { return unreadable_; }
     // One line per join text of the list. A join text whose table has no box
     // or whose field its box does not list is taken out of the list and
     // answered, so the editor opens without it.
@@ -56,6 +63,11 @@ public:
 
     // The links while the window is shown (link texts).
     QStringList& linkList() { return linkList_; }
+
+    // "&Ok": writes the link file, then closes; a failure is reported and the
+    // window stays open with every link. "&Help": a short help text.
+    void OkBtClick();
+    void HelpBtClick();
 
     // The handlers of every field list.
     void BoxMouseDown(diagram::TScrollEngListBox* list, Qt::MouseButton button, const QPoint& pos);
@@ -98,6 +110,11 @@ private:
     engine::FieldType fieldType(const QString& fileName, const QString& fieldName) const;
     // The picked row's point of the list in the diagram's client coordinates.
     diagram::TPoint rowPoint(diagram::TScrollEngListBox* list, int row, int x) const;
+    // Creates the line of the join text from the placement record, the two
+    // ends on their rows; an end whose row is not shown is marked red.
+    diagram::TFLine* createLine(const diagram::TLineRec& rec, int firstList, int firstRow, int secondList,
+                                int secondRow, const QString& joinText);
+    void showListFocus(diagram::TScrollEngListBox* list, bool focused);
     void runPick(diagram::TScrollEngListBox* list, int x, int y);
     void decideLink();
     void removeLinesNamed(const QString& joinText);
@@ -106,7 +123,10 @@ private:
     std::unique_ptr<Ui::TLinkFrm> ui_;
     QString alias_;
     QString directory_; // the alias directory, ending in a separator
-    QHash<QString, QString> filesOnDisk_; // lower-case file name -> name on disk
+    QHash<QString, QString> tableFiles_; // case-folded table name -> its file on disk
+    QStringList tables_; // the tables of the boxes, for "&Ok"
+    QStringList unreadable_;
+    QHash<int, QString> unreadableLists_; // list position -> its table name
     QStringList linkList_;
     QStringList boxMap_; // TABLE=position
     QHash<QString, int> boxIndex_; // upper-case table name -> position, first entry
@@ -122,6 +142,8 @@ private:
     bool secondPick_ = false;
     int firstListPosition_ = -1;
     int secondListPosition_ = -1;
+    int firstRow_ = -1;
+    int secondRow_ = -1;
     QString firstFieldName_;
     QString secondFieldName_;
     QString firstFileName_;

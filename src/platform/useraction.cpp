@@ -13,6 +13,8 @@ void reportCurrentException()
 {
     try {
         throw;
+    } catch (const engine::CancelledError&) {
+        // The user stopped the work; there is nothing to report.
     } catch (const engine::EngineError& error) {
         prompter().inform(error.message(), MessageKind::Error);
     } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 #include "ui_mainwindow.h"
 
 #include "engine/aliasregistry.h"
+#include "namehelpers.h"
 #include "platform/prompter.h"
 #include "platform/useraction.h"
 
@@ -52,6 +53,13 @@ void TForm1::FormShow()
     }
 }
 
+void TForm1::requireAliasFolder() const
+{
+    // Before any tool opens: an alias whose folder is gone is named with the
+    // folder, rather than showing a tool over nothing.
+    AliasPath(chosenAlias());
+}
+
 QString TForm1::chosenAlias() const
 {
     return ui_->AliBox->currentText();
@@ -66,11 +74,13 @@ void TForm1::AliBoxClick()
 
 void TForm1::CretLnkBtClick()
 {
+    requireAliasFolder();
     tools_.openLinkEditor(chosenAlias());
 }
 
 void TForm1::MkSqlBtClick()
 {
+    requireAliasFolder();
     QStringList tables;
     if (!tools_.chooseTables(chosenAlias(), tables))
         return;

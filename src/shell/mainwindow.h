@@ -31,6 +31,7 @@ protected:
 
 private:
     QString chosenAlias() const;
+    void requireAliasFolder() const;
 
     std::unique_ptr<Ui::TForm1> ui_;
     ShellTools tools_;

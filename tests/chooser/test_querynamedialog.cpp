@@ -7,6 +7,7 @@
 #include "engine/tables/tableservices.h"
 #include "platform/modalrun.h"
 #include "saved/savedquerytable.h"
+#include "support/scriptedprompter.h"
 #include "support/testenvironment.h"
 
 #include <QApplication>
@@ -378,6 +379,45 @@ private slots:
         // Each delete is written at once.
         QCOMPARE(storedAfter, expected);
         QCOMPARE(savedNames(directory), (QStringList{"Orders", "Suppliers"}));
+    }
+
+    // A delete that fails is reported from the button's handler, and the
+    // dialog goes on with the name still listed.
+    void failedDeleteIsReportedAndTheDialogGoesOn()
+    {
+        testsupport::TestEnvironment environment;
+        const QString directory = environment.workingDirectory();
+        writeSavedQueries(directory, {"Orders", "Parts"});
+        testsupport::ScriptedPrompter prompter;
+        QString answered;
+        QStringList listedAfter;
+        bool stillShown = false;
+        chooseQueryName(QueryNameMode::Deleting, answered, [&](TDBDlg& dialog) {
+            clickName(dialog, QStringLiteral("Parts"));
+            // The file is damaged behind the dialog's back.
+            QFile file(directory + QStringLiteral("/SAVLOD.DB"));
+            const QByteArray saved = [&] {
+                file.open(QIODevice::ReadOnly);
+                const QByteArray bytes = file.readAll();
+                file.close();
+                return bytes;
+            }();
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            file.write("damaged");
+            file.close();
+            QTest::mouseClick(child<QPushButton>(dialog, "DelSqlBt"), Qt::LeftButton);
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            file.write(saved);
+            file.close();
+            stillShown = dialog.isVisible();
+            listedAfter = listedNames(dialog);
+            return QStringLiteral("CancelBt");
+        });
+        QVERIFY(stillShown);
+        QCOMPARE(prompter.records.size(), 1);
+        QCOMPARE(prompter.records.first().kind, platform::MessageKind::Error);
+        QCOMPARE(listedAfter, (QStringList{"Orders", "Parts"}));
+        QCOMPARE(savedNames(directory), (QStringList{"Orders", "Parts"}));
     }
 
     void tableIsTheOneOfTheWorkingDirectoryAtCreation()

@@ -309,10 +309,13 @@ private slots:
                                                       << QStringList{"B"} << true << QStringList{"a", "C"};
         QTest::newRow("cancelled after moves")
             << bac << QStringList{"click IncAllBtn"} << "CancelBtn" << QStringList{} << false << QStringList{};
-        QTest::newRow("one name in both formats is offered twice")
+        QTest::newRow("one name in both formats is offered once")
             << QStringList{"orders.db", "ORDERS.dbf", "items.db"}
-            << QStringList{"select Src ORDERS", "click IncludeBtn"} << "OKBtn" << QStringList{"items", "orders"} << true
-            << QStringList{"ORDERS"};
+            << QStringList{"select Src orders", "click IncludeBtn"} << "OKBtn" << QStringList{"items"} << true
+            << QStringList{"orders"};
+        QTest::newRow("names differing in letter case are offered once")
+            << QStringList{"abc.dbf", "ABC.dbf"} << QStringList{} << "CancelBtn" << QStringList{"ABC"} << false
+            << QStringList{};
         QTest::newRow("only table files are offered")
             << QStringList{"notes.txt", "links.INI", "parts.Db"} << QStringList{} << "CancelBtn" << QStringList{"parts"}
             << false << QStringList{};

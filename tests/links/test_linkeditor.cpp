@@ -242,17 +242,230 @@ private slots:
         });
     }
 
-    void unreadableTableStopsTheEditor()
+    // A damaged or empty file gets an empty box; the others can be linked,
+    // and the links of the bad table survive "&Ok".
+    void unreadableTableGetsAnEmptyBox()
     {
         Alias alias;
         alias.table(QStringLiteral("GOOD"), linkfixtures::textFields(2));
+        alias.table(QStringLiteral("OTHER"), linkfixtures::textFields(2));
         linkfixtures::writeFile(alias.directory + QStringLiteral("/BROKEN.dbf"), QByteArray("not a table at all"));
+        linkfixtures::writeFile(alias.directory + QStringLiteral("/EMPTY.dbf"), QByteArray());
+        alias.writeLinkFile(
+            QStringLiteral("[BROKEN]\nGOOD.1=BROKEN.\"X\"@GOOD.\"F0\"\n[GOOD]\nBROKEN.1=BROKEN.\"X\"@GOOD.\"F0\"\n"));
         testsupport::ScriptedPrompter prompter;
+        prompter.answers << true;
         bool shown = false;
-        QVERIFY_THROWS_EXCEPTION(engine::EngineError, runEditor([](TLinkFrm&) {}, &shown));
-        QVERIFY(!shown);
-        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-        QVERIFY(prompter.records.isEmpty());
+        runEditor(
+            [&](TLinkFrm& form) {
+                QCOMPARE(form.panels().size(), 4);
+                TScrollEngListBox* broken = listOf(form, QStringLiteral("BROKEN"));
+                QVERIFY(broken != nullptr);
+                QCOMPARE(broken->count(), 0);
+                QCOMPARE(broken->EmptyText(), QStringLiteral("unreadable"));
+                QCOMPARE(broken->accessibleDescription(), QStringLiteral("unreadable"));
+                QVERIFY(listOf(form, QStringLiteral("EMPTY"))->count() == 0);
+                // A click on the empty box picks nothing.
+                QTest::mouseClick(broken->viewport(), Qt::LeftButton, {}, QPoint(20, 8));
+                QVERIFY(!form.firstPicked());
+                QVERIFY(form.lines().isEmpty());
+                clickRow(form, QStringLiteral("GOOD"), 1);
+                clickRow(form, QStringLiteral("OTHER"), 1);
+                QCOMPARE(lineNames(form), QStringList{R"(GOOD."F1"=OTHER."F1")"});
+                pressOk(form);
+            },
+            &shown);
+        QVERIFY(shown);
+        QCOMPARE(prompter.records.size(), 2);
+        QCOMPARE(prompter.records.first().kind, platform::MessageKind::Warning);
+        const QString warning = prompter.records.first().text;
+        QVERIFY2(warning.contains(QStringLiteral("BROKEN.dbf: ")) && warning.contains(QStringLiteral("EMPTY.dbf: ")),
+                 qPrintable(warning));
+        QCOMPARE(prompter.records.last().text, saveQuestion);
+        QCOMPARE(alias.storedJoins({"BROKEN", "GOOD", "OTHER"}),
+                 (QStringList{R"(BROKEN."X"=GOOD."F0")", R"(GOOD."F1"=OTHER."F1")"}));
+    }
+
+    // The link file knows a table by its bare name, without regard to case:
+    // such a name gets one box, and the files passed over are named once.
+    void oneBoxPerTableName()
+    {
+        Alias alias;
+        engine::paradox::ParadoxLayout layout;
+        layout.fields = {{QStringLiteral("PXONE"), engine::FieldType::String, 10, 0, QString()}};
+        engine::paradox::writeParadoxTable({alias.directory + QStringLiteral("/CUSTOMER.DB"), {}, {}}, layout, {});
+        alias.table(QStringLiteral("CUSTOMER"), {{"DBFONLY", 'C', 5}});
+        alias.table(QStringLiteral("ABC"), {{"BIG", 'C', 5}});
+        alias.table(QStringLiteral("abc"), {{"SMALL", 'C', 5}});
+        testsupport::ScriptedPrompter prompter;
+        prompter.answers << true;
+        runEditor([&](TLinkFrm& form) {
+            QStringList captions;
+            for (TPanelListBox* panel : form.panels())
+                captions << panel->Caption();
+            QCOMPARE(captions, (QStringList{"ABC", "CUSTOMER"}));
+            QCOMPARE(listOf(form, QStringLiteral("CUSTOMER"))->item(0)->text(), QStringLiteral("PXONE"));
+            QCOMPARE(listOf(form, QStringLiteral("ABC"))->item(0)->text(), QStringLiteral("BIG"));
+            clickRow(form, QStringLiteral("CUSTOMER"), 0);
+            clickRow(form, QStringLiteral("ABC"), 0);
+            pressOk(form);
+        });
+        QCOMPARE(prompter.records.size(), 2);
+        const QString warning = prompter.records.first().text;
+        QCOMPARE(prompter.records.first().kind, platform::MessageKind::Warning);
+        QVERIFY2(warning.endsWith(QStringLiteral("\n\nabc.dbf\nCUSTOMER.dbf")), qPrintable(warning));
+        // Reopened, the link joins the same two boxes.
+        prompter.clear();
+        runEditor([&](TLinkFrm& form) {
+            QCOMPARE(lineNames(form), QStringList{R"(ABC."BIG"=CUSTOMER."PXONE")"});
+            const diagram::TFLine* line = form.lines().first();
+            QCOMPARE(line->StartBoxName(), QStringLiteral("ABCL"));
+            QCOMPARE(line->EndBoxName(), QStringLiteral("CUSTOMERL"));
+            pressCancel(form);
+        });
+    }
+
+    // "&Ok" writes the file before the window closes; when it cannot, the
+    // error names the file and the window stays with every link.
+    void okThatCannotWriteKeepsTheEditorOpen()
+    {
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(2));
+        alias.table(QStringLiteral("B"), linkfixtures::textFields(2));
+        testsupport::ScriptedPrompter prompter;
+        prompter.answers << true;
+        int result = -1;
+        platform::ScopedModalRunner runner([&](QDialog& dialog) {
+            auto& form = dynamic_cast<TLinkFrm&>(dialog);
+            form.show();
+            QCoreApplication::processEvents();
+            clickRow(form, QStringLiteral("A"), 0);
+            clickRow(form, QStringLiteral("B"), 1);
+            // A folder where the link file should be: no write can replace
+            // it, whoever runs the test.
+            QDir().mkpath(alias.linkFile());
+            pressOk(form);
+            [&] {
+                QVERIFY(form.isVisible());
+                QCOMPARE(form.result(), 0);
+                QCOMPARE(form.linkList(), QStringList{R"(A."F0"@B."F1")"});
+                QCOMPARE(form.lines().size(), 1);
+                QCOMPARE(prompter.records.last().kind, platform::MessageKind::Error);
+                QVERIFY2(prompter.records.last().text.contains(alias.linkFile()),
+                         qPrintable(prompter.records.last().text));
+            }();
+            // The user mends the folder and presses "&Ok" again.
+            QDir(alias.linkFile()).removeRecursively();
+            pressOk(form);
+            result = form.result();
+            form.hide();
+            return result;
+        });
+        links::OpenLinkEditor(kAlias);
+        QCOMPARE(result, 1);
+        QCOMPARE(alias.storedJoins({"A", "B"}), QStringList{R"(A."F0"=B."F1")"});
+    }
+
+    void helpShowsAShortText()
+    {
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(2));
+        testsupport::ScriptedPrompter prompter;
+        runEditor([&](TLinkFrm& form) {
+            form.findChild<QPushButton*>(QStringLiteral("HelpBt"))->click();
+            QVERIFY(form.isVisible());
+            pressCancel(form);
+        });
+        QCOMPARE(prompter.records.size(), 1);
+        QCOMPARE(prompter.records.first().kind, platform::MessageKind::Information);
+        QVERIFY(prompter.records.first().text.contains(QStringLiteral("link")));
+    }
+
+    // Cut captions and rows show their whole text as a tooltip.
+    void cutTextsHaveTooltips()
+    {
+        Alias alias;
+        const QString longTable = QStringLiteral("QUARTERLY_SALES_BY_REGION");
+        const QString longField = QStringLiteral("CUSTOMER_POSTAL_ADDRESS_2");
+        engine::paradox::ParadoxLayout layout;
+        layout.fields = {{longField, engine::FieldType::String, 10, 0, QString()},
+                         {QStringLiteral("ID"), engine::FieldType::String, 10, 0, QString()}};
+        engine::paradox::writeParadoxTable(
+            {alias.directory + QLatin1Char('/') + longTable + QStringLiteral(".db"), {}, {}}, layout, {});
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(2));
+        testsupport::ScriptedPrompter prompter;
+        runEditor([&](TLinkFrm& form) {
+            for (TPanelListBox* panel : form.panels())
+                QCOMPARE(panel->toolTip(), panel->Caption() == longTable ? longTable : QString());
+            TScrollEngListBox* list = listOf(form, longTable);
+            QCOMPARE(list->item(0)->toolTip(), longField);
+            QCOMPARE(list->item(1)->toolTip(), QString());
+            QCOMPARE(listOf(form, QStringLiteral("A"))->item(0)->toolTip(), QString());
+            pressCancel(form);
+        });
+    }
+
+    // A focused list lights its caption and shows a current row.
+    void focusedListShowsItsFocus()
+    {
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(3));
+        alias.table(QStringLiteral("B"), linkfixtures::textFields(3));
+        testsupport::ScriptedPrompter prompter;
+        runEditor([&](TLinkFrm& form) {
+            form.activateWindow();
+            TScrollEngListBox* a = listOf(form, QStringLiteral("A"));
+            TScrollEngListBox* b = listOf(form, QStringLiteral("B"));
+            a->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            QVERIFY(a->hasFocus());
+            QCOMPARE(form.panels().at(0)->backgroundRole(), QPalette::Highlight);
+            QCOMPARE(form.panels().at(1)->backgroundRole(), QPalette::Button);
+            QCOMPARE(a->currentRow(), 0);
+            QVERIFY(a->selectedItems().isEmpty()); // shown, not picked
+            b->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            QCOMPARE(form.panels().at(0)->backgroundRole(), QPalette::Button);
+            QCOMPARE(form.panels().at(1)->backgroundRole(), QPalette::Highlight);
+            pressCancel(form);
+        });
+    }
+
+    // A line crossing a box is drawn over it; a reopened end below the
+    // visible rows, scrolled into view, sits on its own row.
+    void linesTellTheTruthAboutTheirEnds()
+    {
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(20));
+        alias.table(QStringLiteral("B"), linkfixtures::textFields(20));
+        alias.table(QStringLiteral("C"), linkfixtures::textFields(20));
+        alias.writeLinkFile(QStringLiteral("[A]\nC.1=A.\"F1\"@C.\"F15\"\n"));
+        testsupport::ScriptedPrompter prompter;
+        runEditor([&](TLinkFrm& form) {
+            QCOMPARE(form.lines().size(), 1);
+            TFLine* line = form.lines().first();
+            QCOMPARE(line->LinkColorRight(), diagram::clRed);
+            // Over B's box, which stands between A and C.
+            const QObjectList children = form.scrollBox()->widget()->children();
+            QVERIFY(children.indexOf(line) > children.indexOf(listOf(form, QStringLiteral("B"))));
+            QVERIFY(clientRect(line).intersects(clientRect(listOf(form, QStringLiteral("B")))));
+            TScrollEngListBox* c = listOf(form, QStringLiteral("C"));
+            for (int step = 0; step < 12; ++step) {
+                c->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+                QCoreApplication::processEvents();
+                const int row = 15;
+                const QRect rowRect = c->visualItemRect(c->item(row));
+                const bool visible = rowRect.top() >= 0 && rowRect.center().y() < c->viewport()->height();
+                if (!visible) {
+                    QCOMPARE(line->LinkColorRight(), diagram::clRed);
+                    continue;
+                }
+                const int rowMiddle = clientRect(c).top() + c->viewport()->y() + rowRect.top() + c->ItemHeight() / 2;
+                QCOMPARE(int(line->LineRec().EndPt.y), rowMiddle);
+                QCOMPARE(line->LinkColorRight(), diagram::clBlue);
+            }
+            pressCancel(form);
+        });
     }
 
     void leavingAListClearsItsSelectionButKeepsThePick()
@@ -326,8 +539,9 @@ b.1=a."F5"@b."F8"
             QCOMPARE(line->StartOverflow(), qint16(0));
             QCOMPARE(rec.EndPt.toQPoint(), QPoint(secondRect.left() + 5, secondRect.top() + secondRect.height() + 1));
             QCOMPARE(line->EndOverflow(), qint16(2));
+            // The end hidden from the start is marked as one that scrolled away.
             QCOMPARE(line->LinkColorLeft(), diagram::clBlue);
-            QCOMPARE(line->LinkColorRight(), diagram::clBlue);
+            QCOMPARE(line->LinkColorRight(), diagram::clRed);
             pressCancel(form);
         });
         QVERIFY(prompter.records.isEmpty());
@@ -812,7 +1026,11 @@ b.1=a."F5"@b."F8"
         };
         linksButton->click();
         QCOMPARE(openings, 1);
-        QCOMPARE(prompter.texts(), QStringList{removeQuestion});
+        // DEMO keeps some tables in both formats: one warning names the
+        // files passed over, then the question on the link.
+        QCOMPARE(prompter.texts().size(), 2);
+        QVERIFY(prompter.texts().first().contains(QStringLiteral("CUSTOMER.DBF")));
+        QCOMPARE(prompter.texts().last(), removeQuestion);
         QStringList stored;
         links::LoadLinks(QStringLiteral("DEMO"), {"CUSTOMER", "ORDERS"}, stored);
         QVERIFY(!stored.contains(join));
@@ -823,7 +1041,9 @@ b.1=a."F5"@b."F8"
         };
         linksButton->click();
         QCOMPARE(openings, 2);
-        QCOMPARE(prompter.texts(), QStringList{removeQuestion});
+        QCOMPARE(prompter.texts().size(), 3);
+        QCOMPARE(prompter.texts().at(1), removeQuestion);
+        QVERIFY(prompter.texts().last().contains(QStringLiteral("CUSTOMER.DBF")));
     }
 
     void largeAliasOpensWithEveryLine()

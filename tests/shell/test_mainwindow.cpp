@@ -107,7 +107,9 @@ private slots:
     void pickEnablesBothButtonsAndToolsGetTheAlias()
     {
         testsupport::TestEnvironment environment;
-        environment.writeAliasFile(QStringLiteral("[ONE]\nPATH=/1\n[TWO]\nPATH=/2\n"));
+        environment.writeAliasFile(
+            QStringLiteral("[ONE]\nPATH=%1\n[TWO]\nPATH=%2\n")
+                .arg(environment.makeDirectory(QStringLiteral("1")), environment.makeDirectory(QStringLiteral("2"))));
         ToolCalls calls;
         TForm1 form(calls.tools());
         form.show();
@@ -172,6 +174,50 @@ private slots:
         QCOMPARE(prompter.records.first().kind, platform::MessageKind::Error);
         QCOMPARE(prompter.records.first().text, QStringLiteral("Unknown alias: GONE"));
         QVERIFY(form.isVisible()); // the program goes on
+    }
+
+    // Before any tool opens, an alias whose folder is gone says so.
+    void aliasWithoutItsFolderOpensNoTool_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("links") << "CretLnkBt";
+        QTest::newRow("query") << "MkSqlBt";
+    }
+    void aliasWithoutItsFolderOpensNoTool()
+    {
+        QFETCH(QString, button);
+        testsupport::TestEnvironment environment;
+        const QString folder = environment.root() + QStringLiteral("/gone");
+        environment.writeAliasFile(QStringLiteral("[SALES]\nPATH=%1\n").arg(folder));
+        testsupport::ScriptedPrompter prompter;
+        ToolCalls calls;
+        TForm1 form(calls.tools());
+        form.show();
+        pick(form, 0);
+        QTest::mouseClick(form.findChild<QPushButton*>(button), Qt::LeftButton);
+        QVERIFY(calls.linkEditorAliases.isEmpty());
+        QVERIFY(calls.chooserAliases.isEmpty());
+        QCOMPARE(prompter.records.size(), 1);
+        QCOMPARE(prompter.records.first().kind, platform::MessageKind::Error);
+        QCOMPARE(prompter.records.first().text,
+                 QStringLiteral("The folder %1 of the alias SALES does not exist").arg(folder));
+    }
+
+    // A Hebrew-named alias without a companion is served from its own folder.
+    void hebrewAliasWithoutCompanionOpensItsTools()
+    {
+        testsupport::TestEnvironment environment;
+        const QString own = environment.makeDirectory(QStringLiteral("own"));
+        environment.writeAliasFile(QStringLiteral("[%1]\nPATH=%2\n").arg(hebrewAlias(), own));
+        testsupport::ScriptedPrompter prompter;
+        ToolCalls calls;
+        TForm1 form(calls.tools());
+        form.show();
+        pick(form, 0);
+        QTest::mouseClick(button(form, "CretLnkBt"), Qt::LeftButton);
+        QCOMPARE(calls.linkEditorAliases, QStringList{hebrewAlias()});
+        QVERIFY(prompter.records.isEmpty());
+        QCOMPARE(shell::AliasPath(hebrewAlias()), own + QLatin1Char('/'));
     }
 
     void closeButtonClosesTheWindow()

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -92,6 +93,23 @@ QStringList listTableNames(const QString& alias, bool withExtensions)
     for (const Entry& entry : entries)
         names.append(withExtensions ? entry.fileName : entry.name);
     return names;
+}
+
+DistinctTables listDistinctTables(const QString& alias)
+{
+    DistinctTables tables;
+    QSet<QString> seen;
+    for (const QString& fileName : listTableNames(alias, true)) {
+        const QString name = QFileInfo(fileName).completeBaseName();
+        if (seen.contains(name.toCaseFolded())) {
+            tables.passedOver << fileName;
+            continue;
+        }
+        seen.insert(name.toCaseFolded());
+        tables.names << name;
+        tables.fileNames << fileName;
+    }
+    return tables;
 }
 
 QString tableFilePath(const QString& alias, const QString& fileName)

@@ -33,6 +33,17 @@ QString resolveTableFile(const QString& directory, const QString& name);
 // list when there is none; EngineError for an unknown alias.
 QStringList listTableNames(const QString& alias, bool withExtensions);
 
+// The tables of the alias with each name once: names are compared as
+// sections of a profile file are (case folded), since a table is known by its
+// bare name there. Of files sharing a name the first in listTableNames order
+// is kept (the .db file before the .dbf one); the others are passed over.
+struct DistinctTables {
+    QStringList names; // without extension, as listTableNames gives them
+    QStringList fileNames; // the kept file of each name, as on disk
+    QStringList passedOver; // file names, as on disk
+};
+DistinctTables listDistinctTables(const QString& alias);
+
 // The path of a table file of an alias: fileName with ".db", ".dbf" or bare
 // (bare names are resolved as resolveTableFile does). Throws EngineError
 // naming the table when no such file exists.

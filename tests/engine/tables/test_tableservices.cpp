@@ -101,6 +101,37 @@ private slots:
         QCOMPARE(engine::listTableNames(QStringLiteral("sales"), withExtensions), expected);
     }
 
+    // A name the link file cannot tell from another is listed once.
+    void listsEachNameOnce_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("fileNames");
+        QTest::addColumn<QStringList>("passedOver");
+        QTest::newRow("both formats") << QStringList{"CUSTOMER.DBF", "CUSTOMER.DB", "ITEMS.DB"}
+                                      << QStringList{"CUSTOMER", "ITEMS"} << QStringList{"CUSTOMER.DB", "ITEMS.DB"}
+                                      << QStringList{"CUSTOMER.DBF"};
+        QTest::newRow("letter case") << QStringList{"abc.dbf", "ABC.dbf"} << QStringList{"ABC"}
+                                     << QStringList{"ABC.dbf"} << QStringList{"abc.dbf"};
+        QTest::newRow("hebrew letters have no case")
+            << QStringList{QString::fromUtf8("\u05D0.db"), QString::fromUtf8("\u05D1.db")}
+            << QStringList{QString::fromUtf8("\u05D0"), QString::fromUtf8("\u05D1")}
+            << QStringList{QString::fromUtf8("\u05D0.db"), QString::fromUtf8("\u05D1.db")} << QStringList{};
+    }
+    void listsEachNameOnce()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, fileNames);
+        QFETCH(QStringList, passedOver);
+        testsupport::TestEnvironment environment;
+        aliasWithFiles(environment, files);
+        const engine::DistinctTables tables = engine::listDistinctTables(QStringLiteral("sales"));
+        QCOMPARE(tables.names, names);
+        QCOMPARE(tables.fileNames, fileNames);
+        QCOMPARE(tables.passedOver, passedOver);
+    }
+
     void fieldsFromTheHeader_data()
     {
         QTest::addColumn<QString>("fileOnDisk");
