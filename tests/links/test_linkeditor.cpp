@@ -1026,11 +1026,7 @@ b.1=a."F5"@b."F8"
         };
         linksButton->click();
         QCOMPARE(openings, 1);
-        // DEMO keeps some tables in both formats: one warning names the
-        // files passed over, then the question on the link.
-        QCOMPARE(prompter.texts().size(), 2);
-        QVERIFY(prompter.texts().first().contains(QStringLiteral("CUSTOMER.DBF")));
-        QCOMPARE(prompter.texts().last(), removeQuestion);
+        QCOMPARE(prompter.texts(), QStringList{removeQuestion});
         QStringList stored;
         links::LoadLinks(QStringLiteral("DEMO"), {"CUSTOMER", "ORDERS"}, stored);
         QVERIFY(!stored.contains(join));
@@ -1041,9 +1037,7 @@ b.1=a."F5"@b."F8"
         };
         linksButton->click();
         QCOMPARE(openings, 2);
-        QCOMPARE(prompter.texts().size(), 3);
-        QCOMPARE(prompter.texts().at(1), removeQuestion);
-        QVERIFY(prompter.texts().last().contains(QStringLiteral("CUSTOMER.DBF")));
+        QCOMPARE(prompter.texts(), QStringList{removeQuestion});
     }
 
     void largeAliasOpensWithEveryLine()
