@@ -36,13 +36,12 @@ using platform::MessageKind;
 
 const QString notConnectedMessage = QStringLiteral("Some of the choosen tables has no conections!");
 
-// Captions of the forward command by page.
+// Captions of the forward command by page; the form holds those of the opening.
 struct ForwardCaptions {
     const char* button;
     const char* hint;
     const char* item;
 };
-constexpr ForwardCaptions conditionsPageOpening{"&Next", "Continue to choose fields to view", "&Choose Fields To View"};
 constexpr ForwardCaptions conditionsPageAgain{"Next&", "Continue To Choosing Fields To View", "&Choose Fields To View"};
 constexpr ForwardCaptions fieldsPage{"Execute&", "Execute The Query", "&Execute Query"};
 constexpr ForwardCaptions resultPage{"Done&", "Done & Exit", "&Done"};

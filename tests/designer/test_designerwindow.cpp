@@ -455,7 +455,7 @@ void TestDesignerWindow::dropOnSortListAsksToAddToView()
     QFETCH(bool, answer);
     DesignerAlias fixture;
     testsupport::ScriptedPrompter prompter;
-    prompter.answers.append({answer});
+    prompter.answers.append(answer);
     runDesigner({"ORDERS"}, [&](TMSqlDlg& window) {
         child<QPushButton>(window, "OKBtn")->click();
         TScrollEngListBox* orders = boxList(window, "ORDERS");
