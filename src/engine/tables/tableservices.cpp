@@ -190,6 +190,7 @@ public:
     const QList<FieldInfo>& fields() const override { return reader_->fields(); }
     qint64 recordCount() const override { return reader_->recordCount(); }
     bool next(Record& record) override { return reader_->next(record); }
+    bool nextValues(FieldValues& values) override { return reader_->nextValues(values); }
 
 private:
     std::unique_ptr<TableLock> lock_;
