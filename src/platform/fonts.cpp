@@ -1,6 +1,9 @@
+// fontSubstitutes, standInsFor, installFontSubstitutes, useStandInFonts: the
+// designed Windows fonts and the installed fonts that stand in for them.
 #include "fonts.h"
 
 #include <QFont>
+#include <QWidget>
 
 namespace platform {
 
@@ -18,10 +21,42 @@ QList<FontSubstitute> fontSubstitutes()
     };
 }
 
+QStringList standInsFor(const QString& family)
+{
+    for (const FontSubstitute& substitute : fontSubstitutes()) {
+        if (family.compare(QLatin1String(substitute.designedName), Qt::CaseInsensitive) == 0)
+            return substitute.standIns;
+    }
+    return {};
+}
+
 void installFontSubstitutes()
 {
     for (const FontSubstitute& substitute : fontSubstitutes())
         QFont::insertSubstitutions(QString::fromLatin1(substitute.designedName), substitute.standIns);
+}
+
+namespace {
+
+void useStandIns(QWidget& widget)
+{
+    // Only a font set on the widget itself: the others follow their parent.
+    if (!widget.testAttribute(Qt::WA_SetFont))
+        return;
+    const QStringList standIns = standInsFor(widget.font().family());
+    if (standIns.isEmpty())
+        return;
+    QFont font = widget.font();
+    font.setFamilies(standIns);
+    widget.setFont(font);
+}
+
+} // namespace
+
+void useStandInFonts(QWidget& root)
+{
+    for (QWidget* widget : root.findChildren<QWidget*>())
+        useStandIns(*widget);
 }
 
 } // namespace platform

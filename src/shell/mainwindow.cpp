@@ -5,7 +5,9 @@
 
 #include "engine/aliasregistry.h"
 #include "namehelpers.h"
+#include "platform/fonts.h"
 #include "platform/prompter.h"
+#include "platform/standardicon.h"
 #include "platform/useraction.h"
 
 #include <QShowEvent>
@@ -17,7 +19,14 @@ TForm1::TForm1(ShellTools tools, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), tools_(std::move(tools))
 {
     ui_->setupUi(this);
-    ui_->CretLnkBt->setIcon(style()->standardIcon(QStyle::SP_FileLinkIcon));
+    // The descriptions are plain labels drawn as a read-only text would be:
+    // text colours on the button face.
+    for (QLabel* description : {ui_->Memo1, ui_->Memo2, ui_->Memo3}) {
+        description->setBackgroundRole(QPalette::Button);
+        description->setForegroundRole(QPalette::Text);
+    }
+    platform::useStandInFonts(*this);
+    ui_->CretLnkBt->setIcon(platform::standardIcon(*style(), QStyle::SP_FileLinkIcon));
 
     // activated, not currentIndexChanged: a pick by the user, also of the
     // item already shown, as the original list's click event.

@@ -6,6 +6,7 @@
 #include "support/testenvironment.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -76,6 +77,63 @@ private slots:
         for (const char* name : {"Panel1", "Panel2", "Bevel1", "Bevel2", "Bevel3", "Bevel4", "GroupBox1", "Memo1",
                                  "Memo2", "Memo3", "RzLabel1", "RzLabel2", "RzLabel3"})
             QVERIFY2(form.findChild<QWidget*>(QLatin1String(name)), name);
+    }
+
+    void descriptionsAndTitlesKeepTheirTextsAndLook_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("decorated");
+        QTest::newRow("Memo3") << "Memo3"
+                               << "Showing \nsystem aliases." << 10 << false;
+        QTest::newRow("Memo2") << "Memo2"
+                               << "A property editor \nwhich present \nthe existing \nconections \nbetween The "
+                                  "\ntables In The \nchoosen alias,\nand allow\ncreation of \nnew conections.\nIt "
+                                  "type is TLinks."
+                               << 10 << false;
+        QTest::newRow("Memo1") << "Memo1"
+                               << "Allows Designing, \nLoading  And \nSaving Queries. \nThe result is\na SQL "
+                                  "standard\nstatement."
+                               << 10 << false;
+        QTest::newRow("RzLabel2") << "RzLabel2"
+                                  << "Brindor" << 15 << true;
+        QTest::newRow("RzLabel3") << "RzLabel3"
+                                  << "Demo Ver 0.91" << 10 << false;
+        QTest::newRow("RzLabel1") << "RzLabel1"
+                                  << "Velmora" << 19 << false;
+    }
+
+    void descriptionsAndTitlesKeepTheirTextsAndLook()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(int, points);
+        QFETCH(bool, decorated);
+        testsupport::TestEnvironment environment;
+        ToolCalls calls;
+        TForm1 form(calls.tools());
+        auto* label = form.findChild<QLabel*>(name);
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->font().pointSize(), points);
+        QCOMPARE(label->font().bold(), decorated);
+        QCOMPARE(label->font().italic(), decorated);
+        QCOMPARE(label->font().underline(), decorated);
+        if (name.startsWith(QLatin1String("Memo"))) {
+            // Descriptions, not inputs: greyed, on the button face.
+            QVERIFY(!label->isEnabled());
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(label->backgroundRole(), QPalette::Button);
+            QVERIFY(label->autoFillBackground());
+            QCOMPARE(label->font().family(), form.font().family());
+        } else {
+            // The titles name the installed stand-in of "Wide Latin" and draw
+            // their few Latin letters from it alone.
+            QCOMPARE(label->font().family(), QStringLiteral("URW Bookman"));
+            QCOMPARE(label->font().styleStrategy(), QFont::NoFontMerging);
+        }
     }
 
     void showFillsAliasesInOrderWithoutSelection()

@@ -1,0 +1,86 @@
+// useStandInFonts and standardIcon: the main window's fonts named by their
+// installed stand-ins, and Qt's standard pictures read without image plugins.
+#include "platform/fonts.h"
+#include "platform/standardicon.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+class TestFonts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void designedFontsOfChildrenNameTheirStandIns_data()
+    {
+        QTest::addColumn<QString>("designed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("Wide Latin") << "Wide Latin" << QStringList{"URW Bookman", "C059", "Miriam CLM"};
+        QTest::newRow("any case") << "wide latin" << QStringList{"URW Bookman", "C059", "Miriam CLM"};
+        QTest::newRow("System Hebrew") << "System Hebrew" << QStringList{"Miriam CLM", "DejaVu Sans"};
+        QTest::newRow("not designed") << "DejaVu Serif" << QStringList{"DejaVu Serif"};
+    }
+
+    void designedFontsOfChildrenNameTheirStandIns()
+    {
+        QFETCH(QString, designed);
+        QFETCH(QStringList, expected);
+        QWidget window;
+        window.setFont(QFont(QStringLiteral("System"), 10));
+        auto* label = new QLabel(&window);
+        QFont font(designed, 15);
+        font.setBold(true);
+        font.setItalic(true);
+        font.setUnderline(true);
+        font.setStyleStrategy(QFont::NoFontMerging);
+        label->setFont(font);
+        auto* plain = new QLabel(&window);
+
+        platform::useStandInFonts(window);
+
+        QCOMPARE(label->font().families(), expected);
+        QCOMPARE(label->font().pointSize(), 15);
+        QVERIFY(label->font().bold());
+        QVERIFY(label->font().italic());
+        QVERIFY(label->font().underline());
+        QCOMPARE(label->font().styleStrategy(), QFont::NoFontMerging);
+        // The window measured its texts in its own font; a child without a
+        // font of its own keeps following it.
+        QCOMPARE(window.font().family(), QStringLiteral("System"));
+        QVERIFY(!plain->testAttribute(Qt::WA_SetFont));
+        QCOMPARE(plain->font().family(), QStringLiteral("System"));
+    }
+
+    void linkIconIsTheStylesPicture_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QIcon::Mode>("mode");
+        for (const int size : {16, 32, 48, 128})
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+                QTest::addRow("%d %s", size, mode == QIcon::Normal ? "normal" : "disabled") << size << mode;
+    }
+
+    void linkIconIsTheStylesPicture()
+    {
+        QFETCH(int, size);
+        QFETCH(QIcon::Mode, mode);
+        QStyle* style = QApplication::style();
+        const QIcon quick = platform::standardIcon(*style, QStyle::SP_FileLinkIcon);
+        const QIcon original = style->standardIcon(QStyle::SP_FileLinkIcon);
+        QVERIFY(!quick.isNull());
+        QCOMPARE(quick.availableSizes(), original.availableSizes());
+        const QImage expected = original.pixmap(QSize(size, size), mode).toImage();
+        QVERIFY(!expected.isNull());
+        QCOMPARE(quick.pixmap(QSize(size, size), mode).toImage(), expected);
+    }
+
+    void unknownPictureIsTheStylesOwn()
+    {
+        QStyle* style = QApplication::style();
+        const QIcon icon = platform::standardIcon(*style, QStyle::SP_TrashIcon);
+        QCOMPARE(icon.pixmap(16).toImage(), style->standardIcon(QStyle::SP_TrashIcon).pixmap(16).toImage());
+    }
+};
+
+QTEST_MAIN(TestFonts)
+#include "test_fonts.moc"
