@@ -9,6 +9,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <unordered_map>
 
 namespace links {
 namespace {
@@ -122,18 +125,166 @@ QStringList LinkFileReader::paths(const QString& table, const QString& other) co
     return values;
 }
 
+StoredLink storedLinkOf(const QString& linkText)
+{
+    StoredLink link{linkText, linkText};
+    if (const qsizetype at = linkText.indexOf(u'@'); at >= 0)
+        link.joinText[at] = u'=';
+    return link;
+}
+
+QString linkFoldOf(QStringView text)
+{
+    return asciiUpper(text);
+}
+
 QStringList LinkFileReader::joinTexts(QStringView value)
 {
     QStringList joins;
     LinkEnds ends;
     for (QStringView piece : value.tokenize(u'#')) {
-        if (!parseLinkText(piece, u'@', ends))
-            continue;
-        QString join = piece.toString();
-        join[join.indexOf(u'@')] = u'=';
-        joins.append(std::move(join));
+        if (parseLinkText(piece, u'@', ends))
+            joins.append(storedLinkOf(piece.toString()).joinText);
     }
     return joins;
+}
+
+namespace {
+
+struct ViewHash {
+    size_t operator()(QStringView view) const { return size_t(qHash(view)); }
+};
+
+// The pieces of the values read, each distinct byte sequence once: the same
+// links stand in many paths, so each is decoded and taken apart only once.
+class PieceTable {
+public:
+    int idOf(QByteArrayView bytes, platform::ProfileFile::Encoding encoding)
+    {
+        QHash<QByteArray, int>& ids = encoding == platform::ProfileFile::Encoding::Utf8 ? utf8Ids_ : cp1255Ids_;
+        // A key that does not own its bytes finds without copying them.
+        const auto found = ids.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (found != ids.cend())
+            return *found;
+        const int id = int(pieces_.size());
+        const QByteArray owned = bytes.toByteArray();
+        ids.insert(owned, id);
+        pieces_.push_back({owned, encoding, false});
+        return id;
+    }
+    // The link of a piece the first time it is asked for, std::nullopt after
+    // that or when the piece is no link.
+    std::optional<QString> firstLinkText(int id)
+    {
+        Piece& piece = pieces_[size_t(id)];
+        if (piece.done)
+            return std::nullopt;
+        piece.done = true;
+        return platform::ProfileFile::decodeValue(piece.bytes, piece.encoding);
+    }
+
+private:
+    struct Piece {
+        QByteArray bytes;
+        platform::ProfileFile::Encoding encoding;
+        bool done;
+    };
+    QHash<QByteArray, int> cp1255Ids_, utf8Ids_;
+    std::vector<Piece> pieces_;
+};
+
+// The canonical decimal of a key's number (as QString::number writes it), or 0.
+int keyNumber(QStringView digits)
+{
+    if (digits.isEmpty() || digits.size() > 9 || digits.front() == u'0')
+        return 0;
+    int n = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
+} // namespace
+
+std::vector<StoredLink> LinkFileReader::links(const QStringList& tables, const QSet<QString>& known) const
+{
+    // The folded key of OTHER.n is the folded OTHER (blanks before it
+    // trimmed, as a key's are) with ".n": the listed tables are found by that
+    // prefix, so no key is made for a number the section does not hold.
+    std::vector<QString> prefixes;
+    prefixes.reserve(size_t(tables.size()));
+    for (const QString& table : tables) {
+        qsizetype begin = 0;
+        while (begin < table.size() &&
+               (table[begin] == u' ' || table[begin] == u'\t' || table[begin] == u'\r' || table[begin] == u'\v' ||
+                table[begin] == u'\f'))
+            ++begin;
+        prefixes.push_back(QStringView(table).sliced(begin).toString().toCaseFolded() + QLatin1Char('.'));
+    }
+    std::unordered_map<QStringView, std::vector<int>, ViewHash> byPrefix;
+    for (size_t j = 0; j < prefixes.size(); ++j)
+        byPrefix[prefixes[j]].push_back(int(j));
+
+    PieceTable pieces;
+    QSet<QString> seen = known;
+    std::vector<StoredLink> found;
+    LinkEnds ends;
+    // Per other table, per number: the value's pieces, or -1 for an empty value.
+    std::vector<std::vector<std::pair<qsizetype, qsizetype>>> values(size_t(tables.size()));
+    std::vector<int> pieceIds;
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        for (auto& list : values)
+            list.clear();
+        pieceIds.clear();
+        file_.forEachValue(
+            tables.at(i), [&](const QString& key, QByteArrayView value, platform::ProfileFile::Encoding encoding) {
+                const qsizetype point = key.lastIndexOf(u'.');
+                const int n = point < 0 ? 0 : keyNumber(QStringView(key).sliced(point + 1));
+                if (n == 0)
+                    return;
+                const auto others = byPrefix.find(QStringView(key).first(point + 1));
+                if (others == byPrefix.end())
+                    return;
+                const qsizetype start = qsizetype(pieceIds.size());
+                for (QByteArrayView rest = value; !value.isEmpty();) {
+                    const qsizetype hash = rest.indexOf('#');
+                    pieceIds.push_back(pieces.idOf(hash < 0 ? rest : rest.first(hash), encoding));
+                    if (hash < 0)
+                        break;
+                    rest = rest.sliced(hash + 1);
+                }
+                const std::pair<qsizetype, qsizetype> range{start, value.isEmpty() ? -1 : qsizetype(pieceIds.size())};
+                for (int j : others->second) {
+                    auto& list = values[size_t(j)];
+                    if (list.size() < size_t(n))
+                        list.resize(size_t(n), {0, -1});
+                    list[size_t(n) - 1] = range;
+                }
+            });
+        for (qsizetype j = 0; j < tables.size(); ++j) {
+            if (j == i)
+                continue;
+            for (const auto& [start, end] : values[size_t(j)]) {
+                if (end < 0)
+                    break; // a missing or empty value ends the table's paths
+                for (qsizetype k = start; k < end; ++k) {
+                    const std::optional<QString> text = pieces.firstLinkText(pieceIds[size_t(k)]);
+                    if (!text || !parseLinkText(*text, u'@', ends))
+                        continue;
+                    StoredLink link = storedLinkOf(*text);
+                    QString folded = linkFoldOf(link.joinText);
+                    if (seen.contains(folded))
+                        continue;
+                    seen.insert(std::move(folded));
+                    found.push_back(std::move(link));
+                }
+            }
+        }
+    }
+    return found;
 }
 
 bool linkTextLess(const QString& a, const QString& b)
@@ -142,30 +293,55 @@ bool linkTextLess(const QString& a, const QString& b)
     return folded != 0 ? folded < 0 : a < b;
 }
 
+int LinkGraph::tableNumber(const QString& name)
+{
+    if (const auto known = numbers_.constFind(name); known != numbers_.cend())
+        return *known;
+    const int number = int(tableNames_.size());
+    numbers_.insert(name, number);
+    tableNames_.emplace_back(name);
+    linksOf_.emplace_back();
+    const QString lower = asciiLower(name);
+    auto lowerNumber = lowerNumbers_.constFind(lower);
+    if (lowerNumber == lowerNumbers_.cend()) {
+        lowerNumber = lowerNumbers_.insert(lower, int(linksOfLower_.size()));
+        linksOfLower_.emplace_back();
+    }
+    lowerOf_.push_back(*lowerNumber);
+    return number;
+}
+
 LinkGraph::LinkGraph(const QStringList& sortedLinks)
 {
-    links_.reserve(size_t(sortedLinks.size()));
     for (const QString& text : sortedLinks) {
-        Link link{text, {}, {}};
-        tableParts(text, link.firstTable, link.secondTable);
-        const qsizetype index = qsizetype(links_.size());
         // A link without "@" has no second table and belongs to none.
-        if (text.contains(u'@')) {
-            const QString lowerFirst = asciiLower(link.firstTable);
-            const QString lowerSecond = asciiLower(link.secondTable);
-            byLowerTable_[lowerFirst].push_back(index);
-            if (lowerSecond != lowerFirst)
-                byLowerTable_[lowerSecond].push_back(index);
-            byTable_[link.firstTable].push_back(index);
-            if (link.secondTable != link.firstTable)
-                byTable_[link.secondTable].push_back(index);
-        }
-        links_.push_back(std::move(link));
+        if (!text.contains(u'@'))
+            continue;
+        QString firstName, secondName;
+        tableParts(text, firstName, secondName);
+        const int first = tableNumber(firstName);
+        const int second = tableNumber(secondName);
+        const int index = int(links_.size());
+        links_.push_back(Link{first, second, platform::ProfileText(text)});
+        linksOf_[size_t(first)].push_back(index);
+        if (second != first)
+            linksOf_[size_t(second)].push_back(index);
+        linksOfLower_[size_t(lowerOf_[size_t(first)])].push_back(index);
+        if (lowerOf_[size_t(second)] != lowerOf_[size_t(first)])
+            linksOfLower_[size_t(lowerOf_[size_t(second)])].push_back(index);
     }
 }
 
-std::vector<SectionEntry> LinkGraph::sectionEntries(const QString& table) const
+platform::ProfileBlock LinkGraph::sectionBlock(const QString& table, const platform::ProfileFile& file) const
 {
+    // A recorded entry is the key PARTNER.number and a path: the path of an
+    // earlier entry (its prefix) and one link more.
+    struct Recorded {
+        int partner;
+        int number;
+        int prefix; // -1 for a direct link
+        int link;
+    };
     // A level entry: a table reached in this many steps and its first path.
     // The tables a path passes through are its start (the section's table as
     // the first link writes it), the tables of earlier levels, its
@@ -173,70 +349,84 @@ std::vector<SectionEntry> LinkGraph::sectionEntries(const QString& table) const
     // of start, predecessor or itself, so those three answer whether a path
     // "runs through" it.
     struct Entry {
-        QString table;
-        QString path;
-        QString predecessor;
-        QString start;
+        int table;
+        int path; // recorded entry (pending entry while its level is built)
+        int predecessor;
+        int start;
     };
-    std::vector<SectionEntry> recorded;
-    QHash<QString, int> recordedCount;
+    const size_t tableCount = tableNames_.size();
+    std::vector<Recorded> recorded;
+    std::vector<int> recordedCount(tableCount, 0);
     std::vector<Entry> next;
 
-    const QString lowerTable = asciiLower(table);
-    if (const auto direct = byLowerTable_.constFind(lowerTable); direct != byLowerTable_.cend()) {
-        for (qsizetype index : *direct) {
+    const int self = numbers_.value(table, -1);
+    const int lowerSelf = lowerNumbers_.value(asciiLower(table), -1);
+    if (lowerSelf >= 0) {
+        for (int index : linksOfLower_[size_t(lowerSelf)]) {
             const Link& link = links_[size_t(index)];
-            const bool atStart = asciiLower(link.firstTable) == lowerTable;
-            const QString& partner = atStart ? link.secondTable : link.firstTable;
-            const QString& start = atStart ? link.firstTable : link.secondTable;
-            const int n = ++recordedCount[partner];
-            recorded.push_back({partner + QLatin1Char('.') + QString::number(n), link.text});
+            const bool atStart = lowerOf_[size_t(link.first)] == lowerSelf;
+            const int partner = atStart ? link.second : link.first;
+            const int start = atStart ? link.first : link.second;
+            const int n = ++recordedCount[size_t(partner)];
+            recorded.push_back({partner, n, -1, index});
             if (n == 1)
-                next.push_back({partner, link.text, start, start});
+                next.push_back({partner, int(recorded.size()) - 1, start, start});
         }
     }
 
-    std::vector<SectionEntry> pending;
-    QHash<QString, qsizetype> nextIndex;
-    QHash<QString, int> pendingCount;
+    std::vector<Recorded> pending;
+    std::vector<int> nextIndex(tableCount, -1);
+    std::vector<int> pendingCount(tableCount, 0);
     while (!next.empty()) {
         const std::vector<Entry> current = std::move(next);
         next.clear();
-        nextIndex.clear();
         pending.clear();
-        pendingCount.clear();
         for (const Entry& entry : current) {
-            const auto found = byTable_.constFind(entry.table);
-            if (found == byTable_.cend())
-                continue;
-            for (qsizetype index : *found) {
+            for (int index : linksOf_[size_t(entry.table)]) {
                 const Link& link = links_[size_t(index)];
-                const QString& other = link.firstTable == entry.table ? link.secondTable : link.firstTable;
-                if (other == table || recordedCount.contains(other))
+                const int other = link.first == entry.table ? link.second : link.first;
+                if (other == self || recordedCount[size_t(other)] > 0)
                     continue;
-                const auto reached = nextIndex.constFind(other);
-                if (reached == nextIndex.cend()) {
-                    QString path = entry.path + QLatin1Char('#') + link.text;
-                    nextIndex.insert(other, qsizetype(next.size()));
-                    pendingCount.insert(other, 1);
-                    pending.push_back({other + QStringLiteral(".1"), path});
-                    next.push_back({other, std::move(path), entry.table, entry.start});
+                const int reached = nextIndex[size_t(other)];
+                if (reached < 0) {
+                    nextIndex[size_t(other)] = int(next.size());
+                    pendingCount[size_t(other)] = 1;
+                    next.push_back({other, int(pending.size()), entry.table, entry.start});
+                    pending.push_back({other, 1, entry.path, index});
                     continue;
                 }
-                const Entry& first = next[size_t(*reached)];
+                const Entry& first = next[size_t(reached)];
                 if (entry.table != first.predecessor && entry.table != first.start && entry.table != first.table)
                     continue;
-                const int m = ++pendingCount[other];
-                pending.push_back(
-                    {other + QLatin1Char('.') + QString::number(m), entry.path + QLatin1Char('#') + link.text});
+                const int m = ++pendingCount[size_t(other)];
+                pending.push_back({other, m, entry.path, index});
             }
         }
-        for (SectionEntry& pair : pending) {
-            ++recordedCount[pair.key.left(pair.key.lastIndexOf(u'.'))];
-            recorded.push_back(std::move(pair));
+        const int base = int(recorded.size());
+        for (const Recorded& entry : pending) {
+            ++recordedCount[size_t(entry.partner)];
+            nextIndex[size_t(entry.partner)] = -1;
+            recorded.push_back(entry);
         }
+        for (Entry& entry : next)
+            entry.path += base;
     }
-    return recorded;
+
+    platform::ProfileBlock block(file, table);
+    std::vector<const platform::ProfileText*> parts;
+    for (const Recorded& entry : recorded) {
+        parts.clear();
+        for (const Recorded* step = &entry;; step = &recorded[size_t(step->prefix)]) {
+            parts.push_back(&links_[size_t(step->link)].text);
+            if (step->prefix < 0)
+                break;
+        }
+        std::reverse(parts.begin(), parts.end());
+        char suffix[16];
+        const int length = std::snprintf(suffix, sizeof suffix, ".%d", entry.number);
+        block.addEntry(tableNames_[size_t(entry.partner)], QByteArrayView(suffix, length), parts, '#');
+    }
+    return block;
 }
 
 void LoadLinksFromFile(const QString& path, const QStringList& tables, QStringList& links)
@@ -246,35 +436,16 @@ void LoadLinksFromFile(const QString& path, const QStringList& tables, QStringLi
 
 void LoadLinksFromReader(const LinkFileReader& reader, const QStringList& tables, QStringList& links)
 {
-    QSet<QString> seen;
+    QSet<QString> known;
     for (const QString& link : links)
-        seen.insert(asciiUpper(link));
-    LinkEnds ends;
-    for (qsizetype i = 0; i < tables.size(); ++i) {
-        const QString& section = tables.at(i);
-        if (!reader.hasKeys(section))
-            continue;
-        for (qsizetype j = 0; j < tables.size(); ++j) {
-            if (j == i)
-                continue;
-            for (const QString& value : reader.paths(section, tables.at(j))) {
-                // The same links stand in many paths: the duplicate test
-                // comes first, so each link is taken apart only once.
-                for (QStringView piece : QStringView(value).tokenize(u'#')) {
-                    QString join = piece.toString();
-                    const qsizetype at = join.indexOf(u'@');
-                    if (at < 0)
-                        continue;
-                    join[at] = u'=';
-                    QString folded = asciiUpper(join);
-                    if (seen.contains(folded) || !parseLinkText(piece, u'@', ends))
-                        continue;
-                    seen.insert(std::move(folded));
-                    links.append(std::move(join));
-                }
-            }
-        }
-    }
+        known.insert(linkFoldOf(link));
+    for (StoredLink& link : reader.links(tables, known))
+        links.append(std::move(link.joinText));
+}
+
+std::vector<StoredLink> LoadStoredLinks(const QString& alias, const QStringList& tables)
+{
+    return LinkFileReader(linkFilePath(alias)).links(tables);
 }
 
 void LoadLinks(const QString& alias, const QStringList& tables, QStringList& links)
@@ -288,11 +459,8 @@ void SaveLinksToFile(const QString& path, const QStringList& tables, QStringList
     platform::ProfileFile file = platform::ProfileFile::load(path);
     const LinkGraph graph(links);
     try {
-        for (const QString& table : tables) {
-            file.eraseSection(table);
-            for (const SectionEntry& entry : graph.sectionEntries(table))
-                file.writeString(table, entry.key, entry.value);
-        }
+        for (const QString& table : tables)
+            file.replaceSection(graph.sectionBlock(table, file));
     } catch (const engine::EngineError& error) {
         throw engine::EngineError(QStringLiteral("Cannot write the link file %1: %2").arg(path, error.message()));
     }

@@ -15,6 +15,7 @@
 #include "platform/profilefile.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,15 @@ struct LinkEnds {
 };
 bool parseLinkText(QStringView text, QChar separator, LinkEnds& ends);
 
+// A stored link in both its forms: the link text ("@", as the file and the
+// link list hold it) and the join text ("=", as a link line is named).
+struct StoredLink {
+    QString linkText;
+    QString joinText;
+};
+// The one conversion between the two forms: the first "@" turned to "=".
+StoredLink storedLinkOf(const QString& linkText);
+
 class LinkFileReader {
 public:
     // A missing file reads as one without sections.
@@ -58,36 +68,48 @@ public:
     // first "@" turned into "=". A piece that is not a well-formed link text
     // (cut, edited by hand, without "@") is left out.
     static QStringList joinTexts(QStringView value);
+    // Every link that the sections of the listed tables hold under the keys
+    // of other listed tables (their paths, as paths() gives them, taken
+    // apart): tables in list order, then keys in list order and by number.
+    // Each link comes once, compared without regard to the case of a..z,
+    // and not at all when `known` holds its join text so folded.
+    std::vector<StoredLink> links(const QStringList& tables, const QSet<QString>& known = {}) const;
 
 private:
     platform::ProfileFile file_;
 };
 
+// A..Z folded to a..z and nothing else, the comparison the link list is kept by.
+QString linkFoldOf(QStringView text);
+
 // The order SaveLinks sorts the link list in: case-insensitive by Unicode
 // case folding, then by exact text, the same on every machine and locale.
 bool linkTextLess(const QString& a, const QString& b);
 
-// The keys and values of the sections SaveLinks writes, computed from the
-// sorted link list with the links looked up by table, so the work grows with
-// the size of what is written.
-struct SectionEntry {
-    QString key;
-    QString value;
-};
+// The sections SaveLinks writes, computed from the sorted link list with
+// tables as numbers and each link and table name encoded once, so the work
+// grows with the size of what is written.
 class LinkGraph {
 public:
     explicit LinkGraph(const QStringList& sortedLinks);
-    std::vector<SectionEntry> sectionEntries(const QString& table) const;
+    // The table's section, in the encoding of the file it goes into.
+    platform::ProfileBlock sectionBlock(const QString& table, const platform::ProfileFile& file) const;
 
 private:
     struct Link {
-        QString text;
-        QString firstTable; // before the first point
-        QString secondTable; // after the first "@", up to the next point
+        int first; // the table before the first point
+        int second; // the table after the first "@", up to the next point
+        platform::ProfileText text;
     };
-    std::vector<Link> links_;
-    QHash<QString, std::vector<qsizetype>> byLowerTable_; // ASCII lower case
-    QHash<QString, std::vector<qsizetype>> byTable_; // exact
+    int tableNumber(const QString& name);
+
+    std::vector<Link> links_; // those with "@", in sorted order
+    std::vector<platform::ProfileText> tableNames_; // by table number
+    std::vector<int> lowerOf_; // table number -> number of its name with A..Z lowered
+    QHash<QString, int> numbers_; // exact name -> table number
+    QHash<QString, int> lowerNumbers_;
+    std::vector<std::vector<int>> linksOf_; // table number -> its links
+    std::vector<std::vector<int>> linksOfLower_;
 };
 
 // Appends to links the join texts of every link that the sections of the
@@ -96,6 +118,8 @@ private:
 void LoadLinks(const QString& alias, const QStringList& tables, QStringList& links);
 void LoadLinksFromFile(const QString& path, const QStringList& tables, QStringList& links);
 void LoadLinksFromReader(const LinkFileReader& reader, const QStringList& tables, QStringList& links);
+// The same links in both forms.
+std::vector<StoredLink> LoadStoredLinks(const QString& alias, const QStringList& tables);
 
 // Sorts the link texts in place, then rewrites the section of every listed
 // table from them; other sections and lines stay as they were. The new file

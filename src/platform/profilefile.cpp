@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -103,6 +105,17 @@ QStringView trimBlanks(QStringView s)
     return s.sliced(begin, end - begin);
 }
 
+QByteArrayView trimBlankBytes(QByteArrayView s)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    qsizetype begin = 0, end = s.size();
+    while (begin < end && blank(s[begin]))
+        ++begin;
+    while (end > begin && blank(s[end - 1]))
+        --end;
+    return s.sliced(begin, end - begin);
+}
+
 QString fold(QStringView name)
 {
     return trimBlanks(name).toString().toCaseFolded();
@@ -135,6 +148,16 @@ QString entryValue(QStringView text)
 bool hasLineBreak(QStringView s)
 {
     return s.contains(u'\n') || s.contains(u'\r');
+}
+
+engine::EngineError badKey(const QString& key)
+{
+    return engine::EngineError(QStringLiteral("The key \"%1\" cannot be stored in a profile file.").arg(key));
+}
+
+engine::EngineError badValue(const QString& key)
+{
+    return engine::EngineError(QStringLiteral("The value of the key \"%1\" cannot hold a line break.").arg(key));
 }
 
 QString quotedIfNeeded(const QString& value)
@@ -214,6 +237,7 @@ ProfileFile ProfileFile::parse(QByteArray source)
     } else {
         bool nonAscii = false;
         file.readEncoding_ = (isValidUtf8(bytes, nonAscii) && nonAscii) ? Encoding::Utf8 : Encoding::Cp1255;
+        file.sourceAscii_ = !nonAscii;
     }
     const qsizetype firstBreak = bytes.indexOf('\n', pos);
     file.lineEnd_ = (firstBreak > pos && bytes[firstBreak - 1] == '\r') || firstBreak < 0 ? LineEnd::CrLf : LineEnd::Lf;
@@ -230,22 +254,27 @@ ProfileFile ProfileFile::parse(QByteArray source)
             --end;
             terminator = Terminator::CrLf;
         }
-        const QByteArrayView raw = bytes.sliced(pos, end - pos);
-        file.appendLine(file.readEncoding_ == Encoding::Utf8 ? QString::fromUtf8(raw) : decodeCp1255(raw), pos,
-                        end - pos, terminator);
+        file.appendLine(bytes.sliced(pos, end - pos), pos, terminator);
         pos = next;
     }
     return file;
 }
 
-void ProfileFile::appendLine(QString decoded, qsizetype rawStart, qsizetype rawSize, Terminator terminator)
+// Lines are taken apart on their bytes: every character that marks a part
+// is ASCII, which both encodings give as itself, so only the names and keys
+// are decoded here and values only when read.
+void ProfileFile::appendLine(QByteArrayView raw, qsizetype rawStart, Terminator terminator)
 {
-    Line line{std::move(decoded), rawStart, rawSize, false, Kind::Other, terminator};
-    const QStringView trimmed = trimBlanks(line.text);
-    if (trimmed.startsWith(u'[')) {
+    Line line{QString(), rawStart, raw.size(), false, Kind::Other, terminator};
+    const QByteArrayView trimmed = trimBlankBytes(raw);
+    if (trimmed.startsWith('[')) {
         line.kind = Kind::Header;
         Section section;
-        section.name = headerName(trimmed).toString();
+        // The name runs to the last "]"; a header without one runs to the line's end,
+        // so that the keys below a damaged header stay with their own section.
+        const qsizetype close = trimmed.lastIndexOf(']');
+        section.name =
+            decodeText(trimBlankBytes(close > 0 ? trimmed.sliced(1, close - 1) : trimmed.sliced(1)), readEncoding_);
         section.lastEntry = 0;
         section.lines.push_back(std::move(line));
         // A header without a name starts a section nobody can look up.
@@ -255,16 +284,71 @@ void ProfileFile::appendLine(QString decoded, qsizetype rawStart, qsizetype rawS
         return;
     }
     Section& current = sections_.back();
-    const qsizetype equals = trimmed.startsWith(u';') ? -1 : trimmed.indexOf(u'=');
-    const QStringView text = line.text;
-    if (equals > 0 && !entryKey(text).isEmpty() && !current.name.isEmpty()) {
-        line.kind = Kind::Entry;
-        const qsizetype index = qsizetype(current.lines.size());
-        if (const QString key = fold(entryKey(text)); !current.keys.contains(key))
-            current.keys.insert(key, index); // the first of repeated keys wins
-        current.lastEntry = index;
+    const qsizetype equals = trimmed.startsWith(';') ? -1 : trimmed.indexOf('=');
+    if (equals > 0 && !current.name.isEmpty()) {
+        const QByteArrayView key = trimBlankBytes(raw.first(raw.indexOf('=')));
+        if (!key.isEmpty()) {
+            line.kind = Kind::Entry;
+            const qsizetype index = qsizetype(current.lines.size());
+            if (QString folded = foldBytes(key, readEncoding_); !current.keys.contains(folded))
+                current.keys.insert(std::move(folded), index); // the first of repeated keys wins
+            current.lastEntry = index;
+        }
     }
     current.lines.push_back(std::move(line));
+}
+
+QByteArrayView ProfileFile::rawBytes(const Line& line) const
+{
+    return QByteArrayView(source_).sliced(line.rawStart, line.rawSize);
+}
+
+QString ProfileFile::lineText(const Line& line) const
+{
+    return line.changed ? line.text : decodeText(rawBytes(line), readEncoding_);
+}
+
+bool ProfileFile::isBlankLine(const Line& line) const
+{
+    return line.changed ? trimBlanks(line.text).isEmpty() : trimBlankBytes(rawBytes(line)).isEmpty();
+}
+
+// The value of a line read from the file, as entryValue takes it from the text.
+QByteArrayView ProfileFile::rawValue(const Line& line) const
+{
+    const QByteArrayView raw = rawBytes(line);
+    QByteArrayView value = trimBlankBytes(raw.sliced(raw.indexOf('=') + 1));
+    if (value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\''))
+        value = value.sliced(1, value.size() - 2);
+    return value;
+}
+
+void ProfileFile::forEachValue(const QString& section,
+                               const std::function<void(const QString&, QByteArrayView, Encoding)>& visit) const
+{
+    const auto it = byName_.constFind(fold(section));
+    if (it == byName_.cend())
+        return;
+    const bool repeated = it->size() > 1;
+    QSet<QString> seen; // a repeated section's keys shadowed by an earlier one
+    for (qsizetype index : *it) {
+        Section expanded;
+        const Section& s = readable(sections_[size_t(index)], expanded);
+        for (auto key = s.keys.cbegin(); key != s.keys.cend(); ++key) {
+            if (repeated) {
+                if (seen.contains(key.key()))
+                    continue;
+                seen.insert(key.key());
+            }
+            const Line& line = s.lines[size_t(*key)];
+            if (!line.changed) {
+                visit(key.key(), rawValue(line), readEncoding_);
+            } else {
+                const QByteArray value = entryValue(line.text).toUtf8();
+                visit(key.key(), value, Encoding::Utf8);
+            }
+        }
+    }
 }
 
 ProfileFile ProfileFile::load(const QString& path)
@@ -280,6 +364,25 @@ ProfileFile ProfileFile::load(const QString& path)
     return parse(bytes);
 }
 
+QString ProfileFile::decodeText(QByteArrayView bytes, Encoding encoding)
+{
+    return encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : decodeCp1255(bytes);
+}
+
+// fold() of the decoded bytes, with ASCII made in one step.
+QString ProfileFile::foldBytes(QByteArrayView bytes, Encoding encoding)
+{
+    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; }))
+        return fold(decodeText(bytes, encoding));
+    QString folded(bytes.size(), Qt::Uninitialized);
+    QChar* out = folded.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        out[i] = QLatin1Char(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+    }
+    return folded;
+}
+
 ProfileFile::Encoding ProfileFile::encoding() const
 {
     return forceUtf8_ ? Encoding::Utf8 : readEncoding_;
@@ -293,7 +396,16 @@ void ProfileFile::encodeText(QStringView text, Encoding encoding, QByteArray& ou
         encodeCp1255(text, out);
 }
 
-QByteArray ProfileFile::toBytes(Encoding encoding) const
+void ProfileFile::Utf8Look::add(QByteArrayView bytes)
+{
+    if (!valid)
+        return;
+    bool more = false;
+    valid = isValidUtf8(bytes, more);
+    nonAscii = nonAscii || more;
+}
+
+QByteArray ProfileFile::toBytes(Encoding encoding, Utf8Look* look) const
 {
     QByteArray out;
     if (encoding == Encoding::Utf8 && utf8Bom_)
@@ -301,6 +413,8 @@ QByteArray ProfileFile::toBytes(Encoding encoding) const
     const char* lineEnd = lineEnd_ == LineEnd::CrLf ? "\r\n" : "\n";
     bool openLine = false; // the last line written had no line end
     bool afterBlank = true; // nothing written yet, or a blank line last
+    // Every piece below starts and ends at a line, next to ASCII line ends, so
+    // the UTF-8 look of the whole is that of its pieces taken one by one.
     for (const Section& section : sections_) {
         if (section.erased)
             continue;
@@ -315,11 +429,17 @@ QByteArray ProfileFile::toBytes(Encoding encoding) const
         for (const Line& line : section.lines) {
             if (openLine)
                 out.append(lineEnd);
-            afterBlank = trimBlanks(line.text).isEmpty();
-            if (!line.changed && encoding == readEncoding_)
+            afterBlank = isBlankLine(line);
+            const qsizetype start = out.size();
+            if (!line.changed && encoding == readEncoding_) {
                 out.append(source_.constData() + line.rawStart, line.rawSize);
-            else
-                encodeText(line.text, encoding, out);
+                if (look && !sourceAscii_)
+                    look->add(QByteArrayView(out).sliced(start));
+            } else {
+                encodeText(lineText(line), encoding, out);
+                if (look)
+                    look->add(QByteArrayView(out).sliced(start));
+            }
             switch (line.terminator) {
             case Terminator::None:
                 break;
@@ -332,6 +452,23 @@ QByteArray ProfileFile::toBytes(Encoding encoding) const
             }
             openLine = line.terminator == Terminator::None;
         }
+        if (section.hasBlock) {
+            const BlockBytes& block = section.block;
+            if (block.encoding == encoding) {
+                out.append(block.bytes);
+                if (look && !(block.validUtf8 && !block.nonAscii)) {
+                    look->valid = look->valid && block.validUtf8;
+                    look->nonAscii = look->nonAscii || block.nonAscii;
+                }
+            } else {
+                const qsizetype start = out.size();
+                encodeText(decodeBlock(block), encoding, out);
+                if (look)
+                    look->add(QByteArrayView(out).sliced(start));
+            }
+            afterBlank = false;
+            openLine = false;
+        }
     }
     return out;
 }
@@ -339,14 +476,14 @@ QByteArray ProfileFile::toBytes(Encoding encoding) const
 QByteArray ProfileFile::toBytes() const
 {
     const Encoding chosen = encoding();
-    QByteArray bytes = toBytes(chosen);
-    if (chosen == Encoding::Cp1255 && !utf8Bom_) {
-        // Code page 1255 bytes that happen to form UTF-8 would be read back
-        // as UTF-8; such a file is written as UTF-8 instead.
-        bool nonAscii = false;
-        if (isValidUtf8(bytes, nonAscii) && nonAscii)
-            return toBytes(Encoding::Utf8);
-    }
+    if (chosen == Encoding::Utf8 || utf8Bom_)
+        return toBytes(chosen, nullptr);
+    // Code page 1255 bytes that happen to form UTF-8 would be read back
+    // as UTF-8; such a file is written as UTF-8 instead.
+    Utf8Look look;
+    QByteArray bytes = toBytes(chosen, &look);
+    if (look.valid && look.nonAscii)
+        return toBytes(Encoding::Utf8, nullptr);
     return bytes;
 }
 
@@ -399,10 +536,51 @@ bool ProfileFile::hasKeys(const QString& section) const
     const auto it = byName_.constFind(fold(section));
     if (it == byName_.cend())
         return false;
-    for (qsizetype index : *it)
-        if (!sections_[size_t(index)].keys.isEmpty())
+    for (qsizetype index : *it) {
+        const Section& s = sections_[size_t(index)];
+        if (s.hasBlock || !s.keys.isEmpty())
             return true;
+    }
     return false;
+}
+
+std::vector<ProfileFile::Line> ProfileFile::blockLines(const BlockBytes& block) const
+{
+    std::vector<Line> lines;
+    const Terminator terminator = lineEnd_ == LineEnd::CrLf ? Terminator::CrLf : Terminator::Lf;
+    const QString text = decodeBlock(block);
+    for (QStringView line : QStringView(text).tokenize(u'\n', Qt::SkipEmptyParts)) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        lines.push_back(Line{line.toString(), 0, 0, true, Kind::Entry, terminator});
+    }
+    return lines;
+}
+
+// A block turned into ordinary changed lines, for the rare writes into a
+// replaced section.
+void ProfileFile::expandBlock(Section& section) const
+{
+    if (!section.hasBlock)
+        return;
+    for (Line& line : blockLines(section.block)) {
+        const qsizetype index = qsizetype(section.lines.size());
+        if (const QString key = fold(entryKey(line.text)); !section.keys.contains(key))
+            section.keys.insert(key, index);
+        section.lastEntry = index;
+        section.lines.push_back(std::move(line));
+    }
+    section.block = {};
+    section.hasBlock = false;
+}
+
+const ProfileFile::Section& ProfileFile::readable(const Section& section, Section& expanded) const
+{
+    if (!section.hasBlock)
+        return section;
+    expanded = section;
+    expandBlock(expanded);
+    return expanded;
 }
 
 QStringList ProfileFile::keyNames(const QString& section) const
@@ -413,10 +591,12 @@ QStringList ProfileFile::keyNames(const QString& section) const
         return names;
     QSet<QString> seen;
     for (qsizetype index : *it) {
-        for (const Line& line : sections_[size_t(index)].lines) {
+        Section expanded;
+        for (const Line& line : readable(sections_[size_t(index)], expanded).lines) {
             if (line.kind != Kind::Entry)
                 continue;
-            const QStringView key = entryKey(line.text);
+            const QString text = lineText(line);
+            const QStringView key = entryKey(text);
             QString folded = fold(key);
             if (!seen.contains(folded)) {
                 seen.insert(std::move(folded));
@@ -427,25 +607,25 @@ QStringList ProfileFile::keyNames(const QString& section) const
     return names;
 }
 
-const ProfileFile::Line* ProfileFile::findEntry(const QString& section, const QString& key) const
+std::optional<QString> ProfileFile::findValue(const QString& section, const QString& key) const
 {
     const auto it = byName_.constFind(fold(section));
     if (it == byName_.cend())
-        return nullptr;
+        return std::nullopt;
     const QString foldedKey = fold(key);
     for (qsizetype index : *it) {
-        const Section& s = sections_[size_t(index)];
+        Section expanded;
+        const Section& s = readable(sections_[size_t(index)], expanded);
         const auto k = s.keys.constFind(foldedKey);
         if (k != s.keys.cend())
-            return &s.lines[size_t(*k)];
+            return entryValue(lineText(s.lines[size_t(*k)]));
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 QString ProfileFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const Line* line = findEntry(section, key);
-    return line ? entryValue(line->text) : defaultValue;
+    return findValue(section, key).value_or(defaultValue);
 }
 
 ProfileFile::Section& ProfileFile::newSection(const QString& name)
@@ -461,16 +641,21 @@ ProfileFile::Section& ProfileFile::newSection(const QString& name)
     return sections_.back();
 }
 
-void ProfileFile::writeString(const QString& section, const QString& key, const QString& value)
+void ProfileFile::checkSectionName(const QString& section)
 {
     if (section.isEmpty() || trimBlanks(section).size() != section.size() || hasLineBreak(section))
         throw engine::EngineError(
             QStringLiteral("The section name \"%1\" cannot be stored in a profile file.").arg(section));
+}
+
+void ProfileFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    checkSectionName(section);
     if (key.isEmpty() || trimBlanks(key).size() != key.size() || hasLineBreak(key) || key.contains(u'=') ||
         key.startsWith(u'[') || key.startsWith(u';'))
-        throw engine::EngineError(QStringLiteral("The key \"%1\" cannot be stored in a profile file.").arg(key));
+        throw badKey(key);
     if (hasLineBreak(value))
-        throw engine::EngineError(QStringLiteral("The value of the key \"%1\" cannot hold a line break.").arg(key));
+        throw badValue(key);
 
     if (encoding() == Encoding::Cp1255 && !(isCp1255Text(section) && isCp1255Text(key) && isCp1255Text(value)))
         forceUtf8_ = true;
@@ -481,11 +666,13 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
         const QString foldedKey = fold(key);
         for (qsizetype index : *found) {
             Section& s = sections_[size_t(index)];
+            expandBlock(s);
             const auto k = s.keys.constFind(foldedKey);
             if (k == s.keys.cend())
                 continue;
             Line& line = s.lines[size_t(*k)];
-            line.text = line.text.left(line.text.indexOf(u'=') + 1) + stored;
+            const QString text = lineText(line);
+            line.text = text.left(text.indexOf(u'=') + 1) + stored;
             line.changed = true;
             return;
         }
@@ -510,8 +697,171 @@ void ProfileFile::eraseSection(const QString& section)
         s.erased = true;
         s.lines = {};
         s.keys = {};
+        s.block = {};
+        s.hasBlock = false;
     }
     byName_.erase(found);
+}
+
+void ProfileFile::replaceSection(ProfileBlock block)
+{
+    eraseSection(block.section_);
+    if (block.isEmpty())
+        return;
+    if (encoding() == Encoding::Cp1255 && (block.block_.encoding == Encoding::Utf8 || !isCp1255Text(block.section_)))
+        forceUtf8_ = true;
+    Section& section = newSection(block.section_);
+    section.block = std::move(block.block_);
+    section.hasBlock = true;
+}
+
+ProfileText::ProfileText(QStringView text) : text_(text.toString()), folded_(text_.toCaseFolded())
+{
+    fitsCp1255_ = encodeCp1255(text_, cp1255_);
+    utf8_ = text_.toUtf8();
+    for (QChar c : text_) {
+        lineBreak_ = lineBreak_ || c == u'\n' || c == u'\r';
+        equals_ = equals_ || c == u'=';
+        nonAscii_ = nonAscii_ || c.unicode() >= 0x80;
+    }
+    bool more = false;
+    cp1255ValidUtf8_ = isValidUtf8(cp1255_, more);
+}
+
+ProfileBlock::ProfileBlock(const ProfileFile& file, QString section)
+    : section_(std::move(section)), lineEnd_(file.lineEnd() == ProfileFile::LineEnd::CrLf ? "\r\n" : "\n")
+{
+    block_.encoding = file.encoding();
+}
+
+QByteArrayView ProfileBlock::bytesOf(const ProfileText& text) const
+{
+    return block_.encoding == ProfileFile::Encoding::Utf8 ? QByteArrayView(text.utf8_) : QByteArrayView(text.cp1255_);
+}
+
+// Every text so far had a code page 1255 form, so the bytes decode to them exactly.
+void ProfileBlock::turnToUtf8()
+{
+    block_.bytes = decodeCp1255(block_.bytes).toUtf8();
+    block_.encoding = ProfileFile::Encoding::Utf8;
+}
+
+void ProfileBlock::appendValue(std::span<const ProfileText* const> parts, char separator, bool quoted, QByteArray& out)
+{
+    if (quoted)
+        out.append('"');
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out.append(separator);
+        out.append(bytesOf(*parts[i]));
+    }
+    if (quoted)
+        out.append('"');
+}
+
+void ProfileBlock::replaceValue(qsizetype line, QByteArrayView value)
+{
+    QByteArray& bytes = block_.bytes;
+    qsizetype start = 0;
+    for (qsizetype n = 0; n < line; ++n)
+        start = bytes.indexOf('\n', start) + 1;
+    const qsizetype valueStart = bytes.indexOf('=', start) + 1;
+    const qsizetype end = bytes.indexOf('\n', start) + 1 - lineEnd_.size();
+    bytes.replace(valueStart, end - valueStart, value);
+    // What was replaced may have held the only bytes that decided the look.
+    bool more = false;
+    block_.validUtf8 = isValidUtf8(bytes, more);
+    block_.nonAscii = more;
+}
+
+void ProfileBlock::addEntry(const ProfileText& keyName, QByteArrayView keySuffix,
+                            std::span<const ProfileText* const> valueParts, char separator)
+{
+    if (lines_ == 0)
+        ProfileFile::checkSectionName(section_);
+    // The key is checked from its parts, so a good one is never put together as a text.
+    const QString& name = keyName.text_;
+    const auto suffixHas = [&](auto test) { return std::any_of(keySuffix.begin(), keySuffix.end(), test); };
+    const bool empty = name.isEmpty() && keySuffix.isEmpty();
+    const QChar keyFront = name.isEmpty() ? QLatin1Char(empty ? ' ' : keySuffix.front()) : name.front();
+    const QChar keyBack =
+        keySuffix.isEmpty() ? (name.isEmpty() ? QLatin1Char(' ') : name.back()) : QLatin1Char(keySuffix.back());
+    if (empty || isBlank(keyFront) || isBlank(keyBack) || keyFront == u'[' || keyFront == u';' || keyName.lineBreak_ ||
+        keyName.equals_ || suffixHas([](char c) { return uchar(c) >= 0x80 || c == '\n' || c == '\r' || c == '='; }))
+        throw badKey(name + QString::fromLatin1(keySuffix));
+    const QChar separatorChar = QLatin1Char(separator);
+    if (uchar(separator) >= 0x80 || (valueParts.size() > 1 && (separator == '\n' || separator == '\r')) ||
+        std::any_of(valueParts.begin(), valueParts.end(), [](const ProfileText* part) { return part->lineBreak_; }))
+        throw badValue(name + QString::fromLatin1(keySuffix));
+
+    // The value's length and outer characters decide its quoting.
+    qsizetype size = valueParts.empty() ? 0 : qsizetype(valueParts.size()) - 1;
+    for (const ProfileText* part : valueParts)
+        size += part->text_.size();
+    QChar front, back;
+    for (size_t i = 0; i < valueParts.size(); ++i) {
+        if (!valueParts[i]->text_.isEmpty()) {
+            front = valueParts[i]->text_.front();
+            break;
+        }
+        if (i + 1 < valueParts.size()) {
+            front = separatorChar;
+            break;
+        }
+    }
+    for (size_t i = valueParts.size(); i-- > 0;) {
+        if (!valueParts[i]->text_.isEmpty()) {
+            back = valueParts[i]->text_.back();
+            break;
+        }
+        if (i > 0) {
+            back = separatorChar;
+            break;
+        }
+    }
+    const bool outerBlank = size > 0 && (isBlank(front) || isBlank(back));
+    const bool outerQuotes = size >= 2 && front == back && (front == u'"' || front == u'\'');
+    const bool quoted = outerBlank || outerQuotes;
+
+    if (block_.encoding == ProfileFile::Encoding::Cp1255) {
+        bool fits = keyName.fitsCp1255_;
+        for (const ProfileText* part : valueParts)
+            fits = fits && part->fitsCp1255_;
+        if (!fits)
+            turnToUtf8();
+    }
+
+    // Keys are looked up by the folded name, then by the suffix with a..z folded.
+    std::string suffix(keySuffix.data(), size_t(keySuffix.size()));
+    for (char& c : suffix)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    std::vector<KeyLine>& sameName = keys_[keyName.folded_];
+    for (const KeyLine& known : sameName) {
+        if (known.suffix == suffix) {
+            scratch_.clear();
+            appendValue(valueParts, separator, quoted, scratch_);
+            replaceValue(known.line, scratch_);
+            return;
+        }
+    }
+    sameName.push_back({std::move(suffix), lines_});
+    if (block_.encoding == ProfileFile::Encoding::Cp1255) {
+        // Each part stands between ASCII bytes, so its own look is its share of the block's.
+        block_.validUtf8 = block_.validUtf8 && keyName.cp1255ValidUtf8_;
+        block_.nonAscii = block_.nonAscii || keyName.nonAscii_;
+        for (const ProfileText* part : valueParts) {
+            block_.validUtf8 = block_.validUtf8 && part->cp1255ValidUtf8_;
+            block_.nonAscii = block_.nonAscii || part->nonAscii_;
+        }
+    }
+    QByteArray& out = block_.bytes;
+    out.append(bytesOf(keyName));
+    out.append(keySuffix);
+    out.append('=');
+    appendValue(valueParts, separator, quoted, out);
+    out.append(lineEnd_);
+    ++lines_;
 }
 
 } // namespace platform

@@ -17,6 +17,13 @@
 // original system's readers keep finding Hebrew table names; a file that must
 // hold a character code page 1255 cannot represent is written as UTF-8, and
 // so is one whose code page 1255 bytes would happen to read as UTF-8.
+//
+// A whole section can also be replaced by a ProfileBlock: its lines are
+// made from ProfileTexts, each checked and encoded once however many lines
+// it stands in, so the encoding and the checks are decided once a text and
+// once a block, and the block's bytes are spliced between the raw lines.
+// The file written is the one the same eraseSection and writeString calls
+// would give.
 #pragma once
 
 #include <QByteArray>
@@ -25,9 +32,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
+#include <span>
+#include <string>
 #include <vector>
 
 namespace platform {
+
+class ProfileBlock;
 
 // Code page 1255 (Windows Hebrew). Bytes the code page leaves undefined read
 // as U+FFFD.
@@ -55,6 +69,8 @@ public:
     void save(const QString& path) const;
 
     Encoding encoding() const;
+    // Bytes of a value as forEachValue gives them, decoded as readString would.
+    static QString decodeValue(QByteArrayView bytes, Encoding encoding) { return decodeText(bytes, encoding); }
     LineEnd lineEnd() const { return lineEnd_; }
 
     QStringList sectionNames() const;
@@ -64,6 +80,13 @@ public:
     // The keys of the section in file order, each once (as first written).
     QStringList keyNames(const QString& section) const;
     QString readString(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
+    // Every key of the section readString would find (the first of repeated
+    // keys), in no particular order: its folded form (trimmed, case folded)
+    // and its value as bytes in the given encoding, valid during the call.
+    // For readers of large files that need not decode every value.
+    void forEachValue(
+        const QString& section,
+        const std::function<void(const QString& foldedKey, QByteArrayView value, Encoding encoding)>& visit) const;
 
     // Throws an engine::EngineError for a section or key the file could not
     // give back (empty, a line break, "=" in a key ...) or a value with a
@@ -72,12 +95,30 @@ public:
     void writeString(const QString& section, const QString& key, const QString& value);
     // Removes every section of that name with all its lines.
     void eraseSection(const QString& section);
+    // eraseSection(block's section), then a new section at the end holding
+    // the block's lines; an empty block only erases.
+    void replaceSection(ProfileBlock block);
 
 private:
+    friend class ProfileBlock;
+    // A replaced section's lines as bytes in one encoding, with what the
+    // UTF-8 look of the whole file needs to know of them.
+    struct BlockBytes {
+        QByteArray bytes;
+        Encoding encoding = Encoding::Cp1255;
+        bool validUtf8 = true; // as UTF-8, were they read so
+        bool nonAscii = false;
+    };
+    // Whether written bytes would read as UTF-8: all valid and some not ASCII.
+    struct Utf8Look {
+        bool valid = true;
+        bool nonAscii = false;
+        void add(QByteArrayView bytes);
+    };
     enum class Kind { Other, Header, Entry };
     enum class Terminator { None, Lf, CrLf };
     struct Line {
-        QString text; // decoded, without its line end
+        QString text; // decoded, without its line end, once changed (else read from the bytes)
         qsizetype rawStart = 0; // the bytes read (without line end) in source_,
         qsizetype rawSize = 0; // unless changed
         bool changed = false;
@@ -91,14 +132,27 @@ private:
         std::vector<Line> lines; // the header line first, except in the preamble
         QHash<QString, qsizetype> keys; // folded key -> line of its first entry
         qsizetype lastEntry = -1; // where a new key goes after
+        BlockBytes block; // after the header, when hasBlock
+        bool hasBlock = false;
     };
 
     static ProfileFile parse(QByteArray bytes);
-    void appendLine(QString decoded, qsizetype rawStart, qsizetype rawSize, Terminator terminator);
-    const Line* findEntry(const QString& section, const QString& key) const;
+    void appendLine(QByteArrayView raw, qsizetype rawStart, Terminator terminator);
+    static QString foldBytes(QByteArrayView bytes, Encoding encoding);
+    QByteArrayView rawBytes(const Line& line) const;
+    QString lineText(const Line& line) const;
+    bool isBlankLine(const Line& line) const;
+    QByteArrayView rawValue(const Line& line) const;
+    static QString decodeText(QByteArrayView bytes, Encoding encoding);
+    static QString decodeBlock(const BlockBytes& block) { return decodeText(block.bytes, block.encoding); }
+    static void checkSectionName(const QString& section);
+    std::vector<Line> blockLines(const BlockBytes& block) const;
+    void expandBlock(Section& section) const;
+    const Section& readable(const Section& section, Section& expanded) const;
+    std::optional<QString> findValue(const QString& section, const QString& key) const;
     Section& newSection(const QString& section);
     void encodeText(QStringView text, Encoding encoding, QByteArray& out) const;
-    QByteArray toBytes(Encoding encoding) const;
+    QByteArray toBytes(Encoding encoding, Utf8Look* look) const;
 
     QByteArray source_; // the bytes the file was read from
     std::vector<Section> sections_;
@@ -106,7 +160,63 @@ private:
     Encoding readEncoding_ = Encoding::Cp1255;
     bool forceUtf8_ = false; // set when a written text has no code page 1255 form
     bool utf8Bom_ = false;
+    bool sourceAscii_ = true; // no byte of source_ is 0x80 or above
     LineEnd lineEnd_ = LineEnd::CrLf;
+};
+
+// A text for the lines of ProfileBlocks, with its code page 1255 and UTF-8
+// bytes and what the checks of a key or a value ask of it.
+class ProfileText {
+public:
+    explicit ProfileText(QStringView text);
+    const QString& text() const { return text_; }
+
+private:
+    friend class ProfileBlock;
+    QString text_;
+    QString folded_;
+    QByteArray cp1255_; // complete only when fitsCp1255_
+    QByteArray utf8_;
+    bool fitsCp1255_ = true;
+    bool cp1255ValidUtf8_ = true; // the code page 1255 bytes, read as UTF-8
+    bool nonAscii_ = false;
+    bool lineBreak_ = false;
+    bool equals_ = false;
+};
+
+// The lines of one section, for ProfileFile::replaceSection. It starts in
+// the file's encoding and turns to UTF-8 when a text has no code page 1255
+// form; the file then does too.
+class ProfileBlock {
+public:
+    ProfileBlock(const ProfileFile& file, QString section);
+    const QString& section() const { return section_; }
+    bool isEmpty() const { return lines_ == 0; }
+
+    // The line "key=value": the key is keyName followed by keySuffix
+    // (ASCII), the value the parts joined by separator (ASCII). Checks and
+    // quoting are those of writeString, and a key the block already holds
+    // (without regard to case) gets the new value in its own line.
+    void addEntry(const ProfileText& keyName, QByteArrayView keySuffix, std::span<const ProfileText* const> valueParts,
+                  char separator);
+
+private:
+    friend class ProfileFile;
+    QByteArrayView bytesOf(const ProfileText& text) const;
+    void turnToUtf8();
+    void replaceValue(qsizetype line, QByteArrayView value);
+    void appendValue(std::span<const ProfileText* const> parts, char separator, bool quoted, QByteArray& out);
+
+    QString section_;
+    ProfileFile::BlockBytes block_;
+    struct KeyLine {
+        std::string suffix; // a..z folded
+        qsizetype line;
+    };
+    QHash<QString, std::vector<KeyLine>> keys_; // by the key name, folded
+    QByteArray lineEnd_;
+    QByteArray scratch_;
+    qsizetype lines_ = 0;
 };
 
 } // namespace platform
