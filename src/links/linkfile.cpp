@@ -9,7 +9,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <unordered_map>
 
@@ -423,8 +422,12 @@ platform::ProfileBlock LinkGraph::sectionBlock(const QString& table, const platf
         }
         std::reverse(parts.begin(), parts.end());
         char suffix[16];
-        const int length = std::snprintf(suffix, sizeof suffix, ".%d", entry.number);
-        block.addEntry(tableNames_[size_t(entry.partner)], QByteArrayView(suffix, length), parts, '#');
+        char* end = suffix + sizeof suffix;
+        char* begin = end;
+        for (int n = entry.number; n > 0; n /= 10)
+            *--begin = char('0' + n % 10);
+        *--begin = '.';
+        block.addEntry(tableNames_[size_t(entry.partner)], QByteArrayView(begin, end - begin), parts, '#');
     }
     return block;
 }

@@ -405,8 +405,9 @@ void ProfileFile::Utf8Look::add(QByteArrayView bytes)
     nonAscii = nonAscii || more;
 }
 
-QByteArray ProfileFile::toBytes(Encoding encoding, Utf8Look* look) const
+void ProfileFile::writeBytes(Encoding encoding, Utf8Look* look, const ByteSink& sink) const
 {
+    // Lines gather in out; a block goes to the sink as it is, without a copy.
     QByteArray out;
     if (encoding == Encoding::Utf8 && utf8Bom_)
         out.append("\xEF\xBB\xBF");
@@ -455,7 +456,9 @@ QByteArray ProfileFile::toBytes(Encoding encoding, Utf8Look* look) const
         if (section.hasBlock) {
             const BlockBytes& block = section.block;
             if (block.encoding == encoding) {
-                out.append(block.bytes);
+                sink(out);
+                out.clear();
+                sink(block.bytes);
                 if (look && !(block.validUtf8 && !block.nonAscii)) {
                     look->valid = look->valid && block.validUtf8;
                     look->nonAscii = look->nonAscii || block.nonAscii;
@@ -469,34 +472,52 @@ QByteArray ProfileFile::toBytes(Encoding encoding, Utf8Look* look) const
             afterBlank = false;
             openLine = false;
         }
+        if (out.size() >= (1 << 20)) {
+            sink(out);
+            out.clear();
+        }
     }
-    return out;
+    sink(out);
+}
+
+QByteArray ProfileFile::toBytes(Encoding encoding, Utf8Look* look) const
+{
+    QByteArray bytes;
+    writeBytes(encoding, look, [&bytes](QByteArrayView piece) { bytes.append(piece); });
+    return bytes;
+}
+
+ProfileFile::Encoding ProfileFile::encodingWritten() const
+{
+    const Encoding chosen = encoding();
+    if (chosen == Encoding::Utf8 || utf8Bom_)
+        return chosen;
+    // Code page 1255 bytes that happen to form UTF-8 would be read back
+    // as UTF-8; such a file is written as UTF-8 instead.
+    Utf8Look look;
+    writeBytes(chosen, &look, [](QByteArrayView) {});
+    return look.valid && look.nonAscii ? Encoding::Utf8 : chosen;
 }
 
 QByteArray ProfileFile::toBytes() const
 {
-    const Encoding chosen = encoding();
-    if (chosen == Encoding::Utf8 || utf8Bom_)
-        return toBytes(chosen, nullptr);
-    // Code page 1255 bytes that happen to form UTF-8 would be read back
-    // as UTF-8; such a file is written as UTF-8 instead.
-    Utf8Look look;
-    QByteArray bytes = toBytes(chosen, &look);
-    if (look.valid && look.nonAscii)
-        return toBytes(Encoding::Utf8, nullptr);
-    return bytes;
+    return toBytes(encodingWritten(), nullptr);
 }
 
 void ProfileFile::save(const QString& path) const
 {
-    const QByteArray bytes = toBytes();
+    const Encoding encoding = encodingWritten();
     QSaveFile file(path);
     const auto fail = [&](const QString& reason) {
         throw engine::EngineError(QStringLiteral("Cannot write the file %1: %2").arg(path, reason));
     };
     if (!file.open(QIODevice::WriteOnly))
         fail(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    bool written = true;
+    writeBytes(encoding, nullptr, [&](QByteArrayView bytes) {
+        written = written && (bytes.isEmpty() || file.write(bytes.data(), bytes.size()) == bytes.size());
+    });
+    if (!written || !file.flush())
         fail(file.errorString());
     if (::fsync(file.handle()) != 0)
         fail(QStringLiteral("the data did not reach the disk"));
@@ -836,16 +857,27 @@ void ProfileBlock::addEntry(const ProfileText& keyName, QByteArrayView keySuffix
     for (char& c : suffix)
         if (c >= 'A' && c <= 'Z')
             c = char(c + 32);
-    std::vector<KeyLine>& sameName = keys_[keyName.folded_];
-    for (const KeyLine& known : sameName) {
-        if (known.suffix == suffix) {
+    const auto [first, added] = firstKeyOf_.try_emplace(&keyName, -1);
+    if (added) {
+        // Another text may fold to the same name ("B" and "b").
+        int& byName = firstKeyOfName_[keyName.folded_];
+        if (byName == 0)
+            byName = int(nameChains_.size()) + 1;
+        first->second = byName - 1;
+        if (byName - 1 == int(nameChains_.size()))
+            nameChains_.push_back(-1);
+    }
+    int& chain = nameChains_[size_t(first->second)];
+    for (int k = chain; k >= 0; k = keyLines_[size_t(k)].next) {
+        if (keyLines_[size_t(k)].suffix == suffix) {
             scratch_.clear();
             appendValue(valueParts, separator, quoted, scratch_);
-            replaceValue(known.line, scratch_);
+            replaceValue(keyLines_[size_t(k)].line, scratch_);
             return;
         }
     }
-    sameName.push_back({std::move(suffix), lines_});
+    keyLines_.push_back({std::move(suffix), lines_, chain});
+    chain = int(keyLines_.size()) - 1;
     if (block_.encoding == ProfileFile::Encoding::Cp1255) {
         // Each part stands between ASCII bytes, so its own look is its share of the block's.
         block_.validUtf8 = block_.validUtf8 && keyName.cp1255ValidUtf8_;

@@ -37,6 +37,7 @@
 
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -152,7 +153,10 @@ private:
     std::optional<QString> findValue(const QString& section, const QString& key) const;
     Section& newSection(const QString& section);
     void encodeText(QStringView text, Encoding encoding, QByteArray& out) const;
+    using ByteSink = std::function<void(QByteArrayView)>;
+    void writeBytes(Encoding encoding, Utf8Look* look, const ByteSink& sink) const;
     QByteArray toBytes(Encoding encoding, Utf8Look* look) const;
+    Encoding encodingWritten() const;
 
     QByteArray source_; // the bytes the file was read from
     std::vector<Section> sections_;
@@ -209,11 +213,17 @@ private:
 
     QString section_;
     ProfileFile::BlockBytes block_;
+    // The keys so far, chained by folded name; a text's chain is found by
+    // the text's address once it has been seen.
     struct KeyLine {
         std::string suffix; // a..z folded
         qsizetype line;
+        int next; // the key before it of the same name, or -1
     };
-    QHash<QString, std::vector<KeyLine>> keys_; // by the key name, folded
+    std::vector<KeyLine> keyLines_;
+    std::vector<int> nameChains_; // name -> its last key, or -1
+    QHash<QString, int> firstKeyOfName_; // folded name -> name + 1
+    std::unordered_map<const ProfileText*, int> firstKeyOf_; // text -> name
     QByteArray lineEnd_;
     QByteArray scratch_;
     qsizetype lines_ = 0;

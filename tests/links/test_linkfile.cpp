@@ -289,6 +289,15 @@ private slots:
         LoadLinksFromFile(path, tables, links);
         QCOMPARE(links, expected);
         QCOMPARE(readAll(path), file); // reading leaves the file alone
+        // The reader gives each link in both forms, the stored one as the file holds it.
+        const QString fileText =
+            platform::ProfileFile::decodeValue(file, platform::ProfileFile::fromBytes(file).encoding());
+        QStringList joins;
+        for (const StoredLink& stored : LinkFileReader(path).links(tables)) {
+            joins.append(stored.joinText);
+            QVERIFY2(stored.linkText.contains(u'@') && fileText.contains(stored.linkText), qPrintable(stored.linkText));
+        }
+        QCOMPARE(joins, expected);
     }
 
     void missingFileReadsEmpty()
@@ -473,7 +482,25 @@ private slots:
     // prefixes and differ in case, where matching by text goes wrong.
     void fastEqualsReference()
     {
-        const QStringList pool{"A", "AB", "B", "b", "BA", "C", "CA", "ABC", "D", "d", "E", "EA"};
+        // Hebrew names go as code page 1255, a Cyrillic one turns the file to
+        // UTF-8, and names with quotes make values that need quoting.
+        const QStringList pool{"A",
+                               "AB",
+                               "B",
+                               "b",
+                               "BA",
+                               "C",
+                               "CA",
+                               "ABC",
+                               "D",
+                               "d",
+                               "E",
+                               "EA",
+                               QString::fromUtf8("\xD7\x90"),
+                               QString::fromUtf8("\xD7\x90\xD7\x91"),
+                               QString::fromUtf8("\xD0\x96"),
+                               "'Q",
+                               "R'"};
         QRandomGenerator random(20241222);
         QTemporaryDir dir;
         const QString fastPath = dir.filePath(QStringLiteral("fast.INI"));

@@ -6,10 +6,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
+using platform::ProfileBlock;
 using platform::ProfileFile;
+using platform::ProfileText;
+
+// Each entry: section, key name, key suffix, then the value's parts (joined by "#").
+using Entries = QList<QStringList>;
+Q_DECLARE_METATYPE(Entries)
 
 namespace {
 
@@ -22,6 +32,41 @@ QByteArray readAll(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+// The entries written one by one, each section erased before its first.
+QByteArray writtenByKeys(const QByteArray& before, const Entries& entries)
+{
+    ProfileFile file = ProfileFile::fromBytes(before);
+    QString section;
+    for (const QStringList& entry : entries) {
+        if (entry[0] != section)
+            file.eraseSection(section = entry[0]);
+        file.writeString(entry[0], entry[1] + entry[2], entry.mid(3).join(u'#'));
+    }
+    return file.toBytes();
+}
+
+// The same entries as one block a section.
+QByteArray writtenByBlocks(const QByteArray& before, const Entries& entries)
+{
+    ProfileFile file = ProfileFile::fromBytes(before);
+    std::vector<std::unique_ptr<ProfileText>> texts; // alive while the blocks are built
+    const auto textOf = [&texts](const QString& text) {
+        texts.push_back(std::make_unique<ProfileText>(text));
+        return texts.back().get();
+    };
+    for (qsizetype i = 0; i < entries.size();) {
+        ProfileBlock block(file, entries[i][0]);
+        for (; i < entries.size() && entries[i][0] == block.section(); ++i) {
+            std::vector<const ProfileText*> parts;
+            for (const QString& part : entries[i].mid(3))
+                parts.push_back(textOf(part));
+            block.addEntry(*textOf(entries[i][1]), entries[i][2].toLatin1(), parts, '#');
+        }
+        file.replaceSection(std::move(block));
+    }
+    return file.toBytes();
 }
 
 } // namespace
@@ -292,6 +337,172 @@ private slots:
         ProfileFile file;
         QVERIFY_THROWS_EXCEPTION(engine::EngineError, file.writeString(section, key, value));
         QCOMPARE(file.toBytes(), QByteArray());
+    }
+
+    // A section replaced by a block is the file the same erase and writes give.
+    void blocksWriteWhatKeysWrite_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<Entries>("entries");
+        QTest::addColumn<QByteArray>("after"); // empty: only compared with the writes
+        const QString alef = hebrew.left(1), bet = hebrew.mid(1, 1);
+        const QString zhe = QString::fromUtf8("\xD0\x96");
+        const QByteArray file = "; links\r\n[a]\r\nx=1\r\n\r\n[b]\r\nz=3\r\n[A]\r\ny=2";
+        QTest::newRow("new file") << QByteArray() << Entries{{"s", "B", ".1", "p", "q"}, {"s", "C", ".1", "r"}}
+                                  << QByteArray("[s]\r\nB.1=p#q\r\nC.1=r\r\n");
+        QTest::newRow("sections of the name erased, others kept")
+            << file << Entries{{"A", "k", "", "v"}} << QByteArray("; links\r\n[b]\r\nz=3\r\n\r\n[A]\r\nk=v\r\n");
+        QTest::newRow("LF file") << QByteArray("[a]\nx=1\n") << Entries{{"b", "k", ".1", "v"}}
+                                 << QByteArray("[a]\nx=1\n\n[b]\nk.1=v\n");
+        QTest::newRow("two blocks") << file << Entries{{"b", "k", ".1", "v"}, {"q", "K", ".2", "w", "x"}}
+                                    << QByteArray();
+        QTest::newRow("code page 1255")
+            << QByteArray("[\xE0]\r\nk=\xFF\r\n") << Entries{{hebrew, alef, ".1", bet, hebrew}}
+            << QByteArray("[\xE0]\r\nk=\xFF\r\n\r\n[\xE0\xE1\xE2]\r\n\xE0.1=\xE1#\xE0\xE1\xE2\r\n");
+        QTest::newRow("UTF-8 file") << QByteArray("[s]\nk=\xD7\x90\n") << Entries{{"t", alef, ".1", bet}}
+                                    << QByteArray("[s]\nk=\xD7\x90\n\n[t]\n\xD7\x90.1=\xD7\x91\n");
+        QTest::newRow("outside code page 1255: earlier blocks turn to UTF-8 too")
+            << QByteArray("[\xE0]\r\nk=1\r\n") << Entries{{"s", "k", "", alef}, {"t", "k", "", bet, zhe}}
+            << QByteArray("[\xD7\x90]\r\nk=1\r\n\r\n[s]\r\nk=\xD7\x90\r\n\r\n[t]\r\nk=\xD7\x91#\xD0\x96\r\n");
+        QTest::newRow("outside code page 1255 in a later line of the block")
+            << QByteArray() << Entries{{"s", "a", "", alef}, {"s", "b", "", zhe}} << QByteArray();
+        QTest::newRow("section name outside code page 1255")
+            << QByteArray() << Entries{{zhe, "k", "", alef}} << QByteArray();
+        QTest::newRow("code page 1255 bytes that read as UTF-8")
+            << QByteArray() << Entries{{"s", "k", "", bet + QString::fromUtf8("\xE2\x82\xAC\xE2\x82\xAC")}}
+            << QByteArray("[s]\r\nk=\xD7\x91\xE2\x82\xAC\xE2\x82\xAC\r\n");
+        QTest::newRow("outer blanks quoted")
+            << QByteArray() << Entries{{"s", "k", "", " v", "w"}} << QByteArray("[s]\r\nk=\" v#w\"\r\n");
+        QTest::newRow("outer quotes quoted")
+            << QByteArray() << Entries{{"s", "k", "", "'v", "w'"}} << QByteArray("[s]\r\nk=\"'v#w'\"\r\n");
+        QTest::newRow("quote alone not quoted")
+            << QByteArray() << Entries{{"s", "k", "", "'"}} << QByteArray("[s]\r\nk='\r\n");
+        QTest::newRow("empty parts") << QByteArray() << Entries{{"s", "k", "", "", ""}, {"s", "j", ""}}
+                                     << QByteArray("[s]\r\nk=#\r\nj=\r\n");
+        QTest::newRow("key again in other case: new value in its line")
+            << QByteArray() << Entries{{"s", "B", ".1", "v"}, {"s", "c", ".1", "w"}, {"s", "b", ".1", "x", "y"}}
+            << QByteArray("[s]\r\nB.1=x#y\r\nc.1=w\r\n");
+        QTest::newRow("key again: its Hebrew value replaced by one that reads as UTF-8")
+            << QByteArray()
+            << Entries{{"s", "k", "", QString::fromUtf8("\xD7\x91\xE2\x82\xAC\xE2\x82\xAC")}, {"s", "K", "", alef}}
+            << QByteArray("[s]\r\nk=\xE0\r\n");
+        QTest::newRow("suffix differs in case")
+            << QByteArray() << Entries{{"s", "k", ".A", "1"}, {"s", "K", ".a", "2"}} << QByteArray("[s]\r\nk.A=2\r\n");
+    }
+    void blocksWriteWhatKeysWrite()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(Entries, entries);
+        QFETCH(QByteArray, after);
+        const QByteArray byBlocks = writtenByBlocks(before, entries);
+        QCOMPARE(byBlocks, writtenByKeys(before, entries));
+        if (!after.isEmpty())
+            QCOMPARE(byBlocks, after);
+    }
+
+    // What a block refuses, writeString refuses, and the file stays as it was.
+    void blockRefuses_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("keyName");
+        QTest::addColumn<QString>("keySuffix");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("empty section") << ""
+                                       << "k"
+                                       << ""
+                                       << "v";
+        QTest::newRow("section with outer blank") << "s "
+                                                  << "k"
+                                                  << ""
+                                                  << "v";
+        QTest::newRow("empty key") << "s"
+                                   << ""
+                                   << ""
+                                   << "v";
+        QTest::newRow("key with = in the name") << "s"
+                                                << "a=b"
+                                                << ".1"
+                                                << "v";
+        QTest::newRow("key with = in the suffix") << "s"
+                                                  << "a"
+                                                  << "=1"
+                                                  << "v";
+        QTest::newRow("key like a header") << "s"
+                                           << "[k"
+                                           << ".1"
+                                           << "v";
+        QTest::newRow("key like a comment") << "s"
+                                            << ""
+                                            << ";1"
+                                            << "v";
+        QTest::newRow("key with outer blank") << "s"
+                                              << " k"
+                                              << ".1"
+                                              << "v";
+        QTest::newRow("key ending in a blank") << "s"
+                                               << "k"
+                                               << ". "
+                                               << "v";
+        QTest::newRow("value with line break") << "s"
+                                               << "k"
+                                               << ".1"
+                                               << "a\nb";
+    }
+    void blockRefuses()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, keyName);
+        QFETCH(QString, keySuffix);
+        QFETCH(QString, value);
+        ProfileFile file = ProfileFile::fromBytes("[s]\r\nk=1\r\n");
+        QVERIFY_THROWS_EXCEPTION(engine::EngineError, file.writeString(section, keyName + keySuffix, value));
+        ProfileBlock block(file, section);
+        const ProfileText name(keyName), part(value);
+        const ProfileText* parts[] = {&part};
+        QVERIFY_THROWS_EXCEPTION(engine::EngineError, block.addEntry(name, keySuffix.toLatin1(), parts, '#'));
+        QCOMPARE(file.toBytes(), QByteArray("[s]\r\nk=1\r\n"));
+    }
+
+    // A replaced section reads back, and takes further writes, as written.
+    void replacedSectionReadsBack()
+    {
+        ProfileFile file;
+        ProfileBlock block(file, QStringLiteral("S"));
+        const ProfileText name(QStringLiteral("Key")), value(hebrew);
+        const ProfileText* parts[] = {&value, &value};
+        block.addEntry(name, ".1", parts, '#');
+        file.replaceSection(std::move(block));
+        QVERIFY(file.hasKeys(QStringLiteral("s")));
+        QCOMPARE(file.keyNames(QStringLiteral("s")), QStringList{QStringLiteral("Key.1")});
+        QCOMPARE(file.readString(QStringLiteral("s"), QStringLiteral("KEY.1")), hebrew + u'#' + hebrew);
+        file.writeString(QStringLiteral("s"), QStringLiteral("key.1"), QStringLiteral("new"));
+        file.writeString(QStringLiteral("s"), QStringLiteral("other"), QStringLiteral("v"));
+        QCOMPARE(file.toBytes(), QByteArray("[S]\r\nKey.1=new\r\nother=v\r\n"));
+    }
+
+    // forEachValue gives what readString gives, as bytes of the file's encoding.
+    void forEachValue_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("plain") << QByteArray("[s]\r\nA=1\r\nb = \" 2 \" \r\n;c=3\r\n[t]\r\nd=4\r\n");
+        QTest::newRow("repeated keys and sections") << QByteArray("[s]\r\nk=1\r\nK=2\r\n[S]\r\nk=3\r\nj=4\r\n");
+        QTest::newRow("code page 1255") << QByteArray("[s]\r\n\xE0=\xE1\xE2\r\n");
+        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF[s]\n\xD7\x90=\xD7\x91\n");
+    }
+    void forEachValue()
+    {
+        QFETCH(QByteArray, bytes);
+        const ProfileFile file = ProfileFile::fromBytes(bytes);
+        QMap<QString, QString> given;
+        file.forEachValue(QStringLiteral("S"),
+                          [&](const QString& key, QByteArrayView value, ProfileFile::Encoding encoding) {
+                              QVERIFY(!given.contains(key));
+                              given.insert(key, ProfileFile::decodeValue(value, encoding));
+                          });
+        QMap<QString, QString> expected;
+        for (const QString& key : file.keyNames(QStringLiteral("s")))
+            expected.insert(key.toCaseFolded(), file.readString(QStringLiteral("s"), key));
+        QCOMPARE(given, expected);
     }
 
     void codePage1255RoundTrip()
