@@ -1,18 +1,22 @@
 // brindor-query: runs one SELECT statement of the local SQL over the tables
 // of an alias and prints the result as CSV with a header row, so saved work
 // can be used from scripts. The statement comes from --file, from the
-// arguments, or from standard input. Errors go to standard error and the
-// exit status is not zero. Uses the engine's alias registry, as the program
-// does, and nothing but the engine.
+// arguments, from standard input, or from a saved query of the working
+// directory's SAVLOD.DB (--saved), built as the designer builds it. Errors go
+// to standard error and the exit status is not zero. Uses the engine's alias
+// registry, as the program does.
 #include "csvoutput.h"
 #include "toolpassword.h"
 
+#include "builder/buildselect.h"
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
 #include "engine/tables/fieldvalues.h"
+#include "saved/savedquerystatement.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -27,8 +31,12 @@ constexpr int rowsPerRead = 1024;
 
 const char* const usage =
     "usage: brindor-query --alias NAME [--password PASSWORD] [--file FILE | [--] STATEMENT...]\n"
+    "       brindor-query --saved NAME [--password PASSWORD]\n"
+    "       brindor-query --list-saved\n"
     "Runs a SELECT statement over the tables of the alias and prints the rows as CSV.\n"
-    "Without --file or a statement, the statement is read from standard input.\n";
+    "Without --file or a statement, the statement is read from standard input.\n"
+    "--saved runs a query saved in SAVLOD.DB of the working directory, on its own alias;\n"
+    "--list-saved prints the names of those queries.\n";
 
 // What the command line asks for. Each way of giving the statement is one
 // member; the checks of parseOptions keep them apart.
@@ -37,6 +45,8 @@ struct Options {
     std::optional<QString> password;
     QString file;
     QStringList statementWords;
+    QString savedName;
+    bool listSaved = false;
 };
 
 // The options, or nothing with the problem to tell.
@@ -50,7 +60,10 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& probl
     const QCommandLineOption password(QStringLiteral("password"),
                                       QStringLiteral("The password of the protected tables read."),
                                       QStringLiteral("PASSWORD"));
-    parser.addOptions({alias, file, password});
+    const QCommandLineOption saved(QStringLiteral("saved"), QStringLiteral("A saved query to run."),
+                                   QStringLiteral("NAME"));
+    const QCommandLineOption listSaved(QStringLiteral("list-saved"), QStringLiteral("List the saved queries."));
+    parser.addOptions({alias, file, password, saved, listSaved});
     parser.addPositionalArgument(QStringLiteral("STATEMENT"), QStringLiteral("The statement, in words."));
     if (!parser.parse(arguments)) {
         problem = parser.errorText();
@@ -62,6 +75,20 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& probl
     if (parser.isSet(password))
         options.password = parser.value(password);
     options.statementWords = parser.positionalArguments();
+    options.savedName = parser.value(saved);
+    options.listSaved = parser.isSet(listSaved);
+    if (parser.isSet(saved) || options.listSaved) {
+        if (!options.alias.isEmpty() || !options.file.isEmpty() || !options.statementWords.isEmpty() ||
+            (parser.isSet(saved) && options.listSaved)) {
+            problem = QStringLiteral("--saved and --list-saved take no alias and no statement");
+            return std::nullopt;
+        }
+        if (parser.isSet(saved) && options.savedName.isEmpty()) {
+            problem = QStringLiteral("--saved needs the name of a saved query");
+            return std::nullopt;
+        }
+        return options;
+    }
     if (options.alias.isEmpty()) {
         problem = QStringLiteral("--alias is required");
         return std::nullopt;
@@ -124,8 +151,17 @@ int main(int argc, char* argv[])
     try {
         ToolPassword password(options->password);
         engine::sql::LocalSql sql;
-        const auto result = sql.runOnAlias(readStatement(*options), options->alias);
-        printResult(*result, out);
+        if (options->listSaved) {
+            for (const QString& name : saved::savedQueryNames(QDir::currentPath()))
+                out.writeRow({name});
+        } else if (!options->savedName.isEmpty()) {
+            const saved::SavedStatement statement = saved::savedQueryStatement(QDir::currentPath(), options->savedName);
+            const auto result = sql.runOnAlias(builder::statementText(statement.lines), statement.alias);
+            printResult(*result, out);
+        } else {
+            const auto result = sql.runOnAlias(readStatement(*options), options->alias);
+            printResult(*result, out);
+        }
     } catch (const engine::EngineError& e) {
         std::fprintf(stderr, "brindor-query: %s\n", e.message().toLocal8Bit().constData());
         return failureStatus;

@@ -7,6 +7,7 @@
 #include "designerdiagram.h"
 #include "fieldlistspage.h"
 #include "joinfinder.h"
+#include "savedquerybinding.h"
 #include "statementrun.h"
 #include "ui_designerwindow.h"
 
@@ -19,6 +20,7 @@
 #include "platform/modalrun.h"
 #include "platform/prompter.h"
 #include "platform/useraction.h"
+#include "saved/savedquerycommands.h"
 
 #include <QDir>
 #include <QDrag>
@@ -132,6 +134,7 @@ TMSqlDlg::TMSqlDlg(QWidget* parent)
                                              [this](bool enabled) { setOkEnabled(enabled); },
                                              [this](QListWidget* list) { SetBoxTable(list); },
                                          });
+    savedQueries_ = std::make_unique<SavedQueryBinding>(*this);
     wireControls();
 }
 
@@ -168,6 +171,17 @@ void TMSqlDlg::wireControls()
     connect(ui_->BackBtn, &QPushButton::clicked, this, action(&TMSqlDlg::BackBtnClick));
     connect(ui_->CancelBtn, &QPushButton::clicked, this, action(&TMSqlDlg::CancelBtnClick));
     connect(ui_->Exit1, &QAction::triggered, this, action(&TMSqlDlg::CloseBtClick));
+
+    const auto savedAction = [this](void (*command)(saved::DesignerAccess&)) {
+        return [this, command] { platform::runUserAction([this, command] { command(*savedQueries_); }); };
+    };
+    connect(ui_->SaveSql, &QToolButton::clicked, this, savedAction(&saved::SaveSqlClick));
+    connect(ui_->SaveQuery1, &QAction::triggered, this, savedAction(&saved::SaveSqlClick));
+    connect(ui_->LodSql, &QToolButton::clicked, this, savedAction(&saved::LodSqlClick));
+    connect(ui_->LoadQuery1, &QAction::triggered, this, savedAction(&saved::LodSqlClick));
+    connect(ui_->DelSqlBt, &QToolButton::clicked, this, [] { platform::runUserAction(&saved::DelSqlBtClick); });
+    connect(ui_->SavAskiBt, &QToolButton::clicked, this, savedAction(&saved::SavAskiBtClick));
+    connect(ui_->SaveQueryAsAskiFile1, &QAction::triggered, this, savedAction(&saved::SavAskiBtClick));
 
     connect(ui_->SMoveUp, &QToolButton::clicked, this, pageAction(&FieldListsPage::SMoveUpClick));
     connect(ui_->SMoveDown, &QToolButton::clicked, this, pageAction(&FieldListsPage::SMoveDownClick));
@@ -364,12 +378,8 @@ void TMSqlDlg::BackBtnClick()
 
 bool TMSqlDlg::executeQuery()
 {
-    conditionsPage_->postCurrentRow();
     QStringList lines;
-    const bool built = buildStatement(lines, state_, *askTable_, [this] { BackBtnClick(); });
-    // The builder empties the values of the kinds not chosen.
-    conditionsPage_->refreshRows();
-    if (!built)
+    if (!buildStatementLines(lines))
         return false;
     std::unique_ptr<engine::sql::ResultModel> model;
     try {
@@ -387,6 +397,28 @@ bool TMSqlDlg::executeQuery()
     ui_->NumLbl->setText(QString::number(model->recordCount()));
     setResult(std::move(model));
     return true;
+}
+
+bool TMSqlDlg::buildStatementLines(QStringList& lines)
+{
+    conditionsPage_->postCurrentRow();
+    const bool built = buildStatement(lines, state_, *askTable_, [this] { BackBtnClick(); });
+    // The builder empties the values of the kinds not chosen.
+    conditionsPage_->refreshRows();
+    return built;
+}
+
+void TMSqlDlg::showLoadedQuery()
+{
+    if (!askTable_->isOpen())
+        askTable_->open();
+    conditionsPage_->refreshRows();
+    if (ui_->BackBtn->isEnabled()) {
+        for (int page = pageIndex(); page > 0; --page)
+            BackBtnClick();
+    }
+    showState();
+    rebuildDiagram();
 }
 
 void TMSqlDlg::setResult(std::unique_ptr<engine::sql::ResultModel> model)

@@ -41,6 +41,7 @@ namespace designer {
 class ConditionsPage;
 class DesignerDiagram;
 class FieldListsPage;
+class SavedQueryBinding;
 
 // Opens the query designer on the chosen tables; returns when it is closed.
 // More than one table that the link file does not connect: the message
@@ -76,6 +77,13 @@ public:
     void rebuildDiagram();
     // OKBtn and ExecItem together.
     void setOkEnabled(bool enabled);
+    // The statement lines as "Execute&" runs them and the export writes
+    // them; false when the builder refused the condition rows.
+    bool buildStatementLines(QStringList& lines);
+    // After a saved query replaced the state and the condition rows: the
+    // conditions page, the lists of the state and a diagram built anew from
+    // the link file.
+    void showLoadedQuery();
     // Opens ASKPRM.DB for the designer (exclusive) and empties it, as the
     // designer starts with no condition rows.
     void openAskTable();
@@ -135,6 +143,7 @@ private:
     std::unique_ptr<FieldListsPage> fieldListsPage_;
     std::unique_ptr<engine::sql::ResultModel> resultModel_;
     int progressDelayMs_ = 400;
+    std::unique_ptr<SavedQueryBinding> savedQueries_;
     ConditionsPage* conditionsPage_ = nullptr; // a child of the window, freed first
 };
 

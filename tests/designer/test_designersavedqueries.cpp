@@ -1,0 +1,213 @@
+// Saved queries and the export from the designer window, as a user does
+// them: design and execute, save under a name, export the statement, load
+// the query back from the result page and into another designer, and
+// delete it, with the naming dialog answered through its controls.
+#include "designerfixtures.h"
+
+#include "chooser/tablechooser.h"
+#include "designer/conditionspage.h"
+#include "designer/designerdiagram.h"
+#include "designer/designerwindow.h"
+#include "engine/tables/table.h"
+#include "platform/modalrun.h"
+#include "support/scriptedprompter.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QQueue>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+
+using designer::TMSqlDlg;
+using designerfixtures::DesignerAlias;
+
+namespace {
+
+using DialogScript = std::function<QString(chooser::TDBDlg&)>;
+
+// Runs the designer with the script and answers the saved-query dialogs it
+// opens from the queue, each naming the button that closes it.
+class DesignerRun {
+public:
+    QList<DialogScript> dialogs;
+
+    void run(const QStringList& tables, const std::function<void(TMSqlDlg&)>& script)
+    {
+        platform::ScopedModalRunner runner([&](QDialog& shown) {
+            if (auto* dialog = dynamic_cast<chooser::TDBDlg*>(&shown)) {
+                dialog->show();
+                const QString button = dialogs.isEmpty() ? QStringLiteral("CancelBt") : dialogs.takeFirst()(*dialog);
+                if (auto* pressed = dialog->findChild<QPushButton*>(button); pressed && pressed->isEnabled())
+                    pressed->click();
+                return dialog->result();
+            }
+            auto& window = dynamic_cast<TMSqlDlg&>(shown);
+            window.show();
+            QCoreApplication::processEvents();
+            script(window);
+            window.hide();
+            return window.result();
+        });
+        designer::OpenDesigner(designerfixtures::alias, tables);
+    }
+};
+
+DialogScript typeName(const QString& name)
+{
+    return [name](chooser::TDBDlg& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("SqlName"))->insert(name);
+        return QStringLiteral("OkBt");
+    };
+}
+
+// Clicks the name in the dialog's list and closes it with the button.
+DialogScript pickName(const QString& name, const QString& button = QStringLiteral("OkBt"))
+{
+    return [name, button](chooser::TDBDlg& dialog) {
+        auto* list = dialog.findChild<QListView*>(QStringLiteral("SqlList"));
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data().toString() == name)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        }
+        if (button == QLatin1String("DelSqlBt"))
+            dialog.findChild<QPushButton*>(button)->click();
+        return button == QLatin1String("DelSqlBt") ? QStringLiteral("CancelBt") : button;
+    };
+}
+
+template <typename T> T* child(TMSqlDlg& window, const char* name)
+{
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr)
+        qFatal("no control %s", name);
+    return found;
+}
+
+QStringList items(TMSqlDlg& window, const char* name)
+{
+    auto* list = child<QListWidget>(window, name);
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts << list->item(row)->text();
+    return texts;
+}
+
+// Fields to view and sort, one condition row (amount from 100), as the
+// user makes them on the pages.
+void designQuery(TMSqlDlg& window)
+{
+    window.state().viewFields = {QStringLiteral("CUSTOMER.\"Name\""), QStringLiteral("ORDERS.\"Amount\"")};
+    window.state().sortFields = {QStringLiteral("ORDERS.\"Amount\"")};
+    window.state().sortDirection = designer::DesignerState::descending;
+    window.showState();
+    window.askTable().appendRecord({1, "ORDERS.\"Amount\"", 1, "100", QVariant(), QVariant(), "1", QVariant(), "AND"});
+    window.conditionsPage().refreshRows();
+}
+
+void execute(TMSqlDlg& window)
+{
+    while (window.pageIndex() < 2)
+        child<QPushButton>(window, "OKBtn")->click();
+}
+
+} // namespace
+
+class TestDesignerSavedQueries : public QObject {
+    Q_OBJECT
+
+private slots:
+    void designSaveExportLoadAndDelete()
+    {
+        DesignerAlias alias;
+        testsupport::ScriptedPrompter prompter;
+        const QString exported = alias.environment.root() + QStringLiteral("/big orders");
+        prompter.saveFileNames.enqueue(exported);
+        QStringList executedLines;
+        DesignerRun first;
+        first.dialogs = {typeName(QStringLiteral("big orders")), pickName(QStringLiteral("big orders"))};
+        first.run({QStringLiteral("CUSTOMER"), QStringLiteral("ORDERS")}, [&](TMSqlDlg& window) {
+            designQuery(window);
+            execute(window);
+            QCOMPARE(window.pageIndex(), 2);
+            QCOMPARE(child<QLabel>(window, "NumLbl")->text(), QStringLiteral("2"));
+            QVERIFY(window.buildStatementLines(executedLines));
+
+            child<QToolButton>(window, "SaveSql")->click();
+            child<QToolButton>(window, "SavAskiBt")->click();
+
+            // Loading on the result page returns to the conditions.
+            window.state().viewFields.clear();
+            window.askTable().emptyTable();
+            child<QToolButton>(window, "LodSql")->click();
+            QCOMPARE(window.pageIndex(), 0);
+            QCOMPARE(items(window, "TheFields"), (QStringList{"CUSTOMER.\"Name\"", "ORDERS.\"Amount\""}));
+            QCOMPARE(window.askTable().recordCount(), 1);
+        });
+        QCOMPARE(prompter.texts(), QStringList{});
+
+        QFile file(exported + QStringLiteral(".SQL"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()),
+                 executedLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+
+        // Another designer, opened on another table, takes the query whole
+        // and runs it with the joins of the link file.
+        DesignerRun second;
+        second.dialogs = {pickName(QStringLiteral("big orders"))};
+        second.run({QStringLiteral("LONELY")}, [&](TMSqlDlg& window) {
+            child<QAction>(window, "LoadQuery1")->trigger();
+            QCOMPARE(window.state().tables, (QStringList{"CUSTOMER", "ORDERS"}));
+            QCOMPARE(window.diagram().boxes().size(), 2);
+            QCOMPARE(window.diagram().lines().size(), 1);
+            QCOMPARE(items(window, "SortLst"), QStringList{"ORDERS.\"Amount\""});
+            execute(window);
+            QCOMPARE(child<QLabel>(window, "NumLbl")->text(), QStringLiteral("2"));
+            QStringList lines;
+            QVERIFY(window.buildStatementLines(lines));
+            QCOMPARE(lines, executedLines);
+        });
+        QCOMPARE(prompter.texts(), QStringList{});
+
+        // Deleting happens in the dialog; the designer does not change.
+        prompter.answers.enqueue(true);
+        DesignerRun third;
+        third.dialogs = {pickName(QStringLiteral("big orders"), QStringLiteral("DelSqlBt"))};
+        third.run({QStringLiteral("ORDERS")}, [&](TMSqlDlg& window) {
+            child<QToolButton>(window, "DelSqlBt")->click();
+            QCOMPARE(window.state().tables, QStringList{"ORDERS"});
+        });
+        engine::Table saved;
+        saved.setDatabaseName(QDir::currentPath());
+        saved.setTableName(QStringLiteral("SAVLOD.DB"));
+        saved.open();
+        QCOMPARE(saved.recordCount(), 0);
+    }
+
+    void exportOfARefusedQueryWritesNothing()
+    {
+        DesignerAlias alias;
+        testsupport::ScriptedPrompter prompter;
+        DesignerRun run;
+        run.run({QStringLiteral("ORDERS")}, [&](TMSqlDlg& window) {
+            window.state().viewFields = {QStringLiteral("ORDERS.\"Amount\"")};
+            window.showState();
+            // A condition row without a kind.
+            window.askTable().appendRecord({1, "ORDERS.\"Amount\"", 1, QVariant(), QVariant(), "5"});
+            window.conditionsPage().refreshRows();
+            child<QAction>(window, "SaveQueryAsAskiFile1")->trigger();
+        });
+        QCOMPARE(prompter.texts(),
+                 (QStringList{"You havent insert a condition for one\\some of the cut fields!",
+                              "Please, finish the query first!"}));
+        QVERIFY(prompter.saveFileRequests.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDesignerSavedQueries)
+#include "test_designersavedqueries.moc"

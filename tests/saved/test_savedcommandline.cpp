@@ -1,0 +1,117 @@
+// brindor-query --saved and --list-saved: a query saved by the designer runs
+// from the command line on its own alias, built by the same builder with the
+// joins of the current link file, and every failure is a message on
+// standard error with a non-zero exit.
+#include "designerfixtures.h"
+
+#include "designer/conditiontable.h"
+#include "designer/designerstate.h"
+#include "engine/tables/table.h"
+#include "saved/savedquery.h"
+#include "saved/savedquerytable.h"
+
+#include <QProcess>
+#include <QTest>
+
+using designerfixtures::DesignerAlias;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(BRINDOR_QUERY_PATH), arguments);
+    process.closeWriteChannel();
+    ToolRun run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// Saves a query as the designer does: the state and condition rows (as
+// condition lines) in SAVLOD.DB of the working directory.
+void saveQuery(const QString& name, const designer::DesignerState& state, const QList<QVariantList>& rows)
+{
+    engine::Table conditions;
+    designer::openConditionTable(conditions, QDir::currentPath());
+    conditions.emptyTable();
+    for (const QVariantList& row : rows)
+        conditions.appendRecord(row);
+    saved::ensureSavedQueryTable(QDir::currentPath());
+    engine::Table queries;
+    queries.setDatabaseName(QDir::currentPath());
+    queries.setTableName(QStringLiteral("SAVLOD.DB"));
+    queries.open();
+    saved::writeSavedQuery(queries, saved::queryOfDesigner(name, state, conditions));
+}
+
+designer::DesignerState customersWithOrders()
+{
+    designer::DesignerState state;
+    state.alias = designerfixtures::alias;
+    state.tables = {QStringLiteral("CUSTOMER"), QStringLiteral("ORDERS")};
+    state.joins = {QStringLiteral("stale, taken from the link file instead")};
+    state.viewFields = {QStringLiteral("CUSTOMER.\"Name\""), QStringLiteral("ORDERS.\"Amount\"")};
+    state.sortFields = {QStringLiteral("ORDERS.\"Amount\"")};
+    state.sortDirection = designer::DesignerState::descending;
+    return state;
+}
+
+} // namespace
+
+class TestSavedCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void savedQueryRunsAndListsByName()
+    {
+        DesignerAlias alias;
+        saveQuery(QStringLiteral("big, orders"), customersWithOrders(),
+                  {{1, "ORDERS.\"Amount\"", 1, "100", QVariant(), QVariant(), "1", QVariant(), "AND"}});
+        saveQuery(QStringLiteral("all"), customersWithOrders(), {});
+
+        const ToolRun list = runTool({QStringLiteral("--list-saved")});
+        QCOMPARE(list.exitCode, 0);
+        QCOMPARE(list.out, QStringLiteral("all\r\n\"big, orders\"\r\n"));
+
+        const ToolRun run = runTool({QStringLiteral("--saved"), QStringLiteral("big, orders")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.out, QStringLiteral("Name,Amount\r\nAnn,250\r\nAnn,100\r\n"));
+    }
+
+    void failuresAreReported_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("breakLinks");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such query") << QStringList{"--saved", "missing"} << false << "no saved query named missing";
+        QTest::newRow("tables no longer connected") << QStringList{"--saved", "q"} << true << "no longer all connected";
+        QTest::newRow("saved with an alias") << QStringList{"--saved", "q", "--alias", "X"} << false << "take no alias";
+    }
+    void failuresAreReported()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, breakLinks);
+        QFETCH(QString, message);
+        DesignerAlias alias;
+        saveQuery(QStringLiteral("q"), customersWithOrders(), {});
+        if (breakLinks)
+            alias.saveLinks({});
+        const ToolRun run = runTool(arguments);
+        QVERIFY(run.exitCode != 0);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(run.out, QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSavedCommandLine)
+#include "test_savedcommandline.moc"
