@@ -25,6 +25,9 @@ const engine::TableLayout& conditionTableLayout()
             {"ExtCon", FieldType::String, 3},
         },
         3,
+        // The program's texts are those of the Windows Hebrew code page:
+        // field references may name Hebrew tables.
+        1255,
     };
     return layout;
 }

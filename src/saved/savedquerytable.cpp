@@ -19,6 +19,9 @@ const engine::TableLayout& savedQueryTableLayout()
             {"SortIndx", FieldType::SmallInt, 0},
         },
         1,
+        // The program's texts are those of the Windows Hebrew code page:
+        // queries may name Hebrew tables and fields.
+        1255,
     };
     return layout;
 }

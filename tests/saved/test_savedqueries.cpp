@@ -252,6 +252,37 @@ private slots:
         QCOMPARE(designer.queries.fieldAsInteger(saved::SortIndx), 1);
     }
 
+    void hebrewNamesAreKept()
+    {
+        testsupport::TestEnvironment environment;
+        testsupport::ScriptedPrompter prompter;
+        FakeDesigner designer;
+        const QString table = QString::fromUtf8("\xd7\xa1\xd7\xa0\xd7\x99\xd7\xa4\xd7\x99\xd7\x9d");
+        const QString reference =
+            table + QStringLiteral(".\"") + QString::fromUtf8("\xd7\xa2\xd7\x99\xd7\xa8") + QLatin1Char('"');
+        designer.designerState.alias = QStringLiteral("DEMO");
+        designer.designerState.tables = {table};
+        designer.designerState.viewFields = {reference};
+        designer.rows.appendRecord(
+            {1, reference, 1, QVariant(), QVariant(), QString::fromUtf8("\xd7\x90"), "2", QVariant(), "AND"});
+        const QList<ConditionTexts> rows = rowTexts(designer.rows);
+        QCOMPARE(rows.first()[designer::FldName], reference);
+        {
+            const DialogAnswers answers = typeName(QStringLiteral("hebrew"));
+            saved::SaveSqlClick(designer);
+        }
+        designer.designerState = designer::DesignerState();
+        designer.rows.emptyTable();
+        {
+            const DialogAnswers answers = pickName(QStringLiteral("hebrew"));
+            saved::LodSqlClick(designer);
+        }
+        QCOMPARE(prompter.texts(), QStringList{});
+        QCOMPARE(designer.designerState.tables, QStringList{table});
+        QCOMPARE(designer.designerState.viewFields, QStringList{reference});
+        QCOMPARE(rowTexts(designer.rows), rows);
+    }
+
     void replacingAsksFirst_data()
     {
         QTest::addColumn<bool>("answer");

@@ -228,12 +228,15 @@ FileLayout stageDbase(const QString& path, const DbaseLayout& layout, const QLis
     return layout;
 }
 
-void stageNew(const QString& path, const QList<FieldInfo>& fields, int keyFieldCount, FileSetCommit& commit)
+void stageNew(const QString& path, const QList<FieldInfo>& fields, int keyFieldCount, FileSetCommit& commit,
+              int codePage)
 {
     if (tableFormatOf(path) == TableFormat::Paradox) {
         paradox::ParadoxLayout layout;
         layout.fields = fields;
         layout.keyFieldCount = keyFieldCount;
+        if (codePage != 0)
+            layout.codePage = codePage;
         stageParadoxFiles(path, layout, {}, commit);
         return;
     }
@@ -300,10 +303,11 @@ qint64 nextAutoIncrement(const LoadedTable& table, const QList<Record>& records,
     return next;
 }
 
-void stageNewTable(const QString& path, const QList<FieldInfo>& fields, int keyFieldCount, FileSetCommit& commit)
+void stageNewTable(const QString& path, const QList<FieldInfo>& fields, int keyFieldCount, FileSetCommit& commit,
+                   int codePage)
 {
     try {
-        stageNew(path, fields, keyFieldCount, commit);
+        stageNew(path, fields, keyFieldCount, commit, codePage);
     } catch (const EngineError& error) {
         throw EngineError(commit.withTargetNames(error.message()));
     }

@@ -67,8 +67,10 @@ struct TableHeader {
 TableHeader readHeader(const QString& path);
 
 // Writes a new empty Paradox table with these fields and primary key into
-// stage files of `commit`, for the file at `path`.
-void stageNewTable(const QString& path, const QList<FieldInfo>& fields, int keyFieldCount, FileSetCommit& commit);
+// stage files of `commit`, for the file at `path`; a Paradox table keeps its
+// text in the code page given (0: the engine's default).
+void stageNewTable(const QString& path, const QList<FieldInfo>& fields, int keyFieldCount, FileSetCommit& commit,
+                   int codePage = 0);
 
 // Writes `records` as the new content of the table at `path`, with the
 // layout of `table`, into stage files of `commit`; the caller commits.

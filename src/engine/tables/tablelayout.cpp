@@ -64,7 +64,7 @@ QString ensureTable(const TableLayout& layout, const QString& directory)
         path = findFileIgnoringCase(directory, layout.fileName);
         if (path.isEmpty()) {
             FileSetCommit commit(target);
-            tableformats::stageNewTable(target, fieldInfos(layout), layout.keyFieldCount, commit);
+            tableformats::stageNewTable(target, fieldInfos(layout), layout.keyFieldCount, commit, layout.codePage);
             commit.commit();
             path = target;
         }

@@ -21,6 +21,7 @@ struct TableLayout {
     QString fileName; // such as "ASKPRM.DB"
     QList<LayoutField> fields;
     int keyFieldCount = 0; // leading fields forming the primary key
+    int codePage = 0; // of the text of a Paradox table made anew; 0: the engine's default
 };
 
 // The path of the table in the directory: created empty when missing;
