@@ -265,8 +265,9 @@ void ConditionsPage::setUpGrid()
     AskGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AskGrid->setShowGrid(true);
     AskGrid->setAcceptDrops(true);
-    AskGrid->viewport()->setAcceptDrops(true);
-    AskGrid->viewport()->installEventFilter(this);
+    gridViewport_ = AskGrid->viewport();
+    gridViewport_->setAcceptDrops(true);
+    gridViewport_->installEventFilter(this);
     AskGrid->installEventFilter(this);
     connect(AskGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -361,7 +362,7 @@ bool ConditionsPage::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (AskGrid != nullptr && watched == AskGrid->viewport()) {
+    if (gridViewport_ != nullptr && watched == gridViewport_) {
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {

@@ -149,6 +149,9 @@ private:
     ConditionRowsModel* rows_ = nullptr; // owned by this page
 
     QTableView* AskGrid = nullptr;
+    // Kept apart: the filter also sees the viewport's events while the grid is
+    // being destroyed, when the grid can no longer be asked for it.
+    QWidget* gridViewport_ = nullptr;
     QGroupBox* RdBt = nullptr;
     QButtonGroup* kinds_ = nullptr;
     QGroupBox* HebDiffrent = nullptr;
