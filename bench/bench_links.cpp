@@ -4,7 +4,8 @@
 // further links). Each file is checked against the plain SaveLinks of the
 // test suite; each time is divided by the time of writing the same number of
 // bytes to a file (flushed to the disk, as SaveLinks does), measured in the
-// same run.
+// same run. SaveLinks (of a new file), LoadLinks and the write each take the
+// best of three runs, since a flush to a shared disk varies from run to run.
 //
 // A chain or ring holds paths as long as the alias, so its file grows with
 // the cube of the number of tables: a shape whose file would pass the budget
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr double fileBudgetBytes = 800.0 * 1024 * 1024;
+constexpr int runs = 3;
 
 struct Alias {
     QStringList tables;
@@ -163,16 +165,20 @@ int main(int argc, char** argv)
             const QString fastPath = dir.filePath(name + QStringLiteral(".INI"));
             const QString plainPath = dir.filePath(name + QStringLiteral("_plain.INI"));
 
-            QStringList links = alias.links;
-            QElapsedTimer timer;
-            timer.start();
-            links::SaveLinksToFile(fastPath, alias.tables, links);
-            const double save = seconds(timer);
-
+            double save = 1e30, load = 1e30;
             QStringList loaded;
-            timer.restart();
-            links::LoadLinksFromFile(fastPath, alias.tables, loaded);
-            const double load = seconds(timer);
+            QElapsedTimer timer;
+            for (int run = 0; run < runs; ++run) {
+                QFile::remove(fastPath);
+                QStringList links = alias.links;
+                timer.restart();
+                links::SaveLinksToFile(fastPath, alias.tables, links);
+                save = std::min(save, seconds(timer));
+                loaded.clear();
+                timer.restart();
+                links::LoadLinksFromFile(fastPath, alias.tables, loaded);
+                load = std::min(load, seconds(timer));
+            }
 
             QStringList plainLinks = alias.links;
             timer.restart();
@@ -183,8 +189,11 @@ int main(int argc, char** argv)
             const bool matches = written == readAll(plainPath) && loaded.size() == alias.links.size();
             allMatch = allMatch && matches;
             QFile::remove(plainPath);
-            const double anchor = writeSeconds(dir.filePath(QStringLiteral("anchor.bin")), written.size());
-            QFile::remove(dir.filePath(QStringLiteral("anchor.bin")));
+            double anchor = 1e30;
+            for (int run = 0; run < runs; ++run) {
+                anchor = std::min(anchor, writeSeconds(dir.filePath(QStringLiteral("anchor.bin")), written.size()));
+                QFile::remove(dir.filePath(QStringLiteral("anchor.bin")));
+            }
 
             print(name + QStringLiteral("_file_mb"), double(written.size()) / (1024 * 1024));
             print(name + QStringLiteral("_matches_reference"), matches ? 1 : 0);

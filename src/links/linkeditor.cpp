@@ -91,11 +91,11 @@ void setTipIfCut(QWidget* widget, const QString& text, int width)
         widget->setToolTip(text);
 }
 
-QString staleLinksMessage(const QStringList& stale)
+QString staleLinksMessage(const std::vector<StoredLink>& stale)
 {
     QString text = QStringLiteral("These stored links were left out because their table or field is gone:\n");
-    for (const QString& link : stale)
-        text += QStringLiteral("\n") + linkTextFromJoin(link);
+    for (const StoredLink& link : stale)
+        text += QStringLiteral("\n") + link.linkText;
     text += QStringLiteral("\n\n\"&Ok\" will drop them from the link file.");
     return text;
 }
@@ -263,12 +263,13 @@ void TLinkFrm::CreatObj(const QStringList& tables)
     fitClientArea();
 }
 
-QStringList TLinkFrm::BuildLinkScreen(QStringList& joinTexts)
+std::vector<StoredLink> TLinkFrm::BuildLinkScreen(std::vector<StoredLink>& links)
 {
-    QStringList stale;
-    QStringList kept;
-    kept.reserve(joinTexts.size());
-    for (const QString& joinText : std::as_const(joinTexts)) {
+    std::vector<StoredLink> stale;
+    std::vector<StoredLink> kept;
+    kept.reserve(links.size());
+    for (StoredLink& link : links) {
+        const QString& joinText = link.joinText;
         LinkEnds parts;
         const bool wellFormed = parseLinkText(joinText, QLatin1Char('='), parts);
         const auto first = wellFormed ? boxIndex_.constFind(upperAscii(parts.firstTable)) : boxIndex_.constEnd();
@@ -292,17 +293,17 @@ QStringList TLinkFrm::BuildLinkScreen(QStringList& joinTexts)
         if (touchesUnreadable && first != boxIndex_.constEnd() && second != boxIndex_.constEnd()) {
             // Its fields cannot be seen now, but the link is not gone: it is
             // kept, without a line, and written again by "&Ok".
-            kept << joinText;
+            kept.push_back(std::move(link));
             continue;
         }
         if (firstRow < 0 || secondRow < 0) {
-            stale << joinText;
+            stale.push_back(std::move(link));
             continue;
         }
         PassPoints(first.value(), second.value(), firstRow, secondRow, joinText);
-        kept << joinText;
+        kept.push_back(std::move(link));
     }
-    joinTexts = kept;
+    links = std::move(kept);
     fitClientArea();
     return stale;
 }
@@ -496,7 +497,7 @@ void TLinkFrm::decideLink()
     int index = 0;
     if (shell::FindInList(linkList_, *linkText, index)) {
         if (platform::prompter().confirm(existsMessage, MessageKind::Error)) {
-            const QString joinText = joinTextFromLink(linkList_.at(index));
+            const QString joinText = storedLinkOf(linkList_.at(index)).joinText;
             linkList_.removeAt(index);
             removeLinesNamed(joinText);
         }
@@ -505,7 +506,8 @@ void TLinkFrm::decideLink()
     if (!platform::prompter().confirm(saveMessage, MessageKind::Confirmation))
         return;
     linkList_.append(*linkText);
-    createLine(lineRec_, firstListPosition_, firstRow_, secondListPosition_, secondRow_, joinTextFromLink(*linkText));
+    createLine(lineRec_, firstListPosition_, firstRow_, secondListPosition_, secondRow_,
+               storedLinkOf(*linkText).joinText);
     fitClientArea();
 }
 
@@ -614,20 +616,20 @@ void OpenLinkEditor(const QString& alias)
         return;
     }
     form.setTableFiles(listing.fileNames);
+    std::vector<StoredLink> stored = LoadStoredLinks(alias, tables);
+    form.CreatObj(tables);
+    const std::vector<StoredLink> stale = form.BuildLinkScreen(stored);
     QStringList& links = form.linkList();
     links.clear();
-    LoadLinks(alias, tables, links);
-    form.CreatObj(tables);
-    const QStringList stale = form.BuildLinkScreen(links);
-    for (QString& link : links)
-        link = linkTextFromJoin(link);
+    for (StoredLink& link : stored)
+        links.append(std::move(link.linkText));
     // The window is about to show: the cursor is the normal one again.
     busy.reset();
     if (!listing.passedOver.isEmpty())
         platform::prompter().inform(listedMessage(passedOverHeading, listing.passedOver), MessageKind::Warning);
     if (!form.unreadableTables().isEmpty())
         platform::prompter().inform(listedMessage(unreadableHeading, form.unreadableTables()), MessageKind::Warning);
-    if (!stale.isEmpty())
+    if (!stale.empty())
         platform::prompter().inform(staleLinksMessage(stale), MessageKind::Warning);
     // "&Ok" has written the link file before the window closed.
     platform::runModal(form);

@@ -9,6 +9,7 @@
 #include "diagram/linetrack.h"
 #include "diagram/linkline.h"
 #include "engine/fieldtype.h"
+#include "links/linkfile.h"
 
 #include <QDialog>
 #include <QHash>
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QScrollArea;
 
@@ -53,10 +55,10 @@ public:
     void CreatObj(const QStringList& tables);
     // Every table that could not be read, as "FILE: fault".
     const QStringList& unreadableTables() const { return unreadable_; }
-    // One line per join text of the list. A join text whose table has no box
-    // or whose field its box does not list is taken out of the list and
-    // answered, so the editor opens without it.
-    QStringList BuildLinkScreen(QStringList& joinTexts);
+    // One line per stored link of the list, named by its join text. A link
+    // whose table has no box or whose field its box does not list is taken
+    // out of the list and answered, so the editor opens without it.
+    std::vector<StoredLink> BuildLinkScreen(std::vector<StoredLink>& links);
     // The line from a row of one field list to a row of another; the lists
     // by their position among the window's run-time components.
     void PassPoints(int firstList, int secondList, int firstRow, int secondRow, const QString& joinText);

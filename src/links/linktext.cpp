@@ -26,27 +26,12 @@ QString linkTextOf(const QString& firstFileName, const QString& firstField, cons
     return second + QLatin1Char('@') + first;
 }
 
-namespace {
-
-QString replaceFirst(const QString& text, QChar from, QChar to)
-{
-    QString result = text;
-    const qsizetype at = result.indexOf(from);
-    if (at >= 0)
-        result[at] = to;
-    return result;
-}
-
-} // namespace
-
-QString joinTextFromLink(const QString& linkText)
-{
-    return replaceFirst(linkText, QLatin1Char('@'), QLatin1Char('='));
-}
-
 QString linkTextFromJoin(const QString& joinText)
 {
-    return replaceFirst(joinText, QLatin1Char('='), QLatin1Char('@'));
+    QString linkText = joinText;
+    if (const qsizetype at = linkText.indexOf(u'='); at >= 0)
+        linkText[at] = u'@';
+    return linkText;
 }
 
 } // namespace links

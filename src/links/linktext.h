@@ -1,6 +1,7 @@
 // The texts the link editor works with: field references (CUSTOMER."NAME"),
 // link texts (two references joined by "@", the stored and edited form) and
-// join texts (the same with "=", the form of a line's name).
+// join texts (the same with "=", the form of a line's name; made from a link
+// text only by storedLinkOf of the link file).
 #pragma once
 
 #include <QString>
@@ -19,8 +20,8 @@ QString fieldReference(const QString& tableFileName, const QString& fieldName);
 QString linkTextOf(const QString& firstFileName, const QString& firstField, const QString& secondFileName,
                    const QString& secondField);
 
-// The first "@" turned to "=", and back.
-QString joinTextFromLink(const QString& linkText);
+// The first "=" turned to "@". Only for the query designer's message on a
+// stale join, until it keeps the reader's StoredLink as the link editor does.
 QString linkTextFromJoin(const QString& joinText);
 
 } // namespace links

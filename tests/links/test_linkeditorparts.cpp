@@ -1,6 +1,7 @@
 // The link editor's small parts: box places, visible rows and row anchors,
 // field-list names, and the texts of links.
 #include "links/boxnames.h"
+#include "links/linkfile.h"
 #include "links/linklayout.h"
 #include "links/linktext.h"
 
@@ -143,8 +144,9 @@ private slots:
     {
         QFETCH(QString, link);
         QFETCH(QString, join);
-        QCOMPARE(joinTextFromLink(link), join);
-        QCOMPARE(linkTextFromJoin(join), link);
+        const StoredLink stored = storedLinkOf(link);
+        QCOMPARE(stored.linkText, link);
+        QCOMPARE(stored.joinText, join);
     }
 };
 
