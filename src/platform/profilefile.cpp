@@ -2,6 +2,7 @@
 // back with the unchanged lines as their original bytes.
 #include "profilefile.h"
 
+#include "engine/codepages.h"
 #include "engine/engineerror.h"
 
 #include <QDir>
@@ -18,74 +19,35 @@
 namespace platform {
 namespace {
 
-// Code page 1255, bytes 0x80..0xFF; below 0x80 it is ASCII.
-constexpr char16_t cp1255High[128] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0xFFFD, 0x2039, 0xFFFD,
-    0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,
-    0xFFFD, 0x203A, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x20AA, 0x00A5, 0x00A6,
-    0x00A7, 0x00A8, 0x00A9, 0x00D7, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF, 0x00B0, 0x00B1, 0x00B2, 0x00B3,
-    0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x00B9, 0x00F7, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF, 0x05B0,
-    0x05B1, 0x05B2, 0x05B3, 0x05B4, 0x05B5, 0x05B6, 0x05B7, 0x05B8, 0x05B9, 0xFFFD, 0x05BB, 0x05BC, 0x05BD,
-    0x05BE, 0x05BF, 0x05C0, 0x05C1, 0x05C2, 0x05C3, 0x05F0, 0x05F1, 0x05F2, 0x05F3, 0x05F4, 0xFFFD, 0xFFFD,
-    0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x05D0, 0x05D1, 0x05D2, 0x05D3, 0x05D4, 0x05D5, 0x05D6, 0x05D7,
-    0x05D8, 0x05D9, 0x05DA, 0x05DB, 0x05DC, 0x05DD, 0x05DE, 0x05DF, 0x05E0, 0x05E1, 0x05E2, 0x05E3, 0x05E4,
-    0x05E5, 0x05E6, 0x05E7, 0x05E8, 0x05E9, 0x05EA, 0xFFFD, 0xFFFD, 0x200E, 0x200F, 0xFFFD,
-};
-
-const QHash<char16_t, char>& cp1255Bytes()
+// The code page of the files the original system wrote; the module's tables
+// are made once a process, so one page serves every file.
+const engine::codepages::CodePage& cp1255()
 {
-    static const QHash<char16_t, char> bytes = [] {
-        QHash<char16_t, char> map;
-        for (int i = 0; i < 128; ++i)
-            if (cp1255High[i] != 0xFFFD)
-                map.insert(cp1255High[i], char(0x80 + i));
-        return map;
-    }();
-    return bytes;
+    static const engine::codepages::CodePage page(1255);
+    return page;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+QString decodeCp1255(QByteArrayView bytes)
+{
+    return cp1255().decode(bytes);
+}
+
+// False when some character has no code page 1255 byte; out then holds "?" for it.
+bool encodeCp1255(QStringView text, QByteArray& out)
+{
+    return cp1255().encodeInto(text, out);
+}
+
+bool isCp1255Text(QStringView text)
+{
+    return cp1255().canEncode(text);
+}
+
+// Whether the bytes are valid UTF-8, and whether they hold more than ASCII.
 bool isValidUtf8(QByteArrayView bytes, bool& hasNonAscii)
 {
-    hasNonAscii = false;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        hasNonAscii = true;
-        int extra = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0)
-                low = 0xA0;
-            if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0)
-                low = 0x90;
-            if (c == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (n - i <= extra)
-            return false;
-        if (p[i + 1] < low || p[i + 1] > high)
-            return false;
-        for (int k = 2; k <= extra; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-                return false;
-        i += extra + 1;
-    }
-    return true;
+    hasNonAscii = engine::codepages::hasNonAscii(bytes);
+    return !hasNonAscii || engine::codepages::isValidUtf8(bytes);
 }
 
 bool isBlank(QChar c)
@@ -169,50 +131,6 @@ QString quotedIfNeeded(const QString& value)
 }
 
 } // namespace
-
-QString decodeCp1255(QByteArrayView bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = QChar(b < 0x80 ? char16_t(b) : cp1255High[b - 0x80]);
-    }
-    return text;
-}
-
-bool encodeCp1255(QStringView text, QByteArray& out)
-{
-    const auto& bytes = cp1255Bytes();
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char* p = out.data() + start;
-    bool complete = true;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80) {
-            *p++ = char(u);
-            continue;
-        }
-        const auto it = bytes.constFind(u);
-        if (it == bytes.cend()) {
-            complete = false;
-            *p++ = '?';
-        } else {
-            *p++ = *it;
-        }
-    }
-    return complete;
-}
-
-bool isCp1255Text(QStringView text)
-{
-    const auto& bytes = cp1255Bytes();
-    for (QChar c : text)
-        if (c.unicode() >= 0x80 && !bytes.contains(c.unicode()))
-            return false;
-    return true;
-}
 
 ProfileFile::ProfileFile()
 {

@@ -10,6 +10,7 @@
 // the first of repeated keys wins; lines may be of any length.
 //
 // Encoding: files written by the original Windows system are code page 1255
+// (engine::codepages' table of it)
 // with CR LF line ends. A file is read as UTF-8 when it starts with a UTF-8
 // byte order mark or is valid UTF-8 holding non-ASCII bytes, otherwise as
 // code page 1255 (ASCII reads the same either way). A rewritten file keeps
@@ -43,13 +44,6 @@
 namespace platform {
 
 class ProfileBlock;
-
-// Code page 1255 (Windows Hebrew). Bytes the code page leaves undefined read
-// as U+FFFD.
-QString decodeCp1255(QByteArrayView bytes);
-// False when some character has no code page 1255 byte; out is then partial.
-bool encodeCp1255(QStringView text, QByteArray& out);
-bool isCp1255Text(QStringView text);
 
 class ProfileFile {
 public:

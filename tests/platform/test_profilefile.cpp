@@ -2,6 +2,7 @@
 // page 1255 and UTF-8 forms, and saving in one step.
 #include "platform/profilefile.h"
 
+#include "engine/codepages.h"
 #include "engine/engineerror.h"
 
 #include <QDir>
@@ -505,26 +506,31 @@ private slots:
         QCOMPARE(given, expected);
     }
 
-    void codePage1255RoundTrip()
+    // Every upper byte of a code page 1255 file reads as the code page gives
+    // it; the characters the page has are written back as their bytes, and
+    // once a text outside the page turns the file to UTF-8 every character
+    // read comes back the same.
+    void codePage1255Bytes()
     {
-        int defined = 0;
-        for (int b = 0; b < 256; ++b) {
-            const QByteArray byte(1, char(b));
-            const QString text = platform::decodeCp1255(byte);
-            QCOMPARE(text.size(), 1);
-            QByteArray back;
-            if (text.front() == QChar(0xFFFD)) {
-                QVERIFY(!platform::encodeCp1255(text, back));
-                continue;
-            }
-            ++defined;
-            QVERIFY(platform::encodeCp1255(text, back));
-            QCOMPARE(back, byte);
-        }
-        // 128 ASCII and 105 of the upper half.
-        QCOMPARE(defined, 233);
-        QCOMPARE(platform::decodeCp1255("\xE0\xFA\xA4\x80"),
-                 QString::fromUtf8("\xD7\x90\xD7\xAA\xE2\x82\xAA\xE2\x82\xAC"));
+        QByteArray upper;
+        for (int b = 0x80; b < 0x100; ++b)
+            upper.append(char(b));
+        const engine::codepages::CodePage page(1255);
+        ProfileFile file = ProfileFile::fromBytes("[s]\r\nk=" + upper + "\r\n");
+        QCOMPARE(file.encoding(), ProfileFile::Encoding::Cp1255);
+        const QString text = file.readString(QStringLiteral("s"), QStringLiteral("k"));
+        QCOMPARE(text, page.decode(upper));
+        QString defined = text;
+        defined.remove(QChar(0xFFFD));
+        QVERIFY(defined.size() > 100);
+        file.writeString(QStringLiteral("t"), QStringLiteral("k"), defined);
+        QCOMPARE(file.encoding(), ProfileFile::Encoding::Cp1255);
+        QVERIFY(file.toBytes().endsWith("[t]\r\nk=" + *page.encode(defined) + "\r\n"));
+        file.writeString(QStringLiteral("u"), QStringLiteral("k"), QString::fromUtf8("\xD0\x96"));
+        const ProfileFile reread = ProfileFile::fromBytes(file.toBytes());
+        QCOMPARE(reread.encoding(), ProfileFile::Encoding::Utf8);
+        QCOMPARE(reread.readString(QStringLiteral("s"), QStringLiteral("k")), text);
+        QCOMPARE(reread.readString(QStringLiteral("t"), QStringLiteral("k")), defined);
     }
 
     // Code page 1255 bytes that also form UTF-8 ("bet" followed by two euro
