@@ -520,12 +520,28 @@ private slots:
         QCOMPARE(file.encoding(), ProfileFile::Encoding::Cp1255);
         const QString text = file.readString(QStringLiteral("s"), QStringLiteral("k"));
         QCOMPARE(text, page.decode(upper));
-        QString defined = text;
-        defined.remove(QChar(0xFFFD));
-        QVERIFY(defined.size() > 100);
+        QCOMPARE(text.size(), 128);
+        QCOMPARE(text.at(0x80 - 0x80), QChar(0x20AC)); // euro
+        QCOMPARE(text.at(0xA4 - 0x80), QChar(0x20AA)); // new sheqel
+        QCOMPARE(text.at(0xE0 - 0x80), QChar(0x05D0)); // alef
+        QCOMPARE(text.at(0xFA - 0x80), QChar(0x05EA)); // tav
+        // A byte Windows leaves unassigned reads as its C1 control.
+        QCOMPARE(text.at(0x81 - 0x80), QChar(0x0081));
+        QCOMPARE(text.at(0x9F - 0x80), QChar(0x009F));
+        QCOMPARE(text.at(0xCA - 0x80), QChar(0xFFFD));
+        QString defined;
+        QByteArray definedBytes;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) == QChar(0xFFFD))
+                continue;
+            defined.append(text.at(i));
+            definedBytes.append(upper.at(i));
+        }
+        // 0xCA, 0xD9..0xDF, 0xFB, 0xFC and 0xFF have no character.
+        QCOMPARE(defined.size(), 117);
         file.writeString(QStringLiteral("t"), QStringLiteral("k"), defined);
         QCOMPARE(file.encoding(), ProfileFile::Encoding::Cp1255);
-        QVERIFY(file.toBytes().endsWith("[t]\r\nk=" + *page.encode(defined) + "\r\n"));
+        QVERIFY(file.toBytes().endsWith("[t]\r\nk=" + definedBytes + "\r\n"));
         file.writeString(QStringLiteral("u"), QStringLiteral("k"), QString::fromUtf8("\xD0\x96"));
         const ProfileFile reread = ProfileFile::fromBytes(file.toBytes());
         QCOMPARE(reread.encoding(), ProfileFile::Encoding::Utf8);
