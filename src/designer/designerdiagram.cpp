@@ -10,7 +10,6 @@
 #include "links/lineends.h"
 #include "links/linkfile.h"
 #include "links/linklayout.h"
-#include "links/linktext.h"
 #include "shell/namehelpers.h"
 
 #include <QKeyEvent>
@@ -46,12 +45,12 @@ int rowOf(const QListWidget* list, const QString& field)
     return -1;
 }
 
-QString staleJoinMessage(const QString& joinText)
+QString staleJoinMessage(const links::StoredLink& join)
 {
     return QStringLiteral(
                "The stored link %1 names a table or field that is no longer there.\n\n"
                "Mend it in the link editor (\"&Links\") and open the query again.")
-        .arg(links::linkTextFromJoin(joinText));
+        .arg(join.linkText);
 }
 
 // A field list of the diagram: the list itself decides when a press becomes
@@ -106,15 +105,15 @@ const DesignerDiagram::Box* DesignerDiagram::boxOf(const QObject* listOrPanel) c
     return found == boxByWidget_.constEnd() ? nullptr : &boxes_.at(found.value());
 }
 
-void DesignerDiagram::build(const DesignerState& state)
+void DesignerDiagram::build(const DesignerState& state, const std::vector<links::StoredLink>& joins)
 {
     boxMap_.clear();
     const QString directory = shell::AliasPath(state.alias);
     const QStringList tables = state.tables; // as counted when the pass starts
     for (qsizetype i = 0; i < tables.size(); ++i)
         addBox(state.alias, directory, tables.at(i), int(i));
-    for (const QString& joinText : state.joins)
-        addLine(joinText);
+    for (const links::StoredLink& join : joins)
+        addLine(join);
     fitClientArea();
 }
 
@@ -172,22 +171,22 @@ void DesignerDiagram::addBox(const QString& /*alias*/, const QString& directory,
     list->show();
 }
 
-void DesignerDiagram::addLine(const QString& joinText)
+void DesignerDiagram::addLine(const links::StoredLink& join)
 {
     links::LinkEnds ends;
-    if (!links::parseLinkText(joinText, QLatin1Char('='), ends))
-        throw engine::EngineError(staleJoinMessage(joinText));
+    if (!links::parseLinkText(join.joinText, QLatin1Char('='), ends))
+        throw engine::EngineError(staleJoinMessage(join));
     const auto first = boxByTable_.constFind(upperAscii(ends.firstTable));
     const auto second = boxByTable_.constFind(upperAscii(ends.secondTable));
     if (first == boxByTable_.constEnd() || second == boxByTable_.constEnd())
-        throw engine::EngineError(staleJoinMessage(joinText));
+        throw engine::EngineError(staleJoinMessage(join));
     TScrollEngListBox* startList = boxes_.at(first.value()).list;
     TScrollEngListBox* endList = boxes_.at(second.value()).list;
     const int startRow = rowOf(startList, ends.firstField);
     const int endRow = rowOf(endList, ends.secondField);
     // Leaving the join out would run the statement without it.
     if (startRow < 0 || endRow < 0)
-        throw engine::EngineError(staleJoinMessage(joinText));
+        throw engine::EngineError(staleJoinMessage(join));
 
     const links::LineEnd start = links::lineEndAt(startList, startRow);
     const links::LineEnd end = links::lineEndAt(endList, endRow);
@@ -241,9 +240,9 @@ bool DesignerDiagram::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void BuildDiagram(DesignerDiagram& diagram, const DesignerState& state)
+void BuildDiagram(DesignerDiagram& diagram, const DesignerState& state, const std::vector<links::StoredLink>& joins)
 {
-    diagram.build(state);
+    diagram.build(state, joins);
 }
 
 } // namespace designer

@@ -15,6 +15,7 @@
 #include "diagram/linetrack.h"
 #include "diagram/linkline.h"
 #include "links/boxnames.h"
+#include "links/linkfile.h"
 
 #include <QHash>
 #include <QList>
@@ -22,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class QScrollArea;
 
@@ -63,8 +65,9 @@ public:
     // Frees every box and line, the last made first.
     void clear();
 
-    // The boxes and lines of the state's tables and joins (see BuildDiagram).
-    void build(const DesignerState& state);
+    // The boxes of the state's tables and a line for each of the joins
+    // (see BuildDiagram).
+    void build(const DesignerState& state, const std::vector<links::StoredLink>& joins);
 
     const QList<Box>& boxes() const { return boxes_; }
     const QList<diagram::TFLine*>& lines() const { return lines_; }
@@ -80,7 +83,7 @@ protected:
 
 private:
     void addBox(const QString& alias, const QString& directory, const QString& table, int index);
-    void addLine(const QString& joinText);
+    void addLine(const links::StoredLink& join);
     void fitClientArea();
 
     QScrollArea* scrollBox_;
@@ -96,10 +99,12 @@ private:
     links::FieldListNamer namer_;
 };
 
-// BuildDiagram: the diagram of the state's chosen tables and joins. A join
+// BuildDiagram: the diagram of the state's chosen tables and of the joins
+// FindJoins found for them, as the link file's reader gave them. A join
 // whose table has no box or whose field its box does not list stops the
-// building with an engine::EngineError naming the link, to be mended in the
-// link editor; the boxes made so far stay until clear().
-void BuildDiagram(DesignerDiagram& diagram, const DesignerState& state);
+// building with an engine::EngineError naming the link as the file holds
+// it, to be mended in the link editor; the boxes made so far stay until
+// clear().
+void BuildDiagram(DesignerDiagram& diagram, const DesignerState& state, const std::vector<links::StoredLink>& joins);
 
 } // namespace designer

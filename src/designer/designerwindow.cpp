@@ -441,8 +441,9 @@ void TMSqlDlg::rebuildDiagram()
 {
     diagram_->clear();
     state_.joins.clear();
-    if (state_.tables.size() == 1 || FindJoins(state_))
-        BuildDiagram(*diagram_, state_);
+    std::vector<links::StoredLink> joins;
+    if (state_.tables.size() == 1 || FindJoins(state_, joins))
+        BuildDiagram(*diagram_, state_, joins);
 }
 
 void TMSqlDlg::openAskTable()
@@ -533,8 +534,9 @@ void OpenDesigner(const QString& alias, const QStringList& tables)
         engine::Table& table;
         ~CloseOnExit() { table.close(); }
     } closeAskTable{window.askTable()};
-    if (state.tables.size() == 1 || FindJoins(state)) {
-        BuildDiagram(window.diagram(), state);
+    std::vector<links::StoredLink> joins;
+    if (state.tables.size() == 1 || FindJoins(state, joins)) {
+        BuildDiagram(window.diagram(), state, joins);
         window.FormShow();
         platform::runModal(window);
     } else {

@@ -8,11 +8,17 @@ namespace designer {
 
 bool FindJoins(DesignerState& state)
 {
-    const links::LinkFileReader reader(links::linkFilePath(state.alias));
-    return FindJoins(state, reader);
+    std::vector<links::StoredLink> found;
+    return FindJoins(state, found);
 }
 
-bool FindJoins(DesignerState& state, const links::LinkFileReader& reader)
+bool FindJoins(DesignerState& state, std::vector<links::StoredLink>& found)
+{
+    const links::LinkFileReader reader(links::linkFilePath(state.alias));
+    return FindJoins(state, reader, found);
+}
+
+bool FindJoins(DesignerState& state, const links::LinkFileReader& reader, std::vector<links::StoredLink>& found)
 {
     bool connected = true;
     // Tables that the paths bring in are not visited themselves.
@@ -30,13 +36,14 @@ bool FindJoins(DesignerState& state, const links::LinkFileReader& reader)
             for (const QString& value : reader.paths(section, chosen.at(j))) {
                 // The reader leaves out every piece that is not a whole link
                 // text, so a piece without "@" never becomes a join.
-                for (const QString& join : links::LinkFileReader::joinTexts(value)) {
+                for (links::StoredLink& link : links::LinkFileReader::storedLinks(value)) {
                     anyJoin = true;
                     int index = -1;
-                    if (shell::FindInList(state.joins, join, index))
+                    if (shell::FindInList(state.joins, link.joinText, index))
                         continue;
-                    state.joins.append(join);
-                    AddJoinTables(state, join);
+                    state.joins.append(link.joinText);
+                    AddJoinTables(state, link.joinText);
+                    found.push_back(std::move(link));
                 }
             }
             // Values that hold no usable link connect nothing: the statement

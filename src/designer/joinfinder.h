@@ -5,11 +5,10 @@
 
 #include "designerstate.h"
 
-#include <QString>
+#include "links/linkfile.h"
 
-namespace links {
-class LinkFileReader;
-}
+#include <QString>
+#include <vector>
 
 namespace designer {
 
@@ -18,9 +17,11 @@ namespace designer {
 // case of a..z), and to state.tables every table those links name. Answers
 // false when some chosen table has no links at all or cannot be reached from
 // another chosen table; the paths found are still collected then. The caller
-// clears state.joins first.
+// clears state.joins first. With `found`, the same links are appended to it
+// in both forms, as the link file's reader gave them, for the diagram.
 bool FindJoins(DesignerState& state);
-bool FindJoins(DesignerState& state, const links::LinkFileReader& reader);
+bool FindJoins(DesignerState& state, std::vector<links::StoredLink>& found);
+bool FindJoins(DesignerState& state, const links::LinkFileReader& reader, std::vector<links::StoredLink>& found);
 
 // Appends the two tables of the join text to state.tables, the first first,
 // each unless the list holds it already (without regard to the case of a..z).

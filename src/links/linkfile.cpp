@@ -137,14 +137,22 @@ QString linkFoldOf(QStringView text)
     return asciiUpper(text);
 }
 
-QStringList LinkFileReader::joinTexts(QStringView value)
+std::vector<StoredLink> LinkFileReader::storedLinks(QStringView value)
 {
-    QStringList joins;
+    std::vector<StoredLink> links;
     LinkEnds ends;
     for (QStringView piece : value.tokenize(u'#')) {
         if (parseLinkText(piece, u'@', ends))
-            joins.append(storedLinkOf(piece.toString()).joinText);
+            links.push_back(storedLinkOf(piece.toString()));
     }
+    return links;
+}
+
+QStringList LinkFileReader::joinTexts(QStringView value)
+{
+    QStringList joins;
+    for (StoredLink& link : storedLinks(value))
+        joins.append(std::move(link.joinText));
     return joins;
 }
 

@@ -64,9 +64,11 @@ public:
     // The values of the keys OTHER.1, OTHER.2 ... of the table's section, up
     // to the first missing or empty one.
     QStringList paths(const QString& table, const QString& other) const;
-    // The join texts of one value: its pieces between "#", each with its
-    // first "@" turned into "=". A piece that is not a well-formed link text
-    // (cut, edited by hand, without "@") is left out.
+    // The links of one value, in both forms: its pieces between "#". A piece
+    // that is not a well-formed link text (cut, edited by hand, without "@")
+    // is left out.
+    static std::vector<StoredLink> storedLinks(QStringView value);
+    // The join texts of the same links.
     static QStringList joinTexts(QStringView value);
     // Every link that the sections of the listed tables hold under the keys
     // of other listed tables (their paths, as paths() gives them, taken

@@ -26,12 +26,4 @@ QString linkTextOf(const QString& firstFileName, const QString& firstField, cons
     return second + QLatin1Char('@') + first;
 }
 
-QString linkTextFromJoin(const QString& joinText)
-{
-    QString linkText = joinText;
-    if (const qsizetype at = linkText.indexOf(u'='); at >= 0)
-        linkText[at] = u'@';
-    return linkText;
-}
-
 } // namespace links

@@ -20,8 +20,4 @@ QString fieldReference(const QString& tableFileName, const QString& fieldName);
 QString linkTextOf(const QString& firstFileName, const QString& firstField, const QString& secondFileName,
                    const QString& secondField);
 
-// The first "=" turned to "@". Only for the query designer's message on a
-// stale join, until it keeps the reader's StoredLink as the link editor does.
-QString linkTextFromJoin(const QString& joinText);
-
 } // namespace links
