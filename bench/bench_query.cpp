@@ -9,6 +9,7 @@
 // the same with the prefix broad_ for a statement whose conditions keep most
 // rows, so that filtering the tables as they load cannot help.
 // Every run reads all result rows, as the shell prints all of them.
+// An argument "builder" or "broad" runs that statement alone (for a profile).
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxtable.h"
 #include "engine/sql/localsql.h"
@@ -251,8 +252,12 @@ int main(int argc, char* argv[])
             const char* ours;
             const char* anchor;
         };
+        const QStringList only = application.arguments().mid(1);
         for (const Case& bench :
              {Case{"", builderStatement, sqliteStatement}, Case{"broad_", broadStatement, broadSqliteStatement}}) {
+            const QString caseName = bench.name[0] ? QStringLiteral("broad") : QStringLiteral("builder");
+            if (!only.isEmpty() && !only.contains(caseName))
+                continue;
             // A fresh engine each time, so the first run loads every table.
             sql::LocalSql localSql;
             const QString statement = QString::fromLatin1(bench.ours);

@@ -51,7 +51,7 @@ void assignVariant(QVariant& slot, const FieldValue& value)
 FieldValue valueOfVariant(const QVariant& variant, QString& text, QByteArray& bytes)
 {
     FieldValue value;
-    if (!variant.isValid())
+    if (!variant.isValid() || variant.isNull())
         return value;
     switch (variant.typeId()) {
     case QMetaType::LongLong:
@@ -62,6 +62,7 @@ FieldValue valueOfVariant(const QVariant& variant, QString& text, QByteArray& by
         value.integer = variant.toLongLong();
         break;
     case QMetaType::Double:
+    case QMetaType::Float:
         value.kind = ValueKind::Double;
         value.number = variant.toDouble();
         break;

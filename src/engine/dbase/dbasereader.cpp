@@ -117,60 +117,6 @@ bool allZero(QByteArrayView bytes)
     return true;
 }
 
-// Plain decimals of up to 15 digits, the common case, without a general
-// parser: the digits make an exact integer and one division by an exact
-// power of ten rounds as a full conversion would.
-bool simpleDecimal(QByteArrayView text, double* value)
-{
-    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    qsizetype i = 0;
-    const bool negative = text[0] == '-';
-    if (negative)
-        ++i;
-    qint64 mantissa = 0;
-    int digits = 0;
-    int decimals = -1;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' && decimals < 0) {
-            decimals = 0;
-            continue;
-        }
-        if (c < '0' || c > '9' || ++digits > 15)
-            return false;
-        mantissa = mantissa * 10 + (c - '0');
-        if (decimals >= 0)
-            ++decimals;
-    }
-    if (digits == 0)
-        return false;
-    double result = double(mantissa);
-    if (decimals > 0)
-        result /= powersOfTen[decimals];
-    *value = negative ? -result : result;
-    return true;
-}
-
-// False for a blank, and for overflow stars and other damage, which read as
-// a blank as dBASE shows them.
-bool numberOf(QByteArrayView field, double* value)
-{
-    const QByteArrayView text = trimmed(field);
-    if (text.isEmpty())
-        return false;
-    if (simpleDecimal(text, value))
-        return true;
-    bool ok = false;
-    *value = text.toDouble(&ok);
-    if (!ok && text.contains(',')) {
-        QByteArray withPoint = text.toByteArray();
-        withPoint.replace(',', '.');
-        *value = withPoint.toDouble(&ok);
-    }
-    return ok && std::isfinite(*value);
-}
-
 bool isLeapYear(int year)
 {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -440,7 +386,7 @@ private:
         }
         case 'N':
         case 'F':
-            if (double d; numberOf(field, &d))
+            if (double d; numberOfField(field, &d))
                 setDouble(d, value);
             return;
         case 'D':

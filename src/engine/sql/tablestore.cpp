@@ -160,14 +160,13 @@ qint64 TableStore::load(const SourceTable& table, const TableLoad& load, const Q
         throw EngineError(QStringLiteral("The table %1 changed while it was read").arg(table.name));
 
     QStringList columns;
-    std::vector<ValueBinder> binders;
+    std::vector<FieldType> types;
     for (const int field : load.fields) {
         columns << quoteIdentifier(storedColumnName(field)) + QLatin1Char(' ') + storageTypeName(fields[field].type);
-        binders.emplace_back(fields[field].type);
+        types.push_back(fields[field].type);
     }
     // A copy of no field still has its rows; they are kept with no value.
-    const bool noFields = columns.isEmpty();
-    if (noFields)
+    if (columns.isEmpty())
         columns << QStringLiteral("\"none\"");
     const int valueCount = static_cast<int>(columns.size());
     const int conditionCount = static_cast<int>(load.parameters.size());
@@ -177,55 +176,44 @@ qint64 TableStore::load(const SourceTable& table, const TableLoad& load, const Q
     database_.execute(
         QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(storedName), columns.join(QStringLiteral(", "))));
     SqliteStatement batchInsert = database_.prepare(insertStatement(storedName, load, valueCount, batchRows));
-    SqliteStatement singleInsert = database_.prepare(insertStatement(storedName, load, valueCount, 1));
     // The condition's values stay bound; only the rows' change.
-    for (int i = 0; i < conditionCount; ++i) {
+    for (int i = 0; i < conditionCount; ++i)
         batchInsert.bind(i + 1, load.parameters[i]);
-        singleInsert.bind(i + 1, load.parameters[i]);
-    }
     QueryProgress report{QueryProgress::Stage::Loading, table.name, 0, reader->recordCount()};
     if (progress && !progress(report))
         throw CancelledError();
 
     sqlite3* handle = database_.handle();
-    const auto bindRecord = [&](SqliteStatement& statement, int row, const Record& record) {
-        const int first = conditionCount + row * valueCount + 1;
-        if (noFields) {
-            sqlite3_bind_null(statement.handle(), first);
-            return qint64(0);
-        }
-        qint64 bytes = 0;
-        for (int i = 0; i < valueCount; ++i) {
-            const int field = load.fields[i];
-            bytes += field < record.size() ? binders[i].bind(statement.handle(), first + i, record[field])
-                                           : binders[i].bind(statement.handle(), first + i, QVariant());
-        }
-        return bytes;
-    };
-    const auto insert = [&](SqliteStatement& statement, qint64 boundBytes, int rows) {
+    const auto insert = [&](SqliteStatement& statement, HeldRows& rows, qint64 boundBytes) {
+        const int count = rows.rowCount();
+        rows.bindAll(statement.handle(), conditionCount + 1);
         statement.step();
         sqlite3_reset(statement.handle());
+        rows.clear();
         // Only the rows that went in take room, the size of a row's values about.
-        return boundBytes * sqlite3_changes(handle) / rows;
+        return boundBytes * sqlite3_changes(handle) / count;
     };
-    // The records of a batch stay as read until it is inserted: their texts are bound in place.
-    std::vector<Record> batch(static_cast<size_t>(batchRows));
+    // The values go from the reader's typed record into the batch, which
+    // holds them until it is full: the reader's views last one record.
+    HeldRows batch(types);
+    FieldValues values;
     qint64 stored = 0;
     qint64 batchBytes = 0;
-    int pending = 0;
-    while (reader->next(batch[pending])) {
-        batchBytes += bindRecord(batchInsert, pending, batch[pending]) + 16;
-        if (++pending == batchRows) {
-            stored += insert(batchInsert, batchBytes, batchRows);
-            pending = 0;
+    while (reader->nextValues(values)) {
+        batchBytes += batch.hold(values, load.fields) + 16;
+        if (batch.rowCount() == batchRows) {
+            stored += insert(batchInsert, batch, batchBytes);
             batchBytes = 0;
         }
         if (++report.done % progressInterval == 0 && progress && !progress(report))
             throw CancelledError();
     }
-    for (int row = 0; row < pending; ++row) {
-        const qint64 bytes = bindRecord(singleInsert, 0, batch[row]) + 16;
-        stored += insert(singleInsert, bytes, 1);
+    if (batch.rowCount() > 0) {
+        // The last rows by a statement of as many.
+        SqliteStatement lastInsert = database_.prepare(insertStatement(storedName, load, valueCount, batch.rowCount()));
+        for (int i = 0; i < conditionCount; ++i)
+            lastInsert.bind(i + 1, load.parameters[i]);
+        stored += insert(lastInsert, batch, batchBytes);
     }
     if (progress && !progress(report))
         throw CancelledError();

@@ -1,17 +1,17 @@
-// ValueBinder: typed binding of reader values; see valuebinder.h.
+// HeldRows: typed binding of reader values; see valuebinder.h.
 #include "valuebinder.h"
-
-#include "sqlvalues.h"
 
 #include "engine/engineerror.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <sqlite3.h>
 
 namespace engine::sql {
 namespace {
+
+// The Julian day of 1970-01-01, where stored date-times count from.
+constexpr qint64 epochJulianDay = 2440588;
 
 void check(sqlite3_stmt* statement, int code)
 {
@@ -20,83 +20,168 @@ void check(sqlite3_stmt* statement, int code)
                               .arg(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)))));
 }
 
-// Any stored value (null, qint64, double, QString or QByteArray), copied by SQLite.
-qint64 bindStored(sqlite3_stmt* statement, int index, const QVariant& stored)
+// The text appended as UTF-8; false, with nothing appended, for a lone surrogate.
+bool appendUtf8(std::string& out, QStringView text)
 {
-    switch (stored.typeId()) {
-    case QMetaType::UnknownType:
-        check(statement, sqlite3_bind_null(statement, index));
-        return 0;
-    case QMetaType::LongLong:
-        check(statement, sqlite3_bind_int64(statement, index, stored.toLongLong()));
-        return 8;
-    case QMetaType::Double:
-        check(statement, sqlite3_bind_double(statement, index, stored.toDouble()));
-        return 8;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = stored.toByteArray();
-        check(statement,
-              sqlite3_bind_blob64(statement, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                                  SQLITE_TRANSIENT));
-        return bytes.size();
+    const size_t start = out.size();
+    const char16_t* at = text.utf16();
+    const char16_t* const end = at + text.size();
+    // The common case, plain ASCII, a byte a character.
+    out.resize(start + size_t(text.size()));
+    char* write = out.data() + start;
+    while (at != end && *at < 0x80)
+        *write++ = char(*at++);
+    if (at == end)
+        return true;
+    out.resize(size_t(write - out.data()));
+    for (; at != end; ++at) {
+        const char32_t c = *at;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0xDC00 && at + 1 != end && at[1] >= 0xDC00 && at[1] <= 0xDFFF) {
+            const char32_t full = 0x10000 + ((c - 0xD800) << 10) + (char32_t(*++at) - 0xDC00);
+            out += char(0xF0 | (full >> 18));
+            out += char(0x80 | ((full >> 12) & 0x3F));
+            out += char(0x80 | ((full >> 6) & 0x3F));
+            out += char(0x80 | (full & 0x3F));
+        } else {
+            out.resize(start);
+            return false;
+        }
     }
-    default: {
-        const QByteArray text = stored.toString().toUtf8();
-        check(statement,
-              sqlite3_bind_text64(statement, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                                  SQLITE_TRANSIENT, SQLITE_UTF8));
-        return text.size();
-    }
-    }
+    return true;
 }
 
 } // namespace
 
-ValueBinder::ValueBinder(FieldType type) : type_(type)
+HeldRows::Held HeldRows::stored(const FieldValue& value, FieldType type)
 {
-    switch (type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::Word:
-        way_ = Way::Whole;
+    Held held{Stored::Null, 0, 0, buffer_.size(), 0};
+    switch (value.kind) {
+    case ValueKind::Blank:
+        return held;
+    case ValueKind::Integer:
+    case ValueKind::Logical:
+    case ValueKind::Date:
+    case ValueKind::Time:
+        held.stored = Stored::Integer;
+        held.integer = value.integer;
+        return held;
+    case ValueKind::DateTime:
+        held.stored = Stored::Integer;
+        held.integer = value.integer - epochJulianDay * msPerDay;
+        return held;
+    case ValueKind::Double:
+        held.stored = Stored::Real;
+        held.real = value.number;
+        return held;
+    case ValueKind::Bytes:
+        held.stored = Stored::Blob;
+        buffer_.append(value.bytes.data(), size_t(value.bytes.size()));
+        held.size = size_t(value.bytes.size());
+        return held;
+    case ValueKind::Text:
+    case ValueKind::Decimal:
         break;
-    case FieldType::Float:
-    case FieldType::Currency:
-        way_ = Way::Real;
-        break;
-    case FieldType::String:
-    case FieldType::Memo:
-        way_ = Way::Text;
-        break;
-    default:
-        way_ = Way::Other;
-        break;
+    }
+    // A BCD field's exact decimal is kept as a number, so it compares as one.
+    if (type == FieldType::BCD) {
+        bool ok = false;
+        held.real = value.text.toDouble(&ok);
+        held.stored = ok ? Stored::Real : Stored::Null;
+        return held;
+    }
+    if (appendUtf8(buffer_, value.text)) {
+        held.stored = Stored::Utf8;
+    } else {
+        // Left to SQLite's own conversion, as it stands.
+        held.stored = Stored::Utf16;
+        buffer_.append(reinterpret_cast<const char*>(value.text.utf16()), size_t(value.text.size()) * 2);
+    }
+    held.size = buffer_.size() - held.offset;
+    return held;
+}
+
+qint64 HeldRows::hold(const FieldValues& record, const std::vector<int>& fields)
+{
+    static const FieldValue blank;
+    ++rows_;
+    if (fields.empty()) {
+        held_.push_back(Held{Stored::Null, 0, 0, 0, 0});
+        return 0;
+    }
+    qint64 bytes = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const size_t field = size_t(fields[i]);
+        const FieldValue& value = field < record.size() ? record[field] : blank;
+        held_.push_back(stored(value, types_[i]));
+        switch (held_.back().stored) {
+        case Stored::Null:
+            break;
+        case Stored::Integer:
+        case Stored::Real:
+            bytes += 8;
+            break;
+        case Stored::Blob:
+            bytes += qint64(held_.back().size);
+            break;
+        case Stored::Utf8:
+        case Stored::Utf16:
+            bytes += value.text.size() + 1;
+            break;
+        }
+    }
+    return bytes;
+}
+
+int HeldRows::rowCount() const
+{
+    return rows_;
+}
+
+void HeldRows::bindAll(sqlite3_stmt* statement, int first)
+{
+    // The buffer no longer grows: its bytes stay where they are until the next batch.
+    const char* base = buffer_.data();
+    int index = first;
+    for (const Held& held : held_) {
+        const char* data = base + held.offset;
+        switch (held.stored) {
+        case Stored::Null:
+            check(statement, sqlite3_bind_null(statement, index));
+            break;
+        case Stored::Integer:
+            check(statement, sqlite3_bind_int64(statement, index, held.integer));
+            break;
+        case Stored::Real:
+            check(statement, sqlite3_bind_double(statement, index, held.real));
+            break;
+        case Stored::Utf8:
+            check(statement, sqlite3_bind_text64(statement, index, data, held.size, SQLITE_STATIC, SQLITE_UTF8));
+            break;
+        case Stored::Utf16:
+            check(statement, sqlite3_bind_text16(statement, index, data, int(held.size), SQLITE_STATIC));
+            break;
+        case Stored::Blob:
+            check(statement, sqlite3_bind_blob64(statement, index, data, held.size, SQLITE_STATIC));
+            break;
+        }
+        ++index;
     }
 }
 
-qint64 ValueBinder::bind(sqlite3_stmt* statement, int index, const QVariant& value) const
+void HeldRows::clear()
 {
-    if (value.isNull()) {
-        check(statement, sqlite3_bind_null(statement, index));
-        return 0;
-    }
-    // The kind each reader gives for the field's type; any other goes the long way.
-    const int kind = value.typeId();
-    if (way_ == Way::Whole && kind == QMetaType::LongLong) {
-        check(statement, sqlite3_bind_int64(statement, index, *static_cast<const qint64*>(value.constData())));
-        return 8;
-    }
-    if (way_ == Way::Real && kind == QMetaType::Double) {
-        check(statement, sqlite3_bind_double(statement, index, *static_cast<const double*>(value.constData())));
-        return 8;
-    }
-    if (way_ == Way::Text && kind == QMetaType::QString) {
-        const QString& text = *static_cast<const QString*>(value.constData());
-        check(statement,
-              sqlite3_bind_text16(statement, index, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_STATIC));
-        return text.size() + 1;
-    }
-    return bindStored(statement, index, toStorage(value, type_));
+    held_.clear();
+    buffer_.clear();
+    rows_ = 0;
 }
 
 } // namespace engine::sql

@@ -57,6 +57,8 @@ private slots:
     void headings_data();
     void headings();
     void resultValueTypes();
+    void textsComeBackAsTheyWere_data();
+    void textsComeBackAsTheyWere();
     void modelFetchesLazily();
     void resultOutlivesLaterRuns();
     void limits_data();
@@ -344,6 +346,39 @@ void TestQueryRun::resultValueTypes()
         QCOMPARE(rows[0][i], expected[i]);
         QVERIFY2(!rows[1][i].isValid(), qPrintable(QStringLiteral("column %1 of a blank row").arg(i)));
     }
+}
+
+void TestQueryRun::textsComeBackAsTheyWere_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::newRow("ASCII") << QStringLiteral("Cohen's");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("two-byte letters") << QString::fromUtf8("Kr\u00E4mer \u00E9t\u00E9");
+    QTest::newRow("Hebrew") << QString::fromUtf8("\u05DE\u05DB\u05D9\u05E8\u05D5\u05EA");
+    QTest::newRow("beyond the basic plane") << QString::fromUtf8("a\U0001F600b\U00010348");
+    QTest::newRow("every width mixed") << QString::fromUtf8("x\u00FF\u0800\uFFFD\U0010FFFF\u007F");
+}
+
+// Texts of every UTF-8 width, over more rows than one batch of the load
+// holds, each row's own.
+void TestQueryRun::textsComeBackAsTheyWere()
+{
+    QFETCH(QString, sample);
+    MemoryTableSource source;
+    QList<Record> records;
+    for (int n = 1; n <= 150; ++n)
+        records.append(Record{qint64(n), n % 3 == 0 ? sample : sample + QString::number(n)});
+    source.setTable(QStringLiteral("T"), {field("N", FieldType::Integer), field("S", FieldType::String)}, records);
+    LocalSql sql;
+    const auto all = sql.run(QStringLiteral("SELECT T.N, T.S FROM T ORDER BY T.N"), source);
+    QCOMPARE(all->readRows(0, 200), records);
+    if (sample.isEmpty())
+        return;
+    const QString literal = QString(sample).replace(QLatin1Char('\''), QStringLiteral("''"));
+    const auto equal = sql.run(QStringLiteral("SELECT T.N FROM T WHERE T.S = '%1'").arg(literal), source);
+    QCOMPARE(equal->rowCount(), qint64(50));
+    const auto after = sql.run(QStringLiteral("SELECT T.N FROM T WHERE T.S > '%1'").arg(literal), source);
+    QCOMPARE(after->rowCount(), qint64(100));
 }
 
 void TestQueryRun::modelFetchesLazily()
