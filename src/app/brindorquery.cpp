@@ -126,13 +126,17 @@ void printResult(const engine::sql::QueryResult& result, CsvOutput& out)
     for (const engine::sql::ResultColumn& column : result.columns())
         header << column.name;
     out.writeRow(header);
-    for (qint64 first = 0; first < result.rowCount(); first += rowsPerRead) {
-        for (const engine::Record& record : result.readRows(first, rowsPerRead)) {
+    // A server's result streams: rows are read until none come, not up to a count known at the start.
+    for (qint64 first = 0;; first += rowsPerRead) {
+        const QList<engine::Record> records = result.readRows(first, rowsPerRead);
+        for (const engine::Record& record : records) {
             QStringList texts;
             for (const QVariant& value : record)
                 texts << engine::fieldvalues::text(value);
             out.writeRow(texts);
         }
+        if (records.size() < rowsPerRead)
+            break;
     }
 }
 

@@ -426,6 +426,15 @@ void TMSqlDlg::setResult(std::unique_ptr<engine::sql::ResultModel> model)
     // The first rows are read at once; the grid asks for more as it scrolls.
     if (model && model->canFetchMore(QModelIndex()))
         model->fetchMore(QModelIndex());
+    if (model) {
+        // A server's rows keep arriving after the run: the count follows them,
+        // and a failure on the way is reported as any other.
+        connect(model.get(), &engine::sql::ResultModel::recordCountChanged, this,
+                [this](qint64 count) { ui_->NumLbl->setText(QString::number(count)); });
+        connect(model.get(), &engine::sql::ResultModel::streamFailed, this, [](const QString& message) {
+            platform::runUserAction([&message] { throw engine::EngineError(message); });
+        });
+    }
     ui_->DBGrid1->setModel(model.get());
     resultModel_ = std::move(model);
 }

@@ -4,6 +4,7 @@
 
 #include "likematcher.h"
 #include "loadplan.h"
+#include "resulttable.h"
 #include "sqlcompiler.h"
 #include "sqlitedatabase.h"
 #include "sqltranslator.h"
@@ -48,17 +49,10 @@ std::shared_ptr<QueryResult> LocalSql::run(const QString& statement, const Table
         storedNames.push_back(store_->ensureLoaded(compiled.tables[i].source, loads[i], progress));
     const TranslatedQuery query = translateStatement(compiled, storedNames);
 
-    const QString resultName = QStringLiteral("r%1").arg(nextResult_++);
-    QStringList columns;
-    for (size_t i = 0; i < query.columns.size(); ++i)
-        columns << quoteIdentifier(QStringLiteral("c%1").arg(i));
-    database_->execute(
-        QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(resultName), columns.join(QStringLiteral(", "))));
-    // From here the result owns its table, and drops it also when the run fails.
-    auto result = std::make_shared<QueryResult>(database_, resultName, query.columns, 0);
-
+    // The result table is dropped with its owner, also when the run fails.
+    auto table = std::make_unique<ResultTable>(database_, query.columns);
     SqliteStatement fill =
-        database_->prepare(QStringLiteral("INSERT INTO %1 %2").arg(quoteIdentifier(resultName), query.sql));
+        database_->prepare(QStringLiteral("INSERT INTO %1 %2").arg(quoteIdentifier(table->name()), query.sql));
     for (qsizetype i = 0; i < query.parameters.size(); ++i)
         fill.bind(static_cast<int>(i + 1), query.parameters[i]);
     qint64 steps = 0;
@@ -70,8 +64,7 @@ std::shared_ptr<QueryResult> LocalSql::run(const QString& statement, const Table
         })
                  : std::function<bool()>());
     fill.step();
-    result->rowCount_ = database_->changes();
-    return result;
+    return std::make_shared<SqliteQueryResult>(std::move(table), database_->changes());
 }
 
 std::shared_ptr<QueryResult> LocalSql::runOnAlias(const QString& statement, const QString& alias,

@@ -48,7 +48,6 @@ public:
 private:
     std::shared_ptr<SqliteDatabase> database_;
     std::unique_ptr<TableStore> store_;
-    int nextResult_ = 0;
 };
 
 // The program's one local SQL, whose table copies serve every query of the

@@ -1,44 +1,54 @@
-// An open result of the local SQL: its columns, its exact number of rows,
-// and its rows read on demand. The rows are kept by the engine's SQLite
-// database in a result table of their own, in the statement's order, so a
-// result of any size is open at once and costs no memory of ours until rows
-// are read.
+// QueryResult: an open result of the local SQL, whichever back end ran it:
+// its columns, its rows read on demand, and their number. A local result
+// (SqliteQueryResult) is whole when it opens; a server's result streams, so
+// it opens with its first rows, its count grows as more rows arrive, and it
+// is exact once complete() answers true.
 #pragma once
 
+#include "resulttable.h"
 #include "sqltranslator.h"
 
 #include "engine/tablereader.h"
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace engine::sql {
 
-class SqliteDatabase;
-class SqliteStatement;
-
 class QueryResult {
 public:
-    QueryResult(std::shared_ptr<SqliteDatabase> database, QString tableName, std::vector<ResultColumn> columns,
-                qint64 rowCount);
-    ~QueryResult();
-    QueryResult(const QueryResult&) = delete;
-    QueryResult& operator=(const QueryResult&) = delete;
+    virtual ~QueryResult() = default;
 
-    const std::vector<ResultColumn>& columns() const { return columns_; }
-    qint64 rowCount() const { return rowCount_; }
+    virtual const std::vector<ResultColumn>& columns() const = 0;
+    // The rows the result holds so far; exact once complete().
+    virtual qint64 rowCount() const = 0;
+    // True once every row has arrived.
+    virtual bool complete() const = 0;
+    // Takes up to `rows` more rows from the back end; answers how many came
+    // (none once complete). Throws EngineError when the back end fails.
+    virtual qint64 fetchMore(qint64 rows) = 0;
+    // Up to `count` rows from row `first` (counted from 0), in order; rows
+    // that have not arrived yet are fetched first.
+    virtual QList<Record> readRows(qint64 first, int count) const = 0;
+};
 
-    // Up to `count` rows from row `first` (counted from 0), in order.
-    QList<Record> readRows(qint64 first, int count) const;
+// Fetches the rest of the result and answers its exact number of rows.
+qint64 fetchAll(QueryResult& result);
+
+// A result of the local run: every row is in its result table when it opens.
+class SqliteQueryResult : public QueryResult {
+public:
+    SqliteQueryResult(std::unique_ptr<ResultTable> table, qint64 rowCount);
+
+    const std::vector<ResultColumn>& columns() const override { return table_->columns(); }
+    qint64 rowCount() const override { return rowCount_; }
+    bool complete() const override { return true; }
+    qint64 fetchMore(qint64) override { return 0; }
+    QList<Record> readRows(qint64 first, int count) const override;
 
 private:
-    friend class LocalSql; // sets the count once the result table is filled
-    std::shared_ptr<SqliteDatabase> database_;
-    QString tableName_;
-    std::vector<ResultColumn> columns_;
+    std::unique_ptr<ResultTable> table_;
     qint64 rowCount_;
-    mutable std::unique_ptr<SqliteStatement> reader_;
 };
 
 } // namespace engine::sql

@@ -1,6 +1,8 @@
-// The result model: rows read 256 at a time as the view scrolls.
+// The result model: rows read 256 at a time as the view scrolls, a
+// streaming result's rows taken in the background until it is complete.
 #include "resultmodel.h"
 
+#include "engine/engineerror.h"
 #include "engine/tables/fieldvalues.h"
 
 #include <algorithm>
@@ -10,6 +12,31 @@ namespace engine::sql {
 ResultModel::ResultModel(std::shared_ptr<QueryResult> result, QObject* parent)
     : QAbstractTableModel(parent), result_(std::move(result))
 {
+    // Zero-interval turns: the rows keep coming while the window stays live.
+    streamer_.setInterval(0);
+    connect(&streamer_, &QTimer::timeout, this, &ResultModel::streamMore);
+    if (!result_->complete())
+        streamer_.start();
+}
+
+void ResultModel::streamMore()
+{
+    if (result_->complete()) {
+        streamer_.stop();
+        return;
+    }
+    try {
+        result_->fetchMore(streamStep);
+    } catch (const EngineError& error) {
+        // The rows that came stay; the count stops where they end.
+        streamer_.stop();
+        failure_ = error.message();
+        emit streamFailed(failure_);
+        return;
+    }
+    if (result_->complete())
+        streamer_.stop();
+    emit recordCountChanged(result_->rowCount());
 }
 
 int ResultModel::rowCount(const QModelIndex& parent) const
@@ -50,14 +77,23 @@ QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int r
 
 bool ResultModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && rows_.size() < result_->rowCount();
+    return !parent.isValid() && failure_.isEmpty() && (rows_.size() < result_->rowCount() || !result_->complete());
 }
 
 void ResultModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
-    const QList<Record> more = result_->readRows(rows_.size(), fetchSize);
+    QList<Record> more;
+    try {
+        more = result_->readRows(rows_.size(), fetchSize);
+    } catch (const EngineError& error) {
+        // A view asks for rows outside any user action: the failure is told, not thrown.
+        streamer_.stop();
+        failure_ = error.message();
+        emit streamFailed(failure_);
+        return;
+    }
     if (more.isEmpty())
         return;
     const int first = static_cast<int>(rows_.size());
