@@ -50,7 +50,8 @@ struct Timing {
 Timing editorSeconds(int tableCount)
 {
     testsupport::TestEnvironment environment;
-    const QString directory = linkfixtures::makeAlias(environment);
+    const QString directory =
+        testsupport::makeAliasFolder(environment, QStringLiteral("ALIAS"), QStringLiteral("tables-ALIAS"));
     QStringList tables;
     for (int i = 0; i < tableCount; ++i) {
         tables << linkfixtures::groupTableName(i);

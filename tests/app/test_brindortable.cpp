@@ -4,6 +4,7 @@
 #include "engine/paradox/paradoxtable.h"
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
+#include "support/tablebuilders.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,36 +15,13 @@
 
 using engine::FieldInfo;
 using engine::FieldType;
+using testsupport::field;
+using testsupport::makeTable;
 
 Q_DECLARE_METATYPE(QList<engine::FieldInfo>)
 Q_DECLARE_METATYPE(QList<QVariantList>)
 
 namespace {
-
-FieldInfo field(const QString& name, FieldType type, int size = 0, int decimals = 0, const QString& nativeType = {})
-{
-    FieldInfo info;
-    info.name = name;
-    info.type = type;
-    info.size = size;
-    info.decimals = decimals;
-    info.nativeType = nativeType;
-    return info;
-}
-
-QString makeTable(const QString& directory, const QString& fileName, const QList<FieldInfo>& fields, int key,
-                  const QList<QVariantList>& rows)
-{
-    const QString path = directory + QLatin1Char('/') + fileName;
-    engine::createTable(path, fields, key);
-    engine::Table table;
-    table.setDatabaseName(directory);
-    table.setTableName(fileName);
-    table.open();
-    for (const QVariantList& row : rows)
-        table.appendRecord(row);
-    return path;
-}
 
 struct Run {
     int exitCode = -1;

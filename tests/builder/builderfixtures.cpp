@@ -1,10 +1,9 @@
 // The fixture aliases and condition rows of the builder's tests.
 #include "builderfixtures.h"
 
-#include "sqlfixtures.h"
-
 #include "designer/conditiontable.h"
 #include "engine/tables/table.h"
+#include "support/tablebuilders.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,43 +11,34 @@
 
 using engine::FieldInfo;
 using engine::FieldType;
+using testsupport::field;
+using testsupport::FixtureTable;
 
 namespace builderfixtures {
 namespace {
-
-FieldInfo field(const char* name, FieldType type, int size = 0, int decimals = 0)
-{
-    FieldInfo info;
-    info.name = QString::fromLatin1(name);
-    info.type = type;
-    info.size = size;
-    info.decimals = decimals;
-    return info;
-}
 
 QVariant text(const char* value)
 {
     return QString::fromUtf8(value);
 }
 
-QList<sqlfixtures::FixtureTable> commonTables(bool dbase)
+QList<FixtureTable> commonTables(bool dbase)
 {
     // dBASE keeps whole numbers and decimals as N fields of these widths.
     const FieldInfo custNo = field("CUSTNO", FieldType::Integer, dbase ? 8 : 0);
-    sqlfixtures::FixtureTable customer{QStringLiteral("CUSTOMER"),
-                                       dbase,
-                                       {custNo, field("NAME", FieldType::String, 20),
-                                        field("CITY", FieldType::String, 20), field("BORN", FieldType::Date),
-                                        field("ACTIVE", FieldType::Logical),
-                                        field("BALANCE", FieldType::Float, dbase ? 12 : 0, dbase ? 4 : 0)},
-                                       {}};
+    FixtureTable customer{QStringLiteral("CUSTOMER"),
+                          dbase,
+                          {custNo, field("NAME", FieldType::String, 20), field("CITY", FieldType::String, 20),
+                           field("BORN", FieldType::Date), field("ACTIVE", FieldType::Logical),
+                           field("BALANCE", FieldType::Float, dbase ? 12 : 0, dbase ? 4 : 0)},
+                          {}};
     customer.records = {
         {qint64(1), text("Cohen"), text("Haifa"), QDate(1996, 1, 15), true, 100.5},
         {qint64(2), text("Levi"), text("Acre"), QDate(1920, 3, 2), false, 1500.0},
         {qint64(3), text("O\"Hara"), text("York"), QDate(2049, 12, 31), QVariant(), 12.25},
         {qint64(4), text("Newman"), text("New York"), QDate(1950, 6, 30), true, 0.5},
     };
-    sqlfixtures::FixtureTable orders{
+    FixtureTable orders{
         QStringLiteral("ORDERS"),
         dbase,
         {field("ORDERNO", FieldType::Integer, dbase ? 8 : 0), custNo, field("QTY", FieldType::SmallInt, dbase ? 6 : 0),
@@ -62,20 +52,19 @@ QList<sqlfixtures::FixtureTable> commonTables(bool dbase)
         {qint64(14), qint64(4), qint64(3), 1000.0, QDate(2000, 2, 2)},
     };
     // Two tables named like table letters.
-    sqlfixtures::FixtureTable a{QStringLiteral("A"),
-                                dbase,
-                                {field("ID", FieldType::Integer, dbase ? 8 : 0), field("X", FieldType::String, 10)},
-                                {{qint64(1), text("a-one")}, {qint64(2), text("a-two")}}};
-    sqlfixtures::FixtureTable b{QStringLiteral("B"),
-                                dbase,
-                                {field("ID", FieldType::Integer, dbase ? 8 : 0), field("X", FieldType::String, 10)},
-                                {{qint64(1), text("b-one")}, {qint64(2), text("b-two")}}};
-    sqlfixtures::FixtureTable items{
-        QStringLiteral("ITEMS"),
-        dbase,
-        {field("ORDERNO", FieldType::Integer, dbase ? 8 : 0), field("PART", FieldType::String, 10)},
-        {{qint64(10), text("bolt")}, {qint64(11), text("nut")}, {qint64(13), text("bolt")}}};
-    QList<sqlfixtures::FixtureTable> tables{customer, orders, a, b, items};
+    FixtureTable a{QStringLiteral("A"),
+                   dbase,
+                   {field("ID", FieldType::Integer, dbase ? 8 : 0), field("X", FieldType::String, 10)},
+                   {{qint64(1), text("a-one")}, {qint64(2), text("a-two")}}};
+    FixtureTable b{QStringLiteral("B"),
+                   dbase,
+                   {field("ID", FieldType::Integer, dbase ? 8 : 0), field("X", FieldType::String, 10)},
+                   {{qint64(1), text("b-one")}, {qint64(2), text("b-two")}}};
+    FixtureTable items{QStringLiteral("ITEMS"),
+                       dbase,
+                       {field("ORDERNO", FieldType::Integer, dbase ? 8 : 0), field("PART", FieldType::String, 10)},
+                       {{qint64(10), text("bolt")}, {qint64(11), text("nut")}, {qint64(13), text("bolt")}}};
+    QList<FixtureTable> tables{customer, orders, a, b, items};
     // A chain of tables long enough for table letters past Z.
     for (int n = 1; n <= chainLength; ++n)
         tables.append(
@@ -90,13 +79,13 @@ QList<sqlfixtures::FixtureTable> commonTables(bool dbase)
     return tables;
 }
 
-sqlfixtures::FixtureTable stampsTable()
+FixtureTable stampsTable()
 {
-    sqlfixtures::FixtureTable stamps{QStringLiteral("STAMPS"),
-                                     false,
-                                     {field("ID", FieldType::Integer), field("SHIPAT", FieldType::Time),
-                                      field("ENTERED", FieldType::DateTime), field("RATE", FieldType::BCD, 32, 2)},
-                                     {}};
+    FixtureTable stamps{QStringLiteral("STAMPS"),
+                        false,
+                        {field("ID", FieldType::Integer), field("SHIPAT", FieldType::Time),
+                         field("ENTERED", FieldType::DateTime), field("RATE", FieldType::BCD, 32, 2)},
+                        {}};
     stamps.records = {
         {qint64(1), QTime(9, 30), QDateTime(QDate(2000, 1, 1), QTime(10, 0), Qt::UTC), text("2.50")},
         {qint64(2), QTime(14, 0), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59), Qt::UTC), text("-1.25")},
@@ -122,11 +111,11 @@ void writeFixtureAliases(const testsupport::TestEnvironment& environment)
 {
     const QString paradox = environment.makeDirectory(QStringLiteral("pdx"));
     const QString dbase = environment.makeDirectory(QStringLiteral("dbf"));
-    for (const sqlfixtures::FixtureTable& table : commonTables(false))
-        sqlfixtures::writeTableFile(paradox, table);
-    sqlfixtures::writeTableFile(paradox, stampsTable());
-    for (const sqlfixtures::FixtureTable& table : commonTables(true))
-        sqlfixtures::writeTableFile(dbase, table);
+    for (const FixtureTable& table : commonTables(false))
+        testsupport::writeTableFile(paradox, table);
+    testsupport::writeTableFile(paradox, stampsTable());
+    for (const FixtureTable& table : commonTables(true))
+        testsupport::writeTableFile(dbase, table);
     environment.writeAliasFile(
         QStringLiteral("[%1]\nPATH=%2\n[%3]\nPATH=%4\n").arg(paradoxAlias, paradox, dbaseAlias, dbase));
 }

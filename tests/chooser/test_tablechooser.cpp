@@ -7,6 +7,7 @@
 #include "engine/engineerror.h"
 #include "platform/modalrun.h"
 #include "support/scriptedprompter.h"
+#include "support/tablebuilders.h"
 #include "support/testenvironment.h"
 
 #include <QApplication>
@@ -29,14 +30,11 @@ namespace {
 // An alias TABLES over a directory holding empty files of these names.
 QString makeAlias(const testsupport::TestEnvironment& environment, const QStringList& fileNames)
 {
-    const QString directory = environment.makeDirectory(QStringLiteral("tables"));
-    for (const QString& name : fileNames) {
-        QFile file(directory + QLatin1Char('/') + name);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot make %s", qPrintable(file.fileName()));
-    }
-    environment.writeAliasFile(QStringLiteral("[TABLES]\nPATH=%1\n").arg(directory));
-    return QStringLiteral("TABLES");
+    const QString alias = QStringLiteral("TABLES");
+    const QString directory = testsupport::makeAliasFolder(environment, alias, QStringLiteral("tables"));
+    for (const QString& name : fileNames)
+        testsupport::writeFile(directory + QLatin1Char('/') + name, {});
+    return alias;
 }
 
 ChooserListBox* list(QDialog& dialog, const QString& name)

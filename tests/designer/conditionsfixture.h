@@ -13,6 +13,7 @@
 #include "engine/tables/tableservices.h"
 #include "platform/useraction.h"
 #include "support/scriptedprompter.h"
+#include "support/tablebuilders.h"
 #include "support/testenvironment.h"
 
 #include <QAction>
@@ -34,14 +35,7 @@ namespace conditionsfixture {
 
 using engine::FieldType;
 
-inline engine::FieldInfo field(const QString& name, FieldType type, int size = 0)
-{
-    engine::FieldInfo info;
-    info.name = name;
-    info.type = type;
-    info.size = size;
-    return info;
-}
+using testsupport::field;
 
 // PEOPLE: A, B, C (texts), M (memo), N (number). The long table's field
 // makes a reference of more than 35 characters.
@@ -52,15 +46,16 @@ class Fixture {
 public:
     explicit Fixture(bool advanced = false)
     {
-        const QString directory = environment.makeDirectory(QStringLiteral("alias"));
-        engine::createTable(
-            QDir(directory).filePath(QStringLiteral("PEOPLE.db")),
+        const QString directory =
+            testsupport::makeAliasFolder(environment, QStringLiteral("COND"), QStringLiteral("alias"));
+        testsupport::makeTable(
+            directory, QStringLiteral("PEOPLE.db"),
             {field(QStringLiteral("A"), FieldType::String, 10), field(QStringLiteral("B"), FieldType::String, 10),
              field(QStringLiteral("C"), FieldType::String, 10), field(QStringLiteral("M"), FieldType::Memo, 10),
              field(QStringLiteral("N"), FieldType::Integer)});
-        engine::createTable(QDir(directory).filePath(longTable + QStringLiteral(".db")),
-                            {field(longField, FieldType::String, 10), field(QStringLiteral("ID"), FieldType::Integer)});
-        environment.writeAliasFile(QStringLiteral("[COND]\nPATH=%1\n").arg(directory));
+        testsupport::makeTable(
+            directory, longTable + QStringLiteral(".db"),
+            {field(longField, FieldType::String, 10), field(QStringLiteral("ID"), FieldType::Integer)});
         state.alias = QStringLiteral("COND");
         state.tables = {QStringLiteral("PEOPLE")};
         state.advancedMode = false;

@@ -7,49 +7,19 @@
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
 #include "links/linkfile.h"
+#include "support/tablebuilders.h"
 #include "support/testenvironment.h"
 
-#include <QDir>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <stdexcept>
 
 namespace designerfixtures {
 
 inline const QString alias = QStringLiteral("ALIAS");
 
-inline engine::FieldInfo field(const QString& name, engine::FieldType type, int size = 0)
-{
-    engine::FieldInfo info;
-    info.name = name;
-    info.type = type;
-    info.size = size;
-    return info;
-}
-
-inline void makeTable(const QString& directory, const QString& fileName, const QList<engine::FieldInfo>& fields,
-                      int keyFields, const QList<QVariantList>& rows)
-{
-    const QString path = QDir(directory).filePath(fileName);
-    engine::createTable(path, fields, keyFields);
-    if (rows.isEmpty())
-        return;
-    engine::Table table;
-    table.setDatabaseName(directory);
-    table.setTableName(fileName);
-    table.open();
-    for (const QVariantList& row : rows)
-        table.appendRecord(row);
-}
-
-inline void writeText(const QString& path, const QString& text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
-        throw std::runtime_error(("cannot write " + path).toStdString());
-}
+using testsupport::field;
+using testsupport::makeTable;
 
 // The links of the alias as the link editor stores them.
 inline QStringList naturalLinks()
@@ -68,8 +38,7 @@ struct DesignerAlias {
     explicit DesignerAlias(bool withLinks = true)
     {
         using engine::FieldType;
-        directory = environment.makeDirectory(QStringLiteral("tables"));
-        environment.writeAliasFile(QStringLiteral("[%1]\nDRIVER=STANDARD\nPATH=%2\n").arg(alias, directory));
+        directory = testsupport::makeAliasFolder(environment, alias, QStringLiteral("tables"));
         makeTable(directory, QStringLiteral("CUSTOMER.db"),
                   {field("CustNo", FieldType::Integer), field("Name", FieldType::String, 20),
                    field("City", FieldType::String, 20)},
@@ -94,7 +63,7 @@ struct DesignerAlias {
     QStringList tables() const { return engine::listTableNames(alias, false); }
     void saveLinks(QStringList links) const { links::SaveLinks(alias, tables(), links); }
     QString linkFile() const { return links::linkFilePath(alias); }
-    void writeLinkFile(const QString& text) const { writeText(linkFile(), text); }
+    void writeLinkFile(const QString& text) const { testsupport::writeFile(linkFile(), text.toUtf8()); }
 };
 
 } // namespace designerfixtures

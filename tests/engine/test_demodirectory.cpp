@@ -2,6 +2,7 @@
 // copy that failed halfway is made again, whole, the next time.
 #include "engine/demodirectory.h"
 #include "engine/engineerror.h"
+#include "support/tablebuilders.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +14,7 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(content);
-}
+using testsupport::writeFile;
 
 QByteArray readFile(const QString& path)
 {

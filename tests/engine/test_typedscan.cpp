@@ -4,6 +4,7 @@
 #include "engine/dbase/dbasereader.h"
 #include "engine/dbase/dbasewriter.h"
 #include "engine/paradox/paradoxtable.h"
+#include "support/tablebuilders.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -13,16 +14,7 @@ using namespace engine;
 
 namespace {
 
-FieldInfo field(const QString& name, FieldType type, const QString& nativeType, int size = 0, int decimals = 0)
-{
-    FieldInfo info;
-    info.name = name;
-    info.type = type;
-    info.nativeType = nativeType;
-    info.size = size;
-    info.decimals = decimals;
-    return info;
-}
+using testsupport::field;
 
 // Reads the table both ways and compares value by value.
 void compareBothWays(const std::function<std::unique_ptr<TableReader>()>& open, int expectedRecords)
@@ -60,13 +52,14 @@ private slots:
         const QString db = dir.filePath(QStringLiteral("TYPES.DB"));
         paradox::ParadoxLayout layout;
         layout.blockSizeKB = 1;
-        layout.fields = {field("A", FieldType::String, "Alpha", 12),    field("D", FieldType::Date, "Date"),
-                         field("S", FieldType::SmallInt, "Short"),      field("L", FieldType::Integer, "Long"),
-                         field("M", FieldType::Currency, "Money"),      field("N", FieldType::Float, "Number"),
-                         field("B", FieldType::Logical, "Logical"),     field("T", FieldType::Time, "Time"),
-                         field("TS", FieldType::DateTime, "Timestamp"), field("C", FieldType::BCD, "BCD", 2, 2),
-                         field("Y", FieldType::Bytes, "Bytes", 3),      field("Memo", FieldType::Memo, "Memo", 4),
-                         field("G", FieldType::Graphic, "Graphic", 4)};
+        layout.fields = {
+            field("A", FieldType::String, 12, 0, "Alpha"),       field("D", FieldType::Date, 0, 0, "Date"),
+            field("S", FieldType::SmallInt, 0, 0, "Short"),      field("L", FieldType::Integer, 0, 0, "Long"),
+            field("M", FieldType::Currency, 0, 0, "Money"),      field("N", FieldType::Float, 0, 0, "Number"),
+            field("B", FieldType::Logical, 0, 0, "Logical"),     field("T", FieldType::Time, 0, 0, "Time"),
+            field("TS", FieldType::DateTime, 0, 0, "Timestamp"), field("C", FieldType::BCD, 2, 2, "BCD"),
+            field("Y", FieldType::Bytes, 3, 0, "Bytes"),         field("Memo", FieldType::Memo, 4, 0, "Memo"),
+            field("G", FieldType::Graphic, 4, 0, "Graphic")};
         QList<Record> rows;
         for (int i = 0; i < 120; ++i)
             rows.append({QStringLiteral("name %1").arg(i), QDate(1890 + i, 1 + i % 12, 1 + i % 28), i - 60,
@@ -84,9 +77,9 @@ private slots:
         QTemporaryDir dir;
         const QString dbf = dir.filePath(QStringLiteral("types.dbf"));
         const QList<FieldInfo> fields{
-            field("NAME", FieldType::String, "C", 12), field("AMOUNT", FieldType::Float, "N", 10, 2),
-            field("BORN", FieldType::Date, "D", 8),    field("OK", FieldType::Logical, "L", 1),
-            field("NOTE", FieldType::Memo, "M", 10),
+            field("NAME", FieldType::String, 12, 0, "C"), field("AMOUNT", FieldType::Float, 10, 2, "N"),
+            field("BORN", FieldType::Date, 8, 0, "D"),    field("OK", FieldType::Logical, 1, 0, "L"),
+            field("NOTE", FieldType::Memo, 10, 0, "M"),
         };
         QList<Record> rows;
         for (int i = 0; i < 50; ++i)

@@ -28,8 +28,8 @@
 using diagram::TFLine;
 using diagram::TPanelListBox;
 using diagram::TScrollEngListBox;
-using linkfixtures::FixtureField;
 using links::TLinkFrm;
+using testsupport::FieldSpec;
 
 namespace {
 
@@ -42,14 +42,14 @@ const QString refusedMessage = QStringLiteral("Its not allowed to cut on this fi
 // One alias in a private environment, with its tables written by the test.
 struct Alias {
     testsupport::TestEnvironment environment;
-    QString directory = linkfixtures::makeAlias(environment, kAlias);
+    QString directory = testsupport::makeAliasFolder(environment, kAlias, QStringLiteral("tables-") + kAlias);
 
-    void table(const QString& name, const QList<FixtureField>& fields)
+    void table(const QString& name, const QList<FieldSpec>& fields)
     {
         linkfixtures::writeDbfTable(directory + QLatin1Char('/') + name + QStringLiteral(".dbf"), fields);
     }
     QString linkFile() const { return links::linkFilePath(kAlias); }
-    void writeLinkFile(const QString& text) const { linkfixtures::writeFile(linkFile(), text.toUtf8()); }
+    void writeLinkFile(const QString& text) const { testsupport::writeFile(linkFile(), text.toUtf8()); }
     QStringList storedJoins(const QStringList& tables) const
     {
         QStringList joins;
@@ -249,8 +249,8 @@ private slots:
         Alias alias;
         alias.table(QStringLiteral("GOOD"), linkfixtures::textFields(2));
         alias.table(QStringLiteral("OTHER"), linkfixtures::textFields(2));
-        linkfixtures::writeFile(alias.directory + QStringLiteral("/BROKEN.dbf"), QByteArray("not a table at all"));
-        linkfixtures::writeFile(alias.directory + QStringLiteral("/EMPTY.dbf"), QByteArray());
+        testsupport::writeFile(alias.directory + QStringLiteral("/BROKEN.dbf"), QByteArray("not a table at all"));
+        testsupport::writeFile(alias.directory + QStringLiteral("/EMPTY.dbf"), QByteArray());
         alias.writeLinkFile(
             QStringLiteral("[BROKEN]\nGOOD.1=BROKEN.\"X\"@GOOD.\"F0\"\n[GOOD]\nBROKEN.1=BROKEN.\"X\"@GOOD.\"F0\"\n"));
         testsupport::ScriptedPrompter prompter;
@@ -586,7 +586,7 @@ b.1=a."F5"@b."F8"
         alias.table(QStringLiteral("A"), linkfixtures::textFields(3));
         alias.table(QStringLiteral("B"), linkfixtures::textFields(3));
         alias.writeLinkFile(QStringLiteral("[A]\nB.1=A.\"F0\"@B.\"F0\"\n[B]\nA.1=A.\"F0\"@B.\"F0\"\n"));
-        const QByteArray before = linkfixtures::readAll(alias.linkFile());
+        const QByteArray before = testsupport::readFile(alias.linkFile());
         testsupport::ScriptedPrompter prompter;
         prompter.answers << true << true; // remove the stored link, save a new one
         runEditor([&](TLinkFrm& form) {
@@ -601,7 +601,7 @@ b.1=a."F5"@b."F8"
                 pressCancel(form);
         });
         QCOMPARE(prompter.texts(), (QStringList{removeQuestion, saveQuestion}));
-        QCOMPARE(linkfixtures::readAll(alias.linkFile()), before);
+        QCOMPARE(testsupport::readFile(alias.linkFile()), before);
     }
 
     void clicksThatPickNothing_data()
@@ -957,7 +957,7 @@ b.1=a."F5"@b."F8"
                            "B.1=A.\"F0\"@GONE.\"K\"#B.\"F1\"@GONE.\"K\"\n"
                            "B.2=A.\"OLD\"@B.\"F0\"\n"
                            "B.3=A.\"F1\"@B.\"F1\"\n"));
-        const QByteArray before = linkfixtures::readAll(alias.linkFile());
+        const QByteArray before = testsupport::readFile(alias.linkFile());
         testsupport::ScriptedPrompter prompter;
         runEditor([&](TLinkFrm& form) {
             QCOMPARE(form.linkList(), QStringList{R"(A."F1"@B."F1")"});
@@ -976,7 +976,7 @@ b.1=a."F5"@b."F8"
         if (ok)
             QCOMPARE(alias.storedJoins({"A", "B"}), QStringList{R"(A."F1"=B."F1")"});
         else
-            QCOMPARE(linkfixtures::readAll(alias.linkFile()), before);
+            QCOMPARE(testsupport::readFile(alias.linkFile()), before);
     }
 
     // The road of a person: the DEMO alias on the main window, "&Links" with

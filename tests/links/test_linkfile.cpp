@@ -5,6 +5,7 @@
 #include "engine/engineerror.h"
 #include "platform/profilefile.h"
 #include "referencelinks.h"
+#include "support/tablebuilders.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -20,20 +21,8 @@ using namespace links;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // "KEY=value" for each key of the section, in file order.
 QStringList sectionLines(const QString& path, const QString& section)
@@ -92,7 +81,7 @@ private slots:
                 "\r\n[PARTS]\r\n"
                 "ITEMS.1=%3\r\nORDERS.1=%3#%2\r\nCUSTOMER.1=%3#%2#%1\r\n")
                 .arg(co, io, ip);
-        QCOMPARE(QString::fromLatin1(readAll(path)), expected);
+        QCOMPARE(QString::fromLatin1(readFile(path)), expected);
     }
 
     void sections_data()
@@ -158,16 +147,16 @@ private slots:
         QFETCH(QStringList, expected);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("A.INI"));
-        writeAll(path, "[" + section.toUtf8() + "]\r\nOLD.1=stale\r\n");
+        writeFile(path, "[" + section.toUtf8() + "]\r\nOLD.1=stale\r\n");
         QStringList fast = links;
         SaveLinksToFile(path, tables, fast);
         QCOMPARE(sectionLines(path, section), expected);
         // The plain form writes the same file.
         const QString referencePath = dir.filePath(QStringLiteral("B.INI"));
-        writeAll(referencePath, "[" + section.toUtf8() + "]\r\nOLD.1=stale\r\n");
+        writeFile(referencePath, "[" + section.toUtf8() + "]\r\nOLD.1=stale\r\n");
         QStringList plain = links;
         linksreference::saveLinks(referencePath, tables, plain);
-        QCOMPARE(readAll(path), readAll(referencePath));
+        QCOMPARE(readFile(path), readFile(referencePath));
     }
 
     void sortOrder_data()
@@ -207,12 +196,12 @@ private slots:
         const QStringList tables{"A", "B", "C", "D"};
         QStringList first = links;
         SaveLinksToFile(dir.filePath(QStringLiteral("first.INI")), tables, first);
-        const QByteArray expected = readAll(dir.filePath(QStringLiteral("first.INI")));
+        const QByteArray expected = readFile(dir.filePath(QStringLiteral("first.INI")));
         std::sort(links.begin(), links.end());
         do {
             QStringList list = links;
             SaveLinksToFile(dir.filePath(QStringLiteral("again.INI")), tables, list);
-            QCOMPARE(readAll(dir.filePath(QStringLiteral("again.INI"))), expected);
+            QCOMPARE(readFile(dir.filePath(QStringLiteral("again.INI"))), expected);
         } while (std::next_permutation(links.begin(), links.end()));
     }
 
@@ -224,14 +213,14 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("A.INI"));
         const QByteArray kept =
             "; made by hand\r\n[GONE]\r\n; a table no longer here\r\nA.1=GONE.\"x\"@A.\"x\"\r\n\r\n";
-        writeAll(path, kept + "[A]\r\nB.1=old\r\n\r\n[Other]\nkey = value\n[b]\r\nA.1=old\r\n");
+        writeFile(path, kept + "[A]\r\nB.1=old\r\n\r\n[Other]\nkey = value\n[b]\r\nA.1=old\r\n");
         QStringList links{link("A", "k", "B", "k")};
         SaveLinksToFile(path, {"A", "B"}, links);
-        QCOMPARE(readAll(path),
+        QCOMPARE(readFile(path),
                  kept + "[Other]\nkey = value\n\r\n[A]\r\nB.1=A.\"k\"@B.\"k\"\r\n\r\n[B]\r\nA.1=A.\"k\"@B.\"k\"\r\n");
         // Saving again gives the same file.
         SaveLinksToFile(path, {"A", "B"}, links);
-        QCOMPARE(readAll(path),
+        QCOMPARE(readFile(path),
                  kept + "[Other]\nkey = value\n\r\n[A]\r\nB.1=A.\"k\"@B.\"k\"\r\n\r\n[B]\r\nA.1=A.\"k\"@B.\"k\"\r\n");
     }
 
@@ -284,11 +273,11 @@ private slots:
         QFETCH(QStringList, expected);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("A.INI"));
-        writeAll(path, file);
+        writeFile(path, file);
         QStringList links;
         LoadLinksFromFile(path, tables, links);
         QCOMPARE(links, expected);
-        QCOMPARE(readAll(path), file); // reading leaves the file alone
+        QCOMPARE(readFile(path), file); // reading leaves the file alone
         // The reader gives each link in both forms, the stored one as the file holds it.
         const QString fileText =
             platform::ProfileFile::decodeValue(file, platform::ProfileFile::fromBytes(file).encoding());
@@ -339,7 +328,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("A.INI"));
         QStringList saved = links;
         SaveLinksToFile(path, tables, saved);
-        QVERIFY2(readAll(path).contains(expectedBytes), readAll(path).left(300).constData());
+        QVERIFY2(readFile(path).contains(expectedBytes), readFile(path).left(300).constData());
         QStringList loaded;
         LoadLinksFromFile(path, tables, loaded);
         QStringList joins;
@@ -424,7 +413,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("A.INI"));
         const QByteArray old = "[A]\r\nB.1=A.\"k\"@B.\"k\"\r\n";
-        writeAll(path, old);
+        writeFile(path, old);
         // A table name that cannot be a key ("=") fails in the middle of the sections.
         QStringList links{link("A", "k", "B", "k"), link("A", "m", "X=Y", "m")};
         try {
@@ -433,7 +422,7 @@ private slots:
         } catch (const engine::EngineError& error) {
             QVERIFY2(error.message().contains(path), qPrintable(error.message()));
         }
-        QCOMPARE(readAll(path), old);
+        QCOMPARE(readFile(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("A.INI")});
     }
 
@@ -471,7 +460,7 @@ private slots:
         testsupport::TestEnvironment environment;
         const QString directory = environment.makeDirectory(QStringLiteral("sales"));
         environment.writeAliasFile(QStringLiteral("[SALES]\nPATH=%1\n").arg(directory));
-        writeAll(directory + QStringLiteral("/sales.ini"), "[A]\r\nB.1=A.\"k\"@B.\"k\"\r\n");
+        writeFile(directory + QStringLiteral("/sales.ini"), "[A]\r\nB.1=A.\"k\"@B.\"k\"\r\n");
         QStringList loaded;
         LoadLinks(QStringLiteral("SALES"), {"A", "B"}, loaded);
         QCOMPARE(loaded, QStringList{QStringLiteral("A.\"k\"=B.\"k\"")});
@@ -527,14 +516,14 @@ private slots:
                     links.append(text);
                 }
             }
-            writeAll(fastPath, "[A]\r\nX.1=old\r\n; note\r\n");
-            writeAll(plainPath, "[A]\r\nX.1=old\r\n; note\r\n");
+            writeFile(fastPath, "[A]\r\nX.1=old\r\n; note\r\n");
+            writeFile(plainPath, "[A]\r\nX.1=old\r\n; note\r\n");
             QStringList fast = links, plain = links;
             SaveLinksToFile(fastPath, tables, fast);
             linksreference::saveLinks(plainPath, tables, plain);
             QCOMPARE(fast, plain);
-            const QByteArray fastBytes = readAll(fastPath);
-            if (fastBytes != readAll(plainPath))
+            const QByteArray fastBytes = readFile(fastPath);
+            if (fastBytes != readFile(plainPath))
                 QFAIL(qPrintable(QStringLiteral("round %1: links %2").arg(round).arg(links.join(u' '))));
             // Every link between listed tables comes back once, as a join
             // text, unless two tables share one section (names equal but for case).

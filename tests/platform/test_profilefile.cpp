@@ -4,6 +4,7 @@
 
 #include "engine/codepages.h"
 #include "engine/engineerror.h"
+#include "support/tablebuilders.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,13 +28,7 @@ namespace {
 // The Hebrew letters alef, bet, gimel: code page 1255 bytes E0 E1 E2.
 const QString hebrew = QString::fromUtf8("\xD7\x90\xD7\x91\xD7\x92");
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using testsupport::readFile;
 
 // The entries written one by one, each section erased before its first.
 QByteArray writtenByKeys(const QByteArray& before, const Entries& entries)
@@ -568,7 +563,7 @@ private slots:
         ProfileFile file = ProfileFile::fromBytes("; kept\r\n");
         file.writeString(QStringLiteral("s"), QStringLiteral("k"), hebrew);
         file.save(path);
-        QCOMPARE(readAll(path), QByteArray("; kept\r\n\r\n[s]\r\nk=\xE0\xE1\xE2\r\n"));
+        QCOMPARE(readFile(path), QByteArray("; kept\r\n\r\n[s]\r\nk=\xE0\xE1\xE2\r\n"));
         QCOMPARE(ProfileFile::load(path).readString(QStringLiteral("S"), QStringLiteral("K")), hebrew);
         // Nothing but the file itself is left in the directory.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("A.INI")});

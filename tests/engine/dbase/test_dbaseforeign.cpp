@@ -2,7 +2,7 @@
 // dBASE II, memo files that went missing, Visual FoxPro field flags without
 // _NullFlags, the DOS language drivers, unmarked UTF-8, and names in the
 // table's own code page.
-#include "dbffixture.h"
+#include "support/dbfbuilder.h"
 
 #include "engine/dbase/dbasereader.h"
 #include "engine/engineerror.h"
@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace dbasetest;
+using namespace testsupport;
 using engine::EngineError;
 using engine::FieldType;
 using engine::Record;

@@ -1,7 +1,7 @@
 // The dBASE reader over tables built byte by byte: every field type and its
 // blank form, code pages, deleted records, the three memo layouts, and the
 // damage a hostile file can carry.
-#include "dbffixture.h"
+#include "support/dbfbuilder.h"
 
 #include "engine/dbase/dbasereader.h"
 #include "engine/engineerror.h"
@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-using namespace dbasetest;
+using namespace testsupport;
 using engine::EngineError;
 using engine::FieldType;
 using engine::Record;

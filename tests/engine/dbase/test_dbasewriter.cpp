@@ -4,6 +4,7 @@
 #include "engine/dbase/dbasereader.h"
 #include "engine/dbase/dbasewriter.h"
 #include "engine/engineerror.h"
+#include "support/tablebuilders.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,10 +34,7 @@ QList<Record> readAll(const QString& path)
     return records;
 }
 
-FieldInfo field(const QString& name, FieldType type, int size = 0, int decimals = 0, const QString& native = {})
-{
-    return FieldInfo{name, type, size, decimals, native};
-}
+using testsupport::field;
 
 } // namespace
 

@@ -1,26 +1,19 @@
 // Small helpers shared by the Paradox tests: writing a table into a
-// temporary folder, reading all of it back, and patching its bytes.
+// temporary folder, reading all of it back, and patching its bytes (the
+// field and file builders are those of tests/support).
 #pragma once
 
 #include "engine/paradox/paradoxtable.h"
+#include "support/tablebuilders.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QList>
 #include <QString>
 
 namespace paradoxfixture {
 
-inline engine::FieldInfo field(const QString& name, const QString& nativeType, int size = 0, int decimals = 0)
-{
-    engine::FieldInfo info;
-    info.name = name;
-    info.nativeType = nativeType;
-    info.size = size;
-    info.decimals = decimals;
-    return info;
-}
+using testsupport::field;
 
 inline engine::paradox::ParadoxOutputPaths pathsIn(const QString& dir, const QString& base)
 {
@@ -37,19 +30,8 @@ inline QList<engine::Record> readAll(const QString& dbPath)
     return records;
 }
 
-inline QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-inline bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 inline void putLe16(QByteArray& bytes, int offset, int value)
 {

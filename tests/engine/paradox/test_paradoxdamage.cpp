@@ -39,8 +39,8 @@ Sample makeSample(const QString& dir)
     for (int i = 0; i < 100; ++i)
         records.append({qint64(i), QTime(1, 2, 3), QString(i == 0 ? 5000 : 100, QChar('a' + i % 26))});
     writeParadoxTable(sample.out, layout, records);
-    sample.db = fileBytes(sample.out.db);
-    sample.mb = fileBytes(sample.out.mb);
+    sample.db = readFile(sample.out.db);
+    sample.mb = readFile(sample.out.mb);
     sample.headerSize = le16(sample.db, 2);
     sample.recordSize = le16(sample.db, 0);
     return sample;
@@ -233,9 +233,9 @@ void TestParadoxDamage::faultIsNamed()
         mb[0] = 3;
         break;
     }
-    QVERIFY(writeBytes(s.out.db, db));
+    writeFile(s.out.db, db);
     if (QFile::exists(s.out.mb))
-        QVERIFY(writeBytes(s.out.mb, mb));
+        writeFile(s.out.mb, mb);
 
     try {
         const QList<Record> records = readAll(s.out.db);

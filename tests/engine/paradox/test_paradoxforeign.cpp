@@ -63,10 +63,10 @@ void TestParadoxForeign::lastBlockCutAfterItsRecords()
 {
     QTemporaryDir dir;
     const ParadoxOutputPaths out = writeNumbered(dir.path(), 100);
-    QByteArray db = fileBytes(out.db);
+    QByteArray db = readFile(out.db);
     const int end = endOfLastRecord(db);
     QVERIFY(end < db.size()); // the writer pads the last block
-    QVERIFY(writeBytes(out.db, db.left(end)));
+    writeFile(out.db, db.left(end));
     const QList<Record> records = readAll(out.db);
     QCOMPARE(records.size(), 100);
     QCOMPARE(records.last()[0].toLongLong(), 99);
@@ -90,9 +90,9 @@ void TestParadoxForeign::lastBlockCutInsideARecord()
     QFETCH(QString, fault);
     QTemporaryDir dir;
     const ParadoxOutputPaths out = writeNumbered(dir.path(), 100);
-    QByteArray db = fileBytes(out.db);
+    QByteArray db = readFile(out.db);
     putLe32(db, 6, quint32(headerCount));
-    QVERIFY(writeBytes(out.db, db.left(endOfLastRecord(db) - cutBefore)));
+    writeFile(out.db, db.left(endOfLastRecord(db) - cutBefore));
     try {
         readAll(out.db);
         QFAIL("a table cut inside its records was read");
@@ -130,12 +130,12 @@ void TestParadoxForeign::codePageOfTheSortOrder()
     layout.codePage = writtenIn;
     layout.fields = {field(text.left(3), "Alpha", 20)};
     writeParadoxTable(out, layout, {{text}});
-    QByteArray db = fileBytes(out.db);
+    QByteArray db = readFile(out.db);
     putLe16(db, 0x6A, 0); // no code page: the sort order names the driver
     const int at = db.indexOf(QByteArray("ascii\0", 6));
     QVERIFY(at > 0);
     db.replace(at, sortOrder.size() + 1, sortOrder + '\0');
-    QVERIFY(writeBytes(out.db, db));
+    writeFile(out.db, db);
 
     QCOMPARE(readParadoxHeader(out.db).layout.codePage, codePage);
     auto reader = openParadoxReader(out.db);
@@ -172,7 +172,7 @@ void TestParadoxForeign::bcdWithUnwrittenDigits()
     // 14 places: the 18 integer digits come first, the point after digit 18.
     layout.fields = {field("Amount", "BCD", 14, 14)};
     writeParadoxTable(out, layout, {{value}});
-    QByteArray db = fileBytes(out.db);
+    QByteArray db = readFile(out.db);
     const int record = le16(db, 2) + 6;
     // Nibbles a negative value stores inverted read 0xF as 0; 0xA reads as no digit either way.
     const uchar garbage = value.startsWith(QLatin1Char('-')) ? 0x5 : 0xA;
@@ -180,7 +180,7 @@ void TestParadoxForeign::bcdWithUnwrittenDigits()
         char& byte = db[record + 1 + digit / 2];
         byte = char(digit % 2 ? (uchar(byte) & 0xF0) | garbage : (uchar(byte) & 0x0F) | (garbage << 4));
     }
-    QVERIFY(writeBytes(out.db, db));
+    writeFile(out.db, db);
     try {
         const QList<Record> records = readAll(out.db);
         QVERIFY2(!read.isEmpty(), "damage read as a number");
@@ -218,7 +218,7 @@ void TestParadoxForeign::graphicIsThePicture()
     prefix += char(size & 0xFF);
     prefix += char((size >> 8) & 0xFF);
     prefix += QByteArray(2, '\0');
-    QVERIFY(fileBytes(out.db).contains(prefix + "BM") || fileBytes(out.mb).contains(prefix + "BM"));
+    QVERIFY(readFile(out.db).contains(prefix + "BM") || readFile(out.mb).contains(prefix + "BM"));
 }
 
 void TestParadoxForeign::graphicStoredWithoutPrefix()
@@ -229,11 +229,11 @@ void TestParadoxForeign::graphicStoredWithoutPrefix()
     ParadoxLayout layout;
     layout.fields = {field("Picture", "Graphic", 30)};
     writeParadoxTable(out, layout, {{QByteArray("xyz")}});
-    QByteArray db = fileBytes(out.db);
+    QByteArray db = readFile(out.db);
     const int record = le16(db, 2) + 6;
     db.replace(record, 5, "BMxyz");
     putLe32(db, record + 30 + 4, 5); // the value's length, after its 30 leading bytes and the pointer
-    QVERIFY(writeBytes(out.db, db));
+    writeFile(out.db, db);
     QCOMPARE(readAll(out.db)[0][0].toByteArray(), QByteArray("BMxyz"));
 }
 

@@ -473,16 +473,16 @@ void TestParadoxPxlib::weReadTablesPxlibScrambles()
                      picture.isEmpty() ? QVariant() : QVariant(picture)});
     }
     writeParadoxTable(out, layout, rows);
-    const QByteArray plainDb = fileBytes(out.db);
-    const QByteArray plainMb = fileBytes(out.mb);
+    const QByteArray plainDb = readFile(out.db);
+    const QByteArray plainMb = readFile(out.mb);
     QVERIFY(plainMb.size() > 4096);
     const QStringList done = runPeer({"protect", out.db, "Open Sesame", out.mb});
     QVERIFY2(done.isEmpty(), qPrintable(done.join('\n')));
     // The peer changed every part the reader must unscramble.
     const int headerSize = le16(plainDb, 2);
-    QVERIFY(fileBytes(out.db).mid(headerSize) != plainDb.mid(headerSize));
-    QVERIFY(fileBytes(out.mb).left(4096) != plainMb.left(4096));
-    QVERIFY(fileBytes(out.mb).mid(4096) != plainMb.mid(4096));
+    QVERIFY(readFile(out.db).mid(headerSize) != plainDb.mid(headerSize));
+    QVERIFY(readFile(out.mb).left(4096) != plainMb.left(4096));
+    QVERIFY(readFile(out.mb).mid(4096) != plainMb.mid(4096));
     QVERIFY(readParadoxHeader(out.db).layout.encrypted);
 
     PasswordAnswer answer;

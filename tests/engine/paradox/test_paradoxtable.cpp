@@ -200,7 +200,7 @@ void TestParadoxTable::storedBytes()
     ParadoxLayout layout;
     layout.fields = {field("Value", nativeType, size, nativeType == "BCD" ? size : 0)};
     writeParadoxTable(out, layout, {{value}});
-    const QByteArray db = fileBytes(out.db);
+    const QByteArray db = readFile(out.db);
     QCOMPARE(db.mid(firstRecordOffset(db), bytes.size()).toHex(), bytes.toHex());
     QCOMPARE(readAll(out.db).value(0).value(0), value);
 }
@@ -226,12 +226,12 @@ void TestParadoxTable::blobPlacement()
     layout.fields = {field("Data", "Binary", 10)};
     const QByteArray value = longText(length);
     writeParadoxTable(out, layout, {{value}, {value.left(length - 1) + 'x'}});
-    const QByteArray db = fileBytes(out.db);
+    const QByteArray db = readFile(out.db);
     const int record = firstRecordOffset(db);
     QCOMPARE(db.mid(record, 10), value.left(10));
     const quint32 pointer = static_cast<quint32>(le16(db, record + 10)) | (quint32(le16(db, record + 12)) << 16);
     QCOMPARE(le16(db, record + 14), length);
-    const QByteArray mb = fileBytes(out.mb);
+    const QByteArray mb = readFile(out.mb);
     QCOMPARE(int(mb.at(0)), 0); // the header block
     if (blockType == 0) {
         QCOMPARE(pointer, 0u);
@@ -287,7 +287,7 @@ void TestParadoxTable::codePages()
     layout.codePage = codePage;
     layout.fields = {field(text.right(1) + "name", "Alpha", 20), field("Note", "Memo", 1)};
     writeParadoxTable(out, layout, {{text, text + text}});
-    const QByteArray db = fileBytes(out.db);
+    const QByteArray db = readFile(out.db);
     QVERIFY(db.mid(firstRecordOffset(db), 20).startsWith(bytes));
     const ParadoxHeader header = readParadoxHeader(out.db);
     QCOMPARE(header.layout.codePage, codePage);
@@ -380,7 +380,7 @@ void TestParadoxTable::oldVersionsWriteCodePage437()
     layout.fields = {field("Name", "Alpha", 10)};
     const QString text = QString::fromUtf8("\u00e9t\u00e9");
     writeParadoxTable(out, layout, {{text}});
-    const QByteArray db = fileBytes(out.db);
+    const QByteArray db = readFile(out.db);
     QCOMPARE(db.mid(firstRecordOffset(db), 3), QByteArray("\x82t\x82"));
     QCOMPARE(readParadoxHeader(out.db).layout.codePage, 437);
     QCOMPARE(readAll(out.db).value(0).value(0).toString(), text);
@@ -411,8 +411,8 @@ void TestParadoxTable::keyedTableIsInKeyOrderWithIndex()
 
     // The index: one entry a data block on its lowest level, pointing at the
     // block whose first key it holds; the root above.
-    const QByteArray px = fileBytes(out.px);
-    const QByteArray db = fileBytes(out.db);
+    const QByteArray px = readFile(out.px);
+    const QByteArray db = readFile(out.db);
     QCOMPARE(int(px.at(4)), 1);
     QCOMPARE(le16(px, 0), 40 + 6);
     const int levels = static_cast<uchar>(px.at(0x20));
@@ -575,11 +575,11 @@ void TestParadoxTable::readingLeavesFilesUnchanged()
     layout.keyFieldCount = 1;
     layout.fields = {field("Id", "Long"), field("Text", "Memo", 1)};
     writeParadoxTable(out, layout, {{1, QString(longText(3000))}, {2, QString(longText(30))}});
-    const QByteArray before = fileBytes(out.db) + fileBytes(out.mb) + fileBytes(out.px);
+    const QByteArray before = readFile(out.db) + readFile(out.mb) + readFile(out.px);
     const QDateTime modified = QFileInfo(out.db).lastModified();
     QCOMPARE(readAll(out.db).size(), 2);
     readParadoxHeader(out.db);
-    QCOMPARE(fileBytes(out.db) + fileBytes(out.mb) + fileBytes(out.px), before);
+    QCOMPARE(readFile(out.db) + readFile(out.mb) + readFile(out.px), before);
     QCOMPARE(QFileInfo(out.db).lastModified(), modified);
 }
 
@@ -590,9 +590,9 @@ void TestParadoxTable::protectedTableAsksForPassword()
     ParadoxLayout layout;
     layout.fields = {field("Id", "Long")};
     writeParadoxTable(out, layout, {{1}});
-    QByteArray db = fileBytes(out.db);
+    QByteArray db = readFile(out.db);
     putLe32(db, 0x5C, 0x12345678u); // the password checksum of a protected table
-    QVERIFY(writeBytes(out.db, db));
+    writeFile(out.db, db);
     QVERIFY(readParadoxHeader(out.db).layout.encrypted);
 
     PasswordAnswer answer;

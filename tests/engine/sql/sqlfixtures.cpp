@@ -1,8 +1,5 @@
-// The sample tables of sqlfixtures.h and their writing as table files.
+// The sample tables of sqlfixtures.h, in memory and as table files.
 #include "sqlfixtures.h"
-
-#include "engine/dbase/dbasewriter.h"
-#include "engine/paradox/paradoxtable.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,19 +8,10 @@
 using engine::FieldInfo;
 using engine::FieldType;
 using engine::Record;
+using testsupport::field;
 
 namespace sqlfixtures {
 namespace {
-
-FieldInfo field(const char* name, FieldType type, int size = 0, int decimals = 0)
-{
-    FieldInfo info;
-    info.name = QString::fromLatin1(name);
-    info.type = type;
-    info.size = size;
-    info.decimals = decimals;
-    return info;
-}
 
 QVariant blank()
 {
@@ -130,29 +118,10 @@ void fillMemorySource(engine::sql::MemoryTableSource& source)
         source.setTable(table.name, table.fields, table.records);
 }
 
-} // namespace sqlfixtures
-
-namespace sqlfixtures {
-
-void writeTableFile(const QString& directory, const FixtureTable& table)
-{
-    if (table.dbase) {
-        engine::dbase::writeDbaseTable(directory + QLatin1Char('/') + table.name + QStringLiteral(".DBF"), table.fields,
-                                       table.records);
-        return;
-    }
-    engine::paradox::ParadoxOutputPaths paths;
-    paths.db = directory + QLatin1Char('/') + table.name + QStringLiteral(".DB");
-    paths.mb = directory + QLatin1Char('/') + table.name + QStringLiteral(".MB");
-    engine::paradox::ParadoxLayout layout;
-    layout.fields = table.fields;
-    engine::paradox::writeParadoxTable(paths, layout, table.records);
-}
-
 void writeFixtureFiles(const QString& directory)
 {
     for (const FixtureTable& table : sampleTables())
-        writeTableFile(directory, table);
+        testsupport::writeTableFile(directory, table);
 }
 
 } // namespace sqlfixtures

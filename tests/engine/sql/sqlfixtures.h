@@ -8,18 +8,14 @@
 #pragma once
 
 #include "engine/sql/tablesource.h"
+#include "support/tablebuilders.h"
 
 #include <QList>
 #include <QString>
 
 namespace sqlfixtures {
 
-struct FixtureTable {
-    QString name;
-    bool dbase = false; // written as .dbf; otherwise .db
-    QList<engine::FieldInfo> fields;
-    QList<engine::Record> records;
-};
+using testsupport::FixtureTable;
 
 QList<FixtureTable> sampleTables();
 
@@ -29,8 +25,5 @@ void fillMemorySource(engine::sql::MemoryTableSource& source);
 // The sample tables as files in the directory: CUSTOMER.DB and ORDERS.DB by
 // the Paradox writer, PARTS.DBF by the dBASE writer.
 void writeFixtureFiles(const QString& directory);
-
-// One table written as a file of its format.
-void writeTableFile(const QString& directory, const FixtureTable& table);
 
 } // namespace sqlfixtures

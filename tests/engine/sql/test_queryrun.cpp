@@ -1,6 +1,7 @@
 // How the local SQL runs: table copies kept while unchanged and loaded
 // afresh when changed, progress and cancellation, result headings and value
 // types, and the lazily fetching result model.
+#include "support/tablebuilders.h"
 #include "support/testenvironment.h"
 
 #include "engine/dbase/dbasewriter.h"
@@ -18,13 +19,7 @@ using namespace engine::sql;
 
 namespace {
 
-FieldInfo field(const char* name, FieldType type)
-{
-    FieldInfo info;
-    info.name = QString::fromLatin1(name);
-    info.type = type;
-    return info;
-}
+using testsupport::field;
 
 // A table NUMBERS of `count` rows: N = 1..count and its parity as text.
 void setNumbers(MemoryTableSource& source, int count)

@@ -1,41 +1,17 @@
-// Small tables made by the tests themselves, through the engine.
+// Small tables made by the tests themselves, through the engine (the
+// builders of tests/support), and columnTexts, one field over all records.
 #pragma once
 
 #include "engine/tables/table.h"
-#include "engine/tables/tableservices.h"
+#include "support/tablebuilders.h"
 
-#include <QDir>
 #include <QString>
-#include <QVariantList>
+#include <QStringList>
 
 namespace tablefixtures {
 
-inline engine::FieldInfo field(const QString& name, engine::FieldType type, int size = 0, int decimals = 0)
-{
-    engine::FieldInfo info;
-    info.name = name;
-    info.type = type;
-    info.size = size;
-    info.decimals = decimals;
-    return info;
-}
-
-// Creates the table in the directory and fills it with the rows.
-inline QString makeTable(const QString& directory, const QString& fileName, const QList<engine::FieldInfo>& fields,
-                         int keyFieldCount, const QList<QVariantList>& rows = {})
-{
-    const QString path = QDir(directory).filePath(fileName);
-    engine::createTable(path, fields, keyFieldCount);
-    if (!rows.isEmpty()) {
-        engine::Table table;
-        table.setDatabaseName(directory);
-        table.setTableName(fileName);
-        table.open();
-        for (const QVariantList& row : rows)
-            table.appendRecord(row);
-    }
-    return path;
-}
+using testsupport::field;
+using testsupport::makeTable;
 
 // The texts of one field over all records in the active order.
 inline QStringList columnTexts(engine::Table& table, int field)

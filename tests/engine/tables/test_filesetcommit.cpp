@@ -2,6 +2,7 @@
 // what the next opener does with a journal it finds, whole or not.
 #include "engine/engineerror.h"
 #include "engine/tables/filesetcommit.h"
+#include "support/tablebuilders.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +13,7 @@ using engine::FileSetCommit;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(content);
-}
+using testsupport::writeFile;
 
 QByteArray readFile(const QString& path)
 {

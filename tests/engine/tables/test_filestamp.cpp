@@ -1,6 +1,7 @@
 // FileStamp: a file changed or replaced gets another stamp, even when its
 // size and modification time are what they were.
 #include "engine/tables/filestamp.h"
+#include "support/tablebuilders.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,12 +15,7 @@ using engine::FileStamp;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(content);
-}
+using testsupport::writeFile;
 
 // Sets the file's access and modification times to the same instant.
 void setTimes(const QString& path, const timespec& when)

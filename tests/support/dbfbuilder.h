@@ -1,14 +1,16 @@
-// Builds small .dbf and memo files byte by byte for the reader tests, so
-// that every layout and every kind of damage can be made on purpose.
+// DbfBuilder, dbase2Table and the memo file builders: small .dbf and memo
+// files made byte by byte, so that every layout and every kind of damage can
+// be made on purpose (the dBASE reader's tests, and tables of other programs).
 #pragma once
 
+#include "tablebuilders.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QList>
 #include <QString>
 #include <QtEndian>
 
-namespace dbasetest {
+namespace testsupport {
 
 struct FieldSpec {
     QByteArray name;
@@ -194,11 +196,4 @@ inline QByteArray foxProMemo(const QList<QByteArray>& memos, int blockSize, QLis
     return out;
 }
 
-inline void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-}
-
-} // namespace dbasetest
+} // namespace testsupport
