@@ -327,6 +327,33 @@ private slots:
 
     // "&Ok" writes the file before the window closes; when it cannot, the
     // error names the file and the window stays with every link.
+    // A table damaged behind the open editor: the pick on one of its fields
+    // is answered with the engine's message, and the editor goes on without
+    // a link; the error never unwinds through the list's event delivery.
+    void pickOnATableDamagedBehindTheEditorIsReported()
+    {
+        Alias alias;
+        alias.table(QStringLiteral("A"), linkfixtures::textFields(2));
+        alias.table(QStringLiteral("B"), linkfixtures::textFields(2));
+        testsupport::ScriptedPrompter prompter;
+        bool shown = false;
+        runEditor(
+            [&](TLinkFrm& form) {
+                testsupport::writeFile(alias.directory + QStringLiteral("/A.dbf"), QByteArray("no table"));
+                clickRow(form, QStringLiteral("A"), 0);
+                clickRow(form, QStringLiteral("B"), 1);
+                QVERIFY(form.isVisible());
+                QCOMPARE(prompter.records.size(), 1);
+                QCOMPARE(prompter.records.first().kind, platform::MessageKind::Error);
+                QVERIFY2(prompter.records.first().text.contains(QStringLiteral("A.dbf")),
+                         qPrintable(prompter.records.first().text));
+                QVERIFY(form.linkList().isEmpty());
+                QVERIFY(form.lines().isEmpty());
+            },
+            &shown);
+        QVERIFY(shown);
+    }
+
     void okThatCannotWriteKeepsTheEditorOpen()
     {
         Alias alias;
