@@ -1,9 +1,9 @@
 // Copies tables into the engine's database; see tablestore.h.
 #include "tablestore.h"
 
+#include "readertable.h"
 #include "sqltranslator.h"
 #include "sqlvalues.h"
-#include "valuebinder.h"
 
 #include "engine/engineerror.h"
 
@@ -16,14 +16,6 @@
 
 namespace engine::sql {
 namespace {
-
-// How often, in records, a load reports its progress.
-constexpr qint64 progressInterval = 4096;
-
-// Rows go in by many a statement: one statement step costs about as much
-// as the rows it carries, so batches of rows load several times faster.
-constexpr int rowsPerInsert = 64;
-constexpr int maximumParameters = 32000; // below SQLite's 32766
 
 bool sameParameters(const QList<QVariant>& a, const QList<QVariant>& b)
 {
@@ -48,28 +40,14 @@ QString copyKey(const SourceTable& table, const TableLoad& load)
     return key;
 }
 
-// INSERT of `rows` rows whose values are the parameters after the
-// condition's; with a condition, only the rows that pass it go in.
-QString insertStatement(const QString& storedName, const TableLoad& load, int valueCount, int rows)
+// The INSERT of the source's rows; with a condition, only the rows that pass it.
+QString insertStatement(const QString& storedName, const QString& source, const TableLoad& load)
 {
-    QStringList rowTexts;
-    int parameter = static_cast<int>(load.parameters.size()) + 1;
-    for (int row = 0; row < rows; ++row) {
-        QStringList placeholders;
-        for (int i = 0; i < valueCount; ++i)
-            placeholders << QStringLiteral("?%1").arg(parameter++);
-        rowTexts << QLatin1Char('(') + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
-    }
-    const QString values = QStringLiteral("VALUES ") + rowTexts.join(QStringLiteral(", "));
-    if (load.condition.isEmpty())
-        return QStringLiteral("INSERT INTO %1 %2").arg(quoteIdentifier(storedName), values);
     // The condition reads the row under the names the statement gives it.
-    QStringList columns;
-    for (size_t i = 0; i < load.fields.size(); ++i)
-        columns << QStringLiteral("column%1 AS %2").arg(i + 1).arg(quoteIdentifier(storedColumnName(load.fields[i])));
-    return QStringLiteral("INSERT INTO %1 SELECT * FROM (SELECT %2 FROM (%3)) AS %4 WHERE %5")
-        .arg(quoteIdentifier(storedName), columns.join(QStringLiteral(", ")), values, loadAlias(load.tableIndex),
-             load.condition);
+    if (load.condition.isEmpty())
+        return QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quoteIdentifier(storedName), source);
+    return QStringLiteral("INSERT INTO %1 SELECT * FROM %2 AS %3 WHERE %4")
+        .arg(quoteIdentifier(storedName), source, loadAlias(load.tableIndex), load.condition);
 }
 
 } // namespace
@@ -160,61 +138,48 @@ qint64 TableStore::load(const SourceTable& table, const TableLoad& load, const Q
         throw EngineError(QStringLiteral("The table %1 changed while it was read").arg(table.name));
 
     QStringList columns;
-    std::vector<FieldType> types;
+    ReaderFeed feed;
+    feed.reader = reader.get();
+    feed.fields = load.fields;
     for (const int field : load.fields) {
         columns << quoteIdentifier(storedColumnName(field)) + QLatin1Char(' ') + storageTypeName(fields[field].type);
-        types.push_back(fields[field].type);
+        feed.types.push_back(fields[field].type);
     }
     // A copy of no field still has its rows; they are kept with no value.
     if (columns.isEmpty())
         columns << QStringLiteral("\"none\"");
-    const int valueCount = static_cast<int>(columns.size());
-    const int conditionCount = static_cast<int>(load.parameters.size());
-    const int batchRows = std::max(1, std::min(rowsPerInsert, (maximumParameters - conditionCount) / valueCount));
+
+    QueryProgress report{QueryProgress::Stage::Loading, table.name, 0, reader->recordCount()};
+    if (progress && !progress(report))
+        throw CancelledError();
+    if (progress) {
+        feed.proceed = [&](qint64 done) {
+            report.done = done;
+            return progress(report);
+        };
+    }
 
     SqliteTransaction transaction(database_);
     database_.execute(
         QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(storedName), columns.join(QStringLiteral(", "))));
-    SqliteStatement batchInsert = database_.prepare(insertStatement(storedName, load, valueCount, batchRows));
-    // The condition's values stay bound; only the rows' change.
-    for (int i = 0; i < conditionCount; ++i)
-        batchInsert.bind(i + 1, load.parameters[i]);
-    QueryProgress report{QueryProgress::Stage::Loading, table.name, 0, reader->recordCount()};
-    if (progress && !progress(report))
-        throw CancelledError();
-
-    sqlite3* handle = database_.handle();
-    const auto insert = [&](SqliteStatement& statement, HeldRows& rows, qint64 boundBytes) {
-        const int count = rows.rowCount();
-        rows.bindAll(statement.handle(), conditionCount + 1);
-        statement.step();
-        sqlite3_reset(statement.handle());
-        rows.clear();
-        // Only the rows that went in take room, the size of a row's values about.
-        return boundBytes * sqlite3_changes(handle) / count;
-    };
-    // The values go from the reader's typed record into the batch, which
-    // holds them until it is full: the reader's views last one record.
-    HeldRows batch(types);
-    FieldValues values;
-    qint64 stored = 0;
-    qint64 batchBytes = 0;
-    while (reader->nextValues(values)) {
-        batchBytes += batch.hold(values, load.fields) + 16;
-        if (batch.rowCount() == batchRows) {
-            stored += insert(batchInsert, batch, batchBytes);
-            batchBytes = 0;
-        }
-        if (++report.done % progressInterval == 0 && progress && !progress(report))
+    const ReaderTable source(database_.handle(), QStringLiteral("source_%1").arg(storedName), feed);
+    {
+        SqliteStatement insert = database_.prepare(insertStatement(storedName, source.qualifiedName(), load));
+        for (qsizetype i = 0; i < load.parameters.size(); ++i)
+            insert.bind(static_cast<int>(i + 1), load.parameters[i]);
+        const int code = sqlite3_step(insert.handle());
+        // What stopped the scan inside SQLite is raised here, outside it.
+        if (feed.fault)
+            std::rethrow_exception(feed.fault);
+        if (feed.stopped)
             throw CancelledError();
+        if (code != SQLITE_DONE)
+            throw EngineError(QStringLiteral("Local SQL: cannot load the table %1: %2")
+                                  .arg(table.name, QString::fromUtf8(sqlite3_errmsg(database_.handle()))));
     }
-    if (batch.rowCount() > 0) {
-        // The last rows by a statement of as many.
-        SqliteStatement lastInsert = database_.prepare(insertStatement(storedName, load, valueCount, batch.rowCount()));
-        for (int i = 0; i < conditionCount; ++i)
-            lastInsert.bind(i + 1, load.parameters[i]);
-        stored += insert(lastInsert, batch, batchBytes);
-    }
+    report.done = feed.read;
+    // Only the rows that went in take room, the size of a row's values about.
+    const qint64 stored = feed.read > 0 ? feed.bytes * sqlite3_changes(database_.handle()) / feed.read : 0;
     if (progress && !progress(report))
         throw CancelledError();
     transaction.commit();
