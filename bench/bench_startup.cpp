@@ -3,6 +3,7 @@
 // processes (this program started again in each role).
 #include "app/programtools.h"
 #include "platform/application.h"
+#include "platform/fonts.h"
 #include "shell/mainwindow.h"
 
 #include <QApplication>
@@ -31,7 +32,10 @@ public:
 int runChild(int argc, char** argv, bool brindor)
 {
     if (brindor) {
+        // As the program's main starts.
+        platform::FontConfigStart fontConfig;
         platform::Application app(argc, argv);
+        fontConfig.wait();
         QCoreApplication::setApplicationName(QStringLiteral("Brindor"));
         shell::TForm1 window(programTools());
         FirstPaint watcher;

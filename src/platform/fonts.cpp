@@ -1,9 +1,13 @@
-// fontSubstitutes, standInsFor, installFontSubstitutes, useStandInFonts: the
-// designed Windows fonts and the installed fonts that stand in for them.
+// fontSubstitutes, standInsFor, installFontSubstitutes, useStandInFont(s),
+// FontConfigStart: the designed Windows fonts, the installed fonts that stand
+// in for them, and fontconfig started early.
 #include "fonts.h"
 
 #include <QFont>
 #include <QWidget>
+
+#include <fontconfig/fontconfig.h>
+#include <system_error>
 
 namespace platform {
 
@@ -36,9 +40,7 @@ void installFontSubstitutes()
         QFont::insertSubstitutions(QString::fromLatin1(substitute.designedName), substitute.standIns);
 }
 
-namespace {
-
-void useStandIns(QWidget& widget)
+void useStandInFont(QWidget& widget)
 {
     // Only a font set on the widget itself: the others follow their parent.
     if (!widget.testAttribute(Qt::WA_SetFont))
@@ -51,12 +53,30 @@ void useStandIns(QWidget& widget)
     widget.setFont(font);
 }
 
-} // namespace
-
 void useStandInFonts(QWidget& root)
 {
     for (QWidget* widget : root.findChildren<QWidget*>())
-        useStandIns(*widget);
+        useStandInFont(*widget);
+}
+
+FontConfigStart::FontConfigStart()
+{
+    try {
+        thread_ = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: Qt starts fontconfig itself when it needs it.
+    }
+}
+
+FontConfigStart::~FontConfigStart()
+{
+    wait();
+}
+
+void FontConfigStart::wait()
+{
+    if (thread_.joinable())
+        thread_.join();
 }
 
 } // namespace platform

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <thread>
+
 class QWidget;
 
 namespace platform {
@@ -24,11 +26,32 @@ QStringList standInsFor(const QString& family);
 // application object exists.
 void installFontSubstitutes();
 
+// Names the stand-ins themselves in the font set on the widget itself, when
+// it names a designed font; other fonts are left as they are.
+void useStandInFont(QWidget& widget);
+
 // Names the stand-ins themselves in every font set on a widget inside root
 // that names a designed font. The window looks the same; Qt then asks only for
 // installed families, where a family it does not have first costs a search of
 // every installed font for each size and style. Root's own font is left as it
 // is: the window has measured texts in it while it was being built.
 void useStandInFonts(QWidget& root);
+
+// Starts fontconfig (reading its configuration and its font caches, the
+// largest part of showing the first text) on a thread of its own, so that it
+// runs while the application object is being built. wait() before the first
+// font is used: fontconfig started a second time meanwhile would do the whole
+// work again rather than wait for it.
+class FontConfigStart {
+public:
+    FontConfigStart();
+    ~FontConfigStart();
+    FontConfigStart(const FontConfigStart&) = delete;
+    FontConfigStart& operator=(const FontConfigStart&) = delete;
+    void wait();
+
+private:
+    std::thread thread_;
+};
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/prompter.h"
 #include "platform/standardicon.h"
 #include "platform/useraction.h"
+#include "stylepictures.h"
 
 #include <QShowEvent>
 #include <QStyle>
@@ -18,6 +19,8 @@ namespace shell {
 TForm1::TForm1(ShellTools tools, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), tools_(std::move(tools))
 {
+    // Drawn in the first paint; cached first, the image plugins stay unloaded.
+    cacheGroupBoxFrame();
     ui_->setupUi(this);
     // The descriptions are plain labels drawn as a read-only text would be:
     // text colours on the button face.
@@ -38,6 +41,15 @@ TForm1::TForm1(ShellTools tools, QWidget* parent)
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The window's designed font is named by its installed stand-in as soon
+    // as it is set, before a text is measured in it.
+    if (event->type() == QEvent::FontChange)
+        platform::useStandInFont(*this);
+}
 
 void TForm1::showEvent(QShowEvent* event)
 {

@@ -1,12 +1,15 @@
 // The main window: the alias list, the tool buttons and the error report.
+#include "platform/fonts.h"
 #include "shell/mainwindow.h"
 #include "shell/namehelpers.h"
+#include "shell/stylepictures.h"
 
 #include "support/scriptedprompter.h"
 #include "support/testenvironment.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -134,6 +137,36 @@ private slots:
             QCOMPARE(label->font().family(), QStringLiteral("URW Bookman"));
             QCOMPARE(label->font().styleStrategy(), QFont::NoFontMerging);
         }
+    }
+
+    void windowFontIsTheStandInOfItsDesignedFont()
+    {
+        testsupport::TestEnvironment environment;
+        ToolCalls calls;
+        TForm1 form(calls.tools());
+        // Named by its installed stand-ins from the start, so Qt never looks
+        // for a family called "System"; size and style as designed.
+        QCOMPARE(form.font().families(), platform::standInsFor(QStringLiteral("System")));
+        QCOMPARE(form.font().pointSize(), 10);
+        QVERIFY(!form.font().bold());
+        QVERIFY(!form.font().italic());
+        QCOMPARE(form.findChild<QComboBox*>(QStringLiteral("AliBox"))->font().families(), form.font().families());
+    }
+
+    void groupBoxFrameComesFromTheCacheAsLoaded()
+    {
+        const QString path = shell::groupBoxFramePath();
+        QPixmapCache::clear();
+        const QImage asLoaded = QPixmap(path).toImage();
+        QVERIFY(!asLoaded.isNull());
+        QPixmapCache::clear();
+
+        const QPixmap cached = shell::cacheGroupBoxFrame();
+        // What the style loads by file name is the cached picture itself,
+        // and it is the picture the file gives.
+        const QPixmap loaded(path);
+        QCOMPARE(loaded.cacheKey(), cached.cacheKey());
+        QCOMPARE(loaded.toImage(), asLoaded);
     }
 
     void showFillsAliasesInOrderWithoutSelection()
