@@ -3,9 +3,12 @@
 // joined by two links) and a random connected graph (a random tree and random
 // further links). Each file is checked against the plain SaveLinks of the
 // test suite; each time is divided by the time of writing the same number of
-// bytes to a file (flushed to the disk, as SaveLinks does), measured in the
-// same run. SaveLinks (of a new file), LoadLinks and the write each take the
-// best of three runs, since a flush to a shared disk varies from run to run.
+// bytes to a new file durably, measured in the same run: the bytes flushed to
+// the disk and then the directory that holds the new name, the two flushes a
+// new file needs to survive a crash, as SaveLinks makes them. Each round runs
+// SaveLinks (of a new file), LoadLinks and the write one after the other, and
+// the ratios printed are the medians of the rounds' ratios, since a flush to a
+// shared disk and the machine's load vary from round to round.
 //
 // A chain or ring holds paths as long as the alias, so its file grows with
 // the cube of the number of tables: a shape whose file would pass the budget
@@ -16,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
@@ -23,13 +27,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr double fileBudgetBytes = 800.0 * 1024 * 1024;
-constexpr int runs = 3;
+constexpr int rounds = 5;
 
 struct Alias {
     QStringList tables;
@@ -121,7 +126,8 @@ double seconds(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-// The anchor: the same number of bytes written to a new file and flushed to the disk.
+// The anchor: the same number of bytes written to a new file, flushed to the
+// disk, and the new name made durable by flushing its directory.
 double writeSeconds(const QString& path, qsizetype size)
 {
     const QByteArray bytes(size, 'x');
@@ -132,7 +138,19 @@ double writeSeconds(const QString& path, qsizetype size)
         return -1;
     ::fsync(file.handle());
     file.close();
+    const int directory = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (directory < 0)
+        return -1;
+    ::fsync(directory);
+    ::close(directory);
     return seconds(timer);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void print(const QString& name, double value)
@@ -165,19 +183,27 @@ int main(int argc, char** argv)
             const QString fastPath = dir.filePath(name + QStringLiteral(".INI"));
             const QString plainPath = dir.filePath(name + QStringLiteral("_plain.INI"));
 
-            double save = 1e30, load = 1e30;
+            const QString anchorPath = dir.filePath(QStringLiteral("anchor.bin"));
+            std::vector<double> saves, loads, anchors, saveRatios, loadRatios;
             QStringList loaded;
+            QByteArray written;
             QElapsedTimer timer;
-            for (int run = 0; run < runs; ++run) {
+            for (int round = 0; round < rounds; ++round) {
                 QFile::remove(fastPath);
                 QStringList links = alias.links;
                 timer.restart();
                 links::SaveLinksToFile(fastPath, alias.tables, links);
-                save = std::min(save, seconds(timer));
+                saves.push_back(seconds(timer));
                 loaded.clear();
                 timer.restart();
                 links::LoadLinksFromFile(fastPath, alias.tables, loaded);
-                load = std::min(load, seconds(timer));
+                loads.push_back(seconds(timer));
+                if (round == 0)
+                    written = readAll(fastPath);
+                anchors.push_back(writeSeconds(anchorPath, written.size()));
+                QFile::remove(anchorPath);
+                saveRatios.push_back(saves.back() / anchors.back());
+                loadRatios.push_back(loads.back() / anchors.back());
             }
 
             QStringList plainLinks = alias.links;
@@ -185,21 +211,18 @@ int main(int argc, char** argv)
             linksreference::saveLinks(plainPath, alias.tables, plainLinks);
             const double plain = seconds(timer);
 
-            const QByteArray written = readAll(fastPath);
             const bool matches = written == readAll(plainPath) && loaded.size() == alias.links.size();
             allMatch = allMatch && matches;
             QFile::remove(plainPath);
-            double anchor = 1e30;
-            for (int run = 0; run < runs; ++run) {
-                anchor = std::min(anchor, writeSeconds(dir.filePath(QStringLiteral("anchor.bin")), written.size()));
-                QFile::remove(dir.filePath(QStringLiteral("anchor.bin")));
-            }
 
             print(name + QStringLiteral("_file_mb"), double(written.size()) / (1024 * 1024));
             print(name + QStringLiteral("_matches_reference"), matches ? 1 : 0);
-            print(name + QStringLiteral("_save_vs_write"), save / anchor);
-            print(name + QStringLiteral("_load_vs_write"), load / anchor);
-            print(name + QStringLiteral("_plain_save_vs_write"), plain / anchor);
+            print(name + QStringLiteral("_save_ms"), median(saves) * 1e3);
+            print(name + QStringLiteral("_load_ms"), median(loads) * 1e3);
+            print(name + QStringLiteral("_write_ms"), median(anchors) * 1e3);
+            print(name + QStringLiteral("_save_vs_write"), median(saveRatios));
+            print(name + QStringLiteral("_load_vs_write"), median(loadRatios));
+            print(name + QStringLiteral("_plain_save_vs_write"), plain / median(anchors));
             QFile::remove(fastPath);
         }
     }

@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <algorithm>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -204,12 +206,15 @@ void ProfileFile::appendLine(QByteArrayView raw, qsizetype rawStart, Terminator 
     Section& current = sections_.back();
     const qsizetype equals = trimmed.startsWith(';') ? -1 : trimmed.indexOf('=');
     if (equals > 0 && !current.name.isEmpty()) {
-        const QByteArrayView key = trimBlankBytes(raw.first(raw.indexOf('=')));
+        // The blanks trimmed before it hold no "=", so this is the line's first.
+        const QByteArrayView key = trimBlankBytes(trimmed.first(equals));
         if (!key.isEmpty()) {
             line.kind = Kind::Entry;
             const qsizetype index = qsizetype(current.lines.size());
-            if (QString folded = foldBytes(key, readEncoding_); !current.keys.contains(folded))
-                current.keys.insert(std::move(folded), index); // the first of repeated keys wins
+            // Line 0 is the header, so 0 marks a key seen for the first time;
+            // the first of repeated keys wins.
+            if (qsizetype& first = current.keys[foldBytes(key, readEncoding_)]; first == 0)
+                first = index;
             current.lastEntry = index;
         }
     }
@@ -422,32 +427,127 @@ QByteArray ProfileFile::toBytes() const
     return toBytes(encodingWritten(), nullptr);
 }
 
+namespace {
+
+// A new file beside the one it replaces, renamed over it once complete: the
+// bytes are flushed to the disk before the rename and the directory after
+// it, the two flushes a replaced or new file needs to survive a crash. Each
+// flush is a round trip to the disk; QSaveFile's commit flushes the data once
+// more, and without reporting a failure of it, so it is not used here.
+class FileReplacement {
+public:
+    explicit FileReplacement(const QString& path) : path_(path), target_(finalTarget(path)) { }
+    ~FileReplacement()
+    {
+        if (handle_ >= 0)
+            ::close(handle_);
+        if (!temporary_.isEmpty())
+            ::unlink(temporary_.constData());
+    }
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    void open()
+    {
+        const QFileInfo target(target_);
+        const QByteArray directory = QFile::encodeName(target.absolutePath());
+        const QByteArray name = QFile::encodeName(target.fileName()).left(100);
+        // Mode 0666 as for any new file (the umask applies); a replaced file's own bits below.
+        for (int attempt = 0; attempt < 100 && handle_ < 0; ++attempt) {
+            temporary_ = directory + "/." + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+            handle_ = ::open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (handle_ < 0) {
+                const int error = errno;
+                temporary_.clear(); // not made, so not to be removed
+                if (error != EEXIST)
+                    fail(qt_error_string(error));
+            }
+        }
+        if (handle_ < 0)
+            fail(qt_error_string(EEXIST));
+        struct stat old { };
+        if (::stat(QFile::encodeName(target_).constData(), &old) == 0 && ::fchmod(handle_, old.st_mode & 07777) != 0)
+            fail(qt_error_string(errno));
+    }
+
+    // Small pieces gather before they are written, large ones go as they are.
+    void write(QByteArrayView bytes)
+    {
+        if (pending_.size() + bytes.size() < pendingLimit) {
+            pending_.append(bytes);
+            return;
+        }
+        writeOut(pending_);
+        pending_.clear();
+        writeOut(bytes);
+    }
+
+    void commit()
+    {
+        writeOut(pending_);
+        pending_.clear();
+        if (::fsync(handle_) != 0)
+            fail(QStringLiteral("the data did not reach the disk"));
+        const int closed = ::close(handle_);
+        handle_ = -1;
+        if (closed != 0)
+            fail(qt_error_string(errno));
+        if (::rename(temporary_.constData(), QFile::encodeName(target_).constData()) != 0)
+            fail(qt_error_string(errno));
+        temporary_.clear();
+        // The rename is durable only once the directory itself is on the disk.
+        const QByteArray directory = QFile::encodeName(QFileInfo(target_).absolutePath());
+        const int directoryHandle = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (directoryHandle >= 0) {
+            ::fsync(directoryHandle);
+            ::close(directoryHandle);
+        }
+    }
+
+private:
+    static constexpr qsizetype pendingLimit = 64 * 1024;
+
+    void writeOut(QByteArrayView bytes)
+    {
+        while (!bytes.isEmpty()) {
+            const ssize_t n = ::write(handle_, bytes.data(), size_t(bytes.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                fail(qt_error_string(n < 0 ? errno : ENOSPC));
+            bytes = bytes.sliced(n);
+        }
+    }
+
+    // A symbolic link stays one: the file it leads to is replaced.
+    static QString finalTarget(const QString& path)
+    {
+        QFileInfo file(path);
+        for (int depth = 0; depth < 128 && file.isSymLink(); ++depth)
+            file.setFile(file.symLinkTarget());
+        return file.isSymLink() ? path : file.filePath();
+    }
+    [[noreturn]] void fail(const QString& reason) const
+    {
+        throw engine::EngineError(QStringLiteral("Cannot write the file %1: %2").arg(path_, reason));
+    }
+
+    QString path_;
+    QString target_;
+    QByteArray temporary_; // removed unless renamed
+    QByteArray pending_;
+    int handle_ = -1;
+};
+
+} // namespace
+
 void ProfileFile::save(const QString& path) const
 {
     const Encoding encoding = encodingWritten();
-    QSaveFile file(path);
-    const auto fail = [&](const QString& reason) {
-        throw engine::EngineError(QStringLiteral("Cannot write the file %1: %2").arg(path, reason));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    bool written = true;
-    writeBytes(encoding, nullptr, [&](QByteArrayView bytes) {
-        written = written && (bytes.isEmpty() || file.write(bytes.data(), bytes.size()) == bytes.size());
-    });
-    if (!written || !file.flush())
-        fail(file.errorString());
-    if (::fsync(file.handle()) != 0)
-        fail(QStringLiteral("the data did not reach the disk"));
-    if (!file.commit())
-        fail(file.errorString());
-    // The rename is durable only once the directory itself is on the disk.
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int dirHandle = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirHandle >= 0) {
-        ::fsync(dirHandle);
-        ::close(dirHandle);
-    }
+    FileReplacement file(path);
+    file.open();
+    writeBytes(encoding, nullptr, [&](QByteArrayView bytes) { file.write(bytes); });
+    file.commit();
 }
 
 QStringList ProfileFile::sectionNames() const
@@ -805,12 +905,34 @@ void ProfileBlock::addEntry(const ProfileText& keyName, QByteArrayView keySuffix
             block_.nonAscii = block_.nonAscii || part->nonAscii_;
         }
     }
+    // The line's length first, so that its bytes are copied into place at once.
+    const QByteArrayView key = bytesOf(keyName);
+    qsizetype length = key.size() + keySuffix.size() + 1 + (quoted ? 2 : 0) + lineEnd_.size();
+    if (!valueParts.empty())
+        length += qsizetype(valueParts.size()) - 1;
+    for (const ProfileText* part : valueParts)
+        length += bytesOf(*part).size();
     QByteArray& out = block_.bytes;
-    out.append(bytesOf(keyName));
-    out.append(keySuffix);
-    out.append('=');
-    appendValue(valueParts, separator, quoted, out);
-    out.append(lineEnd_);
+    const qsizetype start = out.size();
+    out.resize(start + length);
+    char* at = out.data() + start;
+    const auto put = [&at](QByteArrayView bytes) {
+        if (!bytes.isEmpty())
+            at = std::copy(bytes.begin(), bytes.end(), at);
+    };
+    put(key);
+    put(keySuffix);
+    *at++ = '=';
+    if (quoted)
+        *at++ = '"';
+    for (size_t i = 0; i < valueParts.size(); ++i) {
+        if (i > 0)
+            *at++ = separator;
+        put(bytesOf(*valueParts[i]));
+    }
+    if (quoted)
+        *at++ = '"';
+    put(lineEnd_);
     ++lines_;
 }
 

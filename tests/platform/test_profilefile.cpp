@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -569,16 +570,62 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("A.INI")});
     }
 
-    void saveFailureNamesTheFile()
+    void replacedFileKeepsItsPermissions()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("missing/A.INI"));
+        const QString path = dir.filePath(QStringLiteral("A.INI"));
+        testsupport::writeFile(path, "[s]\r\nk=old\r\n");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const QFile::Permissions kept = QFile::permissions(path);
+        ProfileFile file = ProfileFile::load(path);
+        file.writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("new"));
+        file.save(path);
+        QCOMPARE(readFile(path), QByteArray("[s]\r\nk=new\r\n"));
+        QCOMPARE(QFile::permissions(path), kept);
+    }
+
+    // A link file reached through a symbolic link: the link stays, the file
+    // it leads to gets the new bytes.
+    void saveThroughSymbolicLinkReplacesItsTarget()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("real.INI"));
+        const QString link = dir.filePath(QStringLiteral("A.INI"));
+        testsupport::writeFile(target, "[s]\r\nk=old\r\n");
+        QVERIFY(QFile::link(target, link));
+        ProfileFile file = ProfileFile::load(link);
+        file.writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("new"));
+        file.save(link);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readFile(target), QByteArray("[s]\r\nk=new\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList{QStringLiteral("A.INI"), QStringLiteral("real.INI")}));
+    }
+
+    void saveFailureNamesTheFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("makeDirectory");
+        QTest::newRow("missing directory") << "missing/A.INI" << false;
+        QTest::newRow("a directory of that name") << "A.INI" << true;
+    }
+
+    void saveFailureNamesTheFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, makeDirectory);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (makeDirectory)
+            QVERIFY(QDir().mkdir(path));
         try {
-            ProfileFile().save(path);
+            ProfileFile::fromBytes("[s]\r\nk=v\r\n").save(path);
             QFAIL("no error");
         } catch (const engine::EngineError& error) {
             QVERIFY2(error.message().contains(path), qPrintable(error.message()));
         }
+        // No half-written file is left behind.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
     }
 
     void loadFailureNamesTheFile()
