@@ -13,6 +13,7 @@
 #include "links/linkfile.h"
 #include "platform/modalrun.h"
 #include "shell/mainwindow.h"
+#include "shell/namehelpers.h"
 #include "support/scriptedprompter.h"
 #include "support/testenvironment.h"
 
@@ -327,6 +328,37 @@ private slots:
 
     // "&Ok" writes the file before the window closes; when it cannot, the
     // error names the file and the window stays with every link.
+    // A Hebrew alias with a folder of its own and a companion alias: the
+    // editor lists the tables of the folder it reads their fields from.
+    void hebrewAliasWithACompanionListsAndReadsOneFolder()
+    {
+        testsupport::TestEnvironment environment;
+        const QString hebrewAlias = QString::fromUtf8("\u05DE\u05DB\u05D9\u05E8");
+        const QString own = environment.makeDirectory(QStringLiteral("own"));
+        const QString companion = environment.makeDirectory(QStringLiteral("companion"));
+        environment.writeAliasFile(
+            QStringLiteral("[%1]\nPATH=%2\n[%3]\nPATH=%4\n")
+                .arg(hebrewAlias, own, shell::HebToEng(hebrewAlias) + QLatin1Char('_'), companion));
+        linkfixtures::writeDbfTable(own + QStringLiteral("/OWNONLY.dbf"), linkfixtures::textFields(1));
+        linkfixtures::writeDbfTable(companion + QStringLiteral("/A.dbf"), linkfixtures::textFields(2));
+        linkfixtures::writeDbfTable(companion + QStringLiteral("/B.dbf"), linkfixtures::textFields(3));
+        testsupport::ScriptedPrompter prompter;
+        QStringList captions;
+        QList<int> fieldCounts;
+        platform::ScopedModalRunner runner([&](QDialog& dialog) {
+            auto& form = dynamic_cast<TLinkFrm&>(dialog);
+            for (TPanelListBox* panel : form.panels()) {
+                captions << panel->Caption();
+                fieldCounts << qobject_cast<TScrollEngListBox*>(panel->ListBox())->count();
+            }
+            return 0;
+        });
+        links::OpenLinkEditor(hebrewAlias);
+        QCOMPARE(captions, (QStringList{"A", "B"}));
+        QCOMPARE(fieldCounts, (QList<int>{2, 3}));
+        QCOMPARE(prompter.texts(), QStringList());
+    }
+
     // A table damaged behind the open editor: the pick on one of its fields
     // is answered with the engine's message, and the editor goes on without
     // a link; the error never unwinds through the list's event delivery.
