@@ -4,6 +4,7 @@
 #include "engineerror.h"
 #include "enginepaths.h"
 #include "hebrewnames.h"
+#include "server/serveralias.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,6 +161,14 @@ void AliasRegistry::read(const QString& path)
                 return parameterName(l).compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0;
             });
             alias.parameters.prepend(QStringLiteral("DRIVER=") + QLatin1String(standardDriver));
+        } else if (driver.compare(QLatin1String(serverDriver), Qt::CaseInsensitive) == 0) {
+            try {
+                server::ServerAlias::fromParameters(alias.name, alias.parameters);
+            } catch (const EngineError& error) {
+                problems_.append({path, sectionLines[i], error.message()});
+                aliases_.removeAt(i);
+            }
+            continue;
         } else if (driver.compare(QLatin1String(standardDriver), Qt::CaseInsensitive) != 0) {
             problems_.append({path, sectionLines[i],
                               QStringLiteral("the alias %1 names the unknown driver %2").arg(alias.name, driver)});
@@ -224,12 +233,32 @@ QString AliasRegistry::aliasDirectory(const QString& alias) const
 {
     const QString companion = companionAliasName(alias);
     const QString served = !companion.isEmpty() && find(companion) ? companion : alias;
-    const QString directory = parameterValue(aliasParameters(served), QStringLiteral("PATH"));
+    const QStringList parameters = aliasParameters(served);
+    QString directory = parameterValue(parameters, QStringLiteral("PATH"));
+    if (directory.isEmpty() && server::isServerDriver(parameters)) {
+        // A server alias's link file needs a folder even when none was named.
+        directory = dataDirectory() + QStringLiteral("/server/") + served.toUpper();
+        QDir().mkpath(directory);
+    }
     if (directory.isEmpty())
         throw EngineError(QStringLiteral("The alias %1 has no PATH").arg(served));
     if (!QFileInfo(directory).isDir())
         throw EngineError(QStringLiteral("The folder %1 of the alias %2 does not exist").arg(directory, served));
     return directory;
+}
+
+bool AliasRegistry::isServerAlias(const QString& alias) const
+{
+    const AliasDefinition* definition = find(alias);
+    return definition && server::isServerDriver(definition->parameters);
+}
+
+server::ServerAlias AliasRegistry::serverAlias(const QString& alias) const
+{
+    const AliasDefinition* definition = find(alias);
+    if (!definition)
+        throw EngineError(QStringLiteral("Unknown alias: %1").arg(alias));
+    return server::ServerAlias::fromParameters(definition->name, definition->parameters);
 }
 
 void AliasRegistry::ensureDemoFilled() const
@@ -250,6 +279,20 @@ QStringList aliasParameters(const QString& alias)
 QString aliasDirectory(const QString& alias)
 {
     return AliasRegistry::fromEnvironment().aliasDirectory(alias);
+}
+
+} // namespace engine
+
+namespace engine {
+
+bool isServerAlias(const QString& alias)
+{
+    return AliasRegistry::fromEnvironment().isServerAlias(alias);
+}
+
+server::ServerAlias serverAlias(const QString& alias)
+{
+    return AliasRegistry::fromEnvironment().serverAlias(alias);
 }
 
 } // namespace engine

@@ -8,6 +8,10 @@
 //   PATH=/srv/data/sales   ; relative paths are taken from the file's folder,
 //                          ; "~" at the start is the user's home folder
 //
+// An alias on a PostgreSQL server names the driver POSTGRESQL and the
+// server's parameters (see server/serveralias.h); its PATH is the folder of
+// its link file, a folder of the data directory when not given.
+//
 // The built-in alias DEMO follows the file's aliases unless the file defines
 // that name itself; its directory is filled with the sample tables on first use.
 #pragma once
@@ -17,6 +21,10 @@
 #include <QStringList>
 
 namespace engine {
+
+namespace server {
+struct ServerAlias;
+}
 
 struct ConfigurationProblem {
     QString file;
@@ -55,6 +63,13 @@ public:
     // alias and the folder when the folder does not exist.
     QString aliasDirectory(const QString& alias) const;
 
+    // True for an alias on a server (DRIVER=POSTGRESQL); false for any
+    // other name, known or not.
+    bool isServerAlias(const QString& alias) const;
+    // The server parameters of a server alias. Throws EngineError naming an
+    // alias that is unknown or not on a server.
+    server::ServerAlias serverAlias(const QString& alias) const;
+
     // The companion alias's name for a name that begins with a Hebrew letter;
     // empty for any other name.
     static QString companionAliasName(const QString& alias);
@@ -63,6 +78,7 @@ public:
 
     static constexpr const char* demoAliasName = "DEMO";
     static constexpr const char* standardDriver = "STANDARD";
+    static constexpr const char* serverDriver = "POSTGRESQL";
 
 private:
     void read(const QString& file);
@@ -79,5 +95,7 @@ private:
 QStringList listAliasNames();
 QStringList aliasParameters(const QString& alias);
 QString aliasDirectory(const QString& alias);
+bool isServerAlias(const QString& alias);
+server::ServerAlias serverAlias(const QString& alias);
 
 } // namespace engine

@@ -1,0 +1,312 @@
+// engine::server::PgConnection: connecting, running statements with bound
+// values, cancelling and reconnecting, over libpq.
+#include "pgconnection.h"
+
+#include "servererror.h"
+
+#include <libpq-fe.h>
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <cerrno>
+#include <poll.h>
+#include <vector>
+
+namespace engine::server {
+namespace {
+
+constexpr int defaultConnectTimeoutSeconds = 10;
+
+// libpq's keyword/value arrays, kept alive while it reads them.
+class ConnectionKeywords {
+public:
+    void add(const char* keyword, const QString& value)
+    {
+        if (value.isEmpty())
+            return;
+        keywords_.push_back(keyword);
+        values_.push_back(value.toUtf8());
+    }
+    std::vector<const char*> keywords() const
+    {
+        std::vector<const char*> list(keywords_);
+        list.push_back(nullptr);
+        return list;
+    }
+    std::vector<const char*> values() const
+    {
+        std::vector<const char*> list;
+        for (const QByteArray& value : values_)
+            list.push_back(value.constData());
+        list.push_back(nullptr);
+        return list;
+    }
+
+private:
+    std::vector<const char*> keywords_;
+    std::vector<QByteArray> values_;
+};
+
+QString connectionMessage(pg_conn* connection)
+{
+    QStringList lines = QString::fromUtf8(PQerrorMessage(connection)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The verbose form adds where in the server's code the error was raised; it means nothing to a user.
+    lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("LOCATION:")); });
+    for (QString& line : lines)
+        line = line.trimmed();
+    return lines.join(QLatin1String("; "));
+}
+
+// The server's error code and its message in a connection's verbose error
+// ("... FATAL:  28P01: password authentication failed ..."); nothing when the
+// failure was not the server's answer.
+struct ServerAnswer {
+    QString sqlState;
+    QString message;
+};
+std::optional<ServerAnswer> serverAnswerIn(const QString& text)
+{
+    static const QRegularExpression answer(QStringLiteral("(?:FATAL|ERROR|PANIC):\\s+([0-9A-Z]{5}):\\s*(.*)$"));
+    const QRegularExpressionMatch match = answer.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return ServerAnswer{match.captured(1), match.captured(2).section(QLatin1String("; "), 0, 0).trimmed()};
+}
+
+int connectTimeoutSeconds(pg_conn* connection)
+{
+    int seconds = defaultConnectTimeoutSeconds;
+    if (PQconninfoOption* options = PQconninfo(connection)) {
+        for (PQconninfoOption* option = options; option->keyword; ++option) {
+            if (qstrcmp(option->keyword, "connect_timeout") == 0 && option->val)
+                seconds = QByteArray(option->val).toInt();
+        }
+        PQconninfoFree(options);
+    }
+    // libpq takes a timeout below 2 seconds as 2, and 0 as none.
+    return seconds <= 0 ? 0 : qMax(seconds, 2);
+}
+
+QString fieldOf(const PgResult& result, int field)
+{
+    if (result.isNull())
+        return {};
+    return QString::fromUtf8(PQresultErrorField(result.get(), field));
+}
+
+} // namespace
+
+PgConnection::PgConnection(const ServerAlias& alias, const std::optional<QString>& password) : alias_(alias)
+{
+    ConnectionKeywords keywords;
+    keywords.add("service", alias.service);
+    keywords.add("host", alias.host);
+    keywords.add("port", alias.port);
+    keywords.add("dbname", alias.database);
+    keywords.add("user", alias.user);
+    if (password)
+        keywords.add("password", *password);
+    keywords.add("application_name", QStringLiteral("brindor"));
+    keywords.add("client_encoding", QStringLiteral("UTF8"));
+    if (qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT"))
+        keywords.add("connect_timeout", QString::number(defaultConnectTimeoutSeconds));
+
+    const std::vector<const char*> names = keywords.keywords();
+    const std::vector<const char*> values = keywords.values();
+    connection_ = PQconnectStartParams(names.data(), values.data(), 0);
+    if (!connection_)
+        throw ServerError(ServerError::Kind::Unreachable,
+                          QStringLiteral("No connection to the server of the alias %1 could be made").arg(alias_.name));
+    try {
+        waitUntilConnected(false);
+        setUpSession();
+    } catch (...) {
+        if (cancelHandle_)
+            PQfreeCancel(cancelHandle_);
+        PQfinish(connection_);
+        throw;
+    }
+}
+
+PgConnection::~PgConnection()
+{
+    {
+        std::lock_guard lock(cancelMutex_);
+        if (cancelHandle_)
+            PQfreeCancel(cancelHandle_);
+        cancelHandle_ = nullptr;
+    }
+    PQfinish(connection_);
+}
+
+QString PgConnection::user() const
+{
+    return QString::fromUtf8(PQuser(connection_));
+}
+
+void PgConnection::waitUntilConnected(bool resetting)
+{
+    // The server's own answers are wanted with their error codes, whatever language it writes them in.
+    PQsetErrorVerbosity(connection_, PQERRORS_VERBOSE);
+    const int timeoutSeconds = connectTimeoutSeconds(connection_);
+    QElapsedTimer clock;
+    clock.start();
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED && PQstatus(connection_) != CONNECTION_BAD) {
+        pollfd wanted{PQsocket(connection_), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        int waitMilliseconds = -1;
+        if (timeoutSeconds > 0) {
+            waitMilliseconds = int(qMax<qint64>(0, timeoutSeconds * 1000LL - clock.elapsed()));
+            if (waitMilliseconds == 0)
+                throw ServerError(ServerError::Kind::Unreachable,
+                                  QStringLiteral("The server of the alias %1 (%2) did not answer within %3 seconds")
+                                      .arg(alias_.name, alias_.describe())
+                                      .arg(timeoutSeconds));
+        }
+        if (wanted.fd >= 0 && ::poll(&wanted, 1, waitMilliseconds) < 0 && errno != EINTR)
+            break;
+        state = resetting ? PQresetPoll(connection_) : PQconnectPoll(connection_);
+    }
+    PQsetErrorVerbosity(connection_, PQERRORS_DEFAULT);
+    if (PQstatus(connection_) == CONNECTION_OK) {
+        refreshCancelHandle();
+        return;
+    }
+
+    const QString text = connectionMessage(connection_);
+    if (PQconnectionNeedsPassword(connection_))
+        throw ServerError(
+            ServerError::Kind::PasswordNeeded,
+            QStringLiteral("The server of the alias %1 asks for the password of the user %2").arg(alias_.name, user()));
+    const std::optional<ServerAnswer> answer = serverAnswerIn(text);
+    if (!answer)
+        throw ServerError(ServerError::Kind::Unreachable,
+                          QStringLiteral("The server of the alias %1 (%2) cannot be reached: %3")
+                              .arg(alias_.name, alias_.describe(), text));
+    if (answer->sqlState == QLatin1String("28P01"))
+        throw ServerError(
+            ServerError::Kind::WrongPassword,
+            QStringLiteral("The server of the alias %1 refused the password of the user %2").arg(alias_.name, user()),
+            answer->sqlState);
+    throw ServerError(ServerError::Kind::Refused,
+                      QStringLiteral("The server of the alias %1 (%2) refused the connection: %3")
+                          .arg(alias_.name, alias_.describe(), answer->message),
+                      answer->sqlState);
+}
+
+void PgConnection::setUpSession()
+{
+    // The alias's schema is where its names are looked up; set as a quoted
+    // identifier, so any schema name means itself.
+    exec(QStringLiteral("SELECT pg_catalog.set_config('search_path', $1, false)"),
+         {PgParameter::ofType(pgtype::text, quotedIdentifier(alias_.schema))});
+    if (alias_.statementTimeoutSeconds > 0 && statementTimeoutMilliseconds_ == 0)
+        statementTimeoutMilliseconds_ = alias_.statementTimeoutSeconds * 1000;
+    if (statementTimeoutMilliseconds_ > 0)
+        setStatementTimeout(statementTimeoutMilliseconds_);
+}
+
+void PgConnection::refreshCancelHandle()
+{
+    std::lock_guard lock(cancelMutex_);
+    if (cancelHandle_)
+        PQfreeCancel(cancelHandle_);
+    cancelHandle_ = PQgetCancel(connection_);
+}
+
+void PgConnection::setStatementTimeout(int milliseconds)
+{
+    statementTimeoutMilliseconds_ = qMax(0, milliseconds);
+    exec(QStringLiteral("SELECT pg_catalog.set_config('statement_timeout', $1, false)"),
+         {PgParameter::ofType(pgtype::text, QString::number(statementTimeoutMilliseconds_))});
+}
+
+void PgConnection::cancel()
+{
+    cancelRequested_ = true;
+    std::lock_guard lock(cancelMutex_);
+    if (!cancelHandle_)
+        return;
+    char error[256];
+    PQcancel(cancelHandle_, error, sizeof error);
+}
+
+bool PgConnection::isLost() const
+{
+    return PQstatus(connection_) == CONNECTION_BAD;
+}
+
+void PgConnection::reconnect()
+{
+    if (!PQresetStart(connection_))
+        throw ServerError(ServerError::Kind::Unreachable,
+                          QStringLiteral("The server of the alias %1 (%2) cannot be reached: %3")
+                              .arg(alias_.name, alias_.describe(), connectionMessage(connection_)));
+    streaming_ = false;
+    waitUntilConnected(true);
+    setUpSession();
+}
+
+void PgConnection::beginStatement(const QString& statement)
+{
+    if (streaming_)
+        throw EngineError(
+            QStringLiteral("The connection to the alias %1 is still reading another result").arg(alias_.name));
+    if (statement.contains(QChar(0)))
+        throw EngineError(QStringLiteral("A statement for the alias %1 holds a zero character").arg(alias_.name));
+    if (isLost())
+        throw ServerError(ServerError::Kind::Lost,
+                          QStringLiteral("The connection to the server of the alias %1 was lost").arg(alias_.name));
+    cancelRequested_ = false;
+}
+
+PgResult PgConnection::exec(const QString& statement, const QList<PgParameter>& parameters)
+{
+    beginStatement(statement);
+    std::vector<Oid> types;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    for (const PgParameter& parameter : parameters) {
+        types.push_back(parameter.type);
+        values.push_back(parameter.value ? parameter.value->constData() : nullptr);
+        lengths.push_back(parameter.value ? int(parameter.value->size()) : 0);
+        formats.push_back(parameter.binary ? 1 : 0);
+    }
+    const QByteArray text = statement.toUtf8();
+    PgResult result(PQexecParams(connection_, text.constData(), int(parameters.size()), types.data(), values.data(),
+                                 lengths.data(), formats.data(), 0));
+    const ExecStatusType status = result.isNull() ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throwFailure(result);
+    return result;
+}
+
+void PgConnection::throwFailure(const PgResult& result) const
+{
+    const QString sqlState = fieldOf(result, PG_DIAG_SQLSTATE);
+    if (isLost())
+        throw ServerError(ServerError::Kind::Lost,
+                          QStringLiteral("The connection to the server of the alias %1 was lost").arg(alias_.name),
+                          sqlState);
+    if (sqlState == QLatin1String("57014")) {
+        if (cancelRequested_)
+            throw CancelledError();
+        throw ServerError(ServerError::Kind::Timeout,
+                          QStringLiteral("The statement on the alias %1 ran longer than its time limit of %2 ms and "
+                                         "was stopped")
+                              .arg(alias_.name)
+                              .arg(statementTimeoutMilliseconds_),
+                          sqlState);
+    }
+    QString message = fieldOf(result, PG_DIAG_MESSAGE_PRIMARY);
+    if (message.isEmpty())
+        message = connectionMessage(connection_);
+    const QString detail = fieldOf(result, PG_DIAG_MESSAGE_DETAIL);
+    if (!detail.isEmpty())
+        message += QStringLiteral(" (%1)").arg(detail);
+    throw ServerError(ServerError::Kind::Statement,
+                      QStringLiteral("The server of the alias %1 reports: %2").arg(alias_.name, message), sqlState);
+}
+
+} // namespace engine::server

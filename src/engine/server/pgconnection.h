@@ -1,0 +1,82 @@
+// engine::server::PgConnection: one connection to the server of a server
+// alias, owning libpq's PGconn.
+//
+// It connects with PQconnectdbParams's keywords for what the alias gives and
+// leaves the rest to libpq, so the service file, the PG* environment
+// variables (PGSSLMODE among them) and ~/.pgpass keep working. Every value of
+// a statement is a bound parameter. cancel() may be called from any thread
+// while another runs a statement. Errors are ServerError, naming the alias
+// and never the password.
+#pragma once
+
+#include "engine/server/pgparameter.h"
+#include "engine/server/pgresult.h"
+#include "engine/server/serveralias.h"
+
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+struct pg_conn;
+struct pg_cancel;
+
+namespace engine::server {
+
+class PgConnection {
+public:
+    // Connects now; the password is sent only when given (libpq may still
+    // find one in ~/.pgpass or PGPASSWORD). Throws ServerError: PasswordNeeded
+    // when the server wants a password none was given for, WrongPassword,
+    // Refused, Unreachable.
+    explicit PgConnection(const ServerAlias& alias, const std::optional<QString>& password = std::nullopt);
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    const ServerAlias& alias() const { return alias_; }
+    // The user the connection logged in as (the alias's USER or libpq's default).
+    QString user() const;
+
+    // Runs one statement with its $1, $2 ... bound to the parameters and
+    // answers its whole result. Throws ServerError: Statement, Timeout, Lost;
+    // CancelledError when cancel() stopped it.
+    PgResult exec(const QString& statement, const QList<PgParameter>& parameters = {});
+
+    // Statements running longer than this are stopped by the server (0: no limit).
+    void setStatementTimeout(int milliseconds);
+
+    // Asks the server to stop the statement running now; safe from any thread.
+    void cancel();
+
+    // True once the connection is known to be broken.
+    bool isLost() const;
+    // Connects again with the same parameters (the password among them) and
+    // sets the session up as at first. Throws as the constructor does.
+    void reconnect();
+
+    pg_conn* handle() const { return connection_; }
+
+private:
+    friend class PgRowStream;
+
+    void waitUntilConnected(bool resetting);
+    void setUpSession();
+    void refreshCancelHandle();
+    // Starts a statement: the connection must be free, no cancel pending.
+    void beginStatement(const QString& statement);
+    // The error of a failed result or of the connection, as the engine reports it.
+    [[noreturn]] void throwFailure(const PgResult& result) const;
+
+    ServerAlias alias_;
+    pg_conn* connection_ = nullptr;
+    int statementTimeoutMilliseconds_ = 0;
+    bool streaming_ = false;
+
+    std::mutex cancelMutex_;
+    pg_cancel* cancelHandle_ = nullptr;
+    std::atomic<bool> cancelRequested_ = false;
+};
+
+} // namespace engine::server

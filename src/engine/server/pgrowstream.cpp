@@ -1,0 +1,74 @@
+// engine::server::PgRowStream: a statement's rows read one at a time.
+#include "pgrowstream.h"
+
+#include "servererror.h"
+
+#include <libpq-fe.h>
+
+#include <vector>
+
+namespace engine::server {
+
+PgRowStream::PgRowStream(PgConnection& connection, const QString& statement, const QList<PgParameter>& parameters)
+    : connection_(connection)
+{
+    connection_.beginStatement(statement);
+    std::vector<Oid> types;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    for (const PgParameter& parameter : parameters) {
+        types.push_back(parameter.type);
+        values.push_back(parameter.value ? parameter.value->constData() : nullptr);
+        lengths.push_back(parameter.value ? int(parameter.value->size()) : 0);
+        formats.push_back(parameter.binary ? 1 : 0);
+    }
+    const QByteArray text = statement.toUtf8();
+    pg_conn* handle = connection_.handle();
+    if (!PQsendQueryParams(handle, text.constData(), int(parameters.size()), types.data(), values.data(),
+                           lengths.data(), formats.data(), 0))
+        connection_.throwFailure(PgResult());
+    connection_.streaming_ = true;
+    PQsetSingleRowMode(handle);
+}
+
+PgRowStream::~PgRowStream()
+{
+    if (!finished_) {
+        connection_.cancel();
+        drain();
+    }
+}
+
+void PgRowStream::drain()
+{
+    while (PGresult* rest = PQgetResult(connection_.handle()))
+        PQclear(rest);
+    finished_ = true;
+    connection_.streaming_ = false;
+}
+
+bool PgRowStream::next(PgResult& row)
+{
+    if (finished_)
+        return false;
+    PgResult result(PQgetResult(connection_.handle()));
+    const ExecStatusType status = result.isNull() ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
+    if (status == PGRES_SINGLE_TUPLE) {
+        if (columns_.isNull())
+            columns_ = PgResult(PQcopyResult(result.get(), PG_COPYRES_ATTRS));
+        ++rowsRead_;
+        row = std::move(result);
+        return true;
+    }
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+        if (columns_.isNull())
+            columns_ = std::move(result);
+        drain();
+        return false;
+    }
+    drain();
+    connection_.throwFailure(result);
+}
+
+} // namespace engine::server

@@ -1,0 +1,83 @@
+// engine::server::ServerAlias: a server alias's parameters read and checked.
+#include "serveralias.h"
+
+#include "engine/engineerror.h"
+
+namespace engine::server {
+namespace {
+
+QString valueOf(const QStringList& parameters, const char* name)
+{
+    const QLatin1String wanted(name);
+    for (const QString& line : parameters) {
+        if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return line.section(QLatin1Char('='), 1).trimmed();
+    }
+    return {};
+}
+
+int numberIn(const QString& alias, const char* parameter, const QString& value, int low, int high)
+{
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok || number < low || number > high)
+        throw EngineError(QStringLiteral("The alias %1 has %2=%3; a whole number from %4 to %5 is needed")
+                              .arg(alias, QLatin1String(parameter), value)
+                              .arg(low)
+                              .arg(high));
+    return number;
+}
+
+} // namespace
+
+bool isServerDriver(const QStringList& parameters)
+{
+    return valueOf(parameters, "DRIVER").compare(QLatin1String(ServerAlias::driverName), Qt::CaseInsensitive) == 0;
+}
+
+ServerAlias ServerAlias::fromParameters(const QString& alias, const QStringList& parameters)
+{
+    if (!isServerDriver(parameters))
+        throw EngineError(QStringLiteral("The alias %1 is not an alias on a server").arg(alias));
+    ServerAlias result;
+    result.name = alias;
+    result.host = valueOf(parameters, "HOST");
+    result.port = valueOf(parameters, "PORT");
+    if (!result.port.isEmpty())
+        numberIn(alias, "PORT", result.port, 1, 65535);
+    result.database = valueOf(parameters, "DATABASE");
+    result.user = valueOf(parameters, "USER");
+    result.schema = valueOf(parameters, "SCHEMA");
+    if (result.schema.isEmpty())
+        result.schema = QLatin1String(defaultSchema);
+    result.service = valueOf(parameters, "SERVICE");
+    const QString timeout = valueOf(parameters, "TIMEOUT");
+    if (!timeout.isEmpty())
+        result.statementTimeoutSeconds = numberIn(alias, "TIMEOUT", timeout, 0, 24 * 3600);
+    result.linkDirectory = valueOf(parameters, "PATH");
+    return result;
+}
+
+QString ServerAlias::describe() const
+{
+    QString text;
+    if (!user.isEmpty())
+        text += user + QLatin1Char('@');
+    text += host.isEmpty() ? QStringLiteral("(local)") : host;
+    if (!port.isEmpty())
+        text += QLatin1Char(':') + port;
+    if (!database.isEmpty())
+        text += QLatin1Char('/') + database;
+    if (!service.isEmpty())
+        text += QStringLiteral(" (service %1)").arg(service);
+    return text;
+}
+
+QString quotedIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace engine::server
