@@ -12,8 +12,9 @@
 #include <QSet>
 
 #include <algorithm>
-
 #include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,10 +46,30 @@ bool isCp1255Text(QStringView text)
     return cp1255().canEncode(text);
 }
 
+// Whether some byte is 0x80 or above, looked at 32 bytes a step: a whole
+// file is checked before it is read, and link files run to hundreds of
+// megabytes of ASCII.
+bool hasHighByte(QByteArrayView bytes)
+{
+    constexpr quint64 highBits = 0x8080808080808080ULL;
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    for (; left >= 32; p += 32, left -= 32) {
+        quint64 words[4];
+        std::memcpy(words, p, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) & highBits)
+            return true;
+    }
+    for (; left > 0; ++p, --left)
+        if (uchar(*p) >= 0x80)
+            return true;
+    return false;
+}
+
 // Whether the bytes are valid UTF-8, and whether they hold more than ASCII.
 bool isValidUtf8(QByteArrayView bytes, bool& hasNonAscii)
 {
-    hasNonAscii = engine::codepages::hasNonAscii(bytes);
+    hasNonAscii = hasHighByte(bytes);
     return !hasNonAscii || engine::codepages::isValidUtf8(bytes);
 }
 

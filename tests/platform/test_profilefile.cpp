@@ -547,6 +547,31 @@ private slots:
 
     // Code page 1255 bytes that also form UTF-8 ("bet" followed by two euro
     // signs is E1 80 80) are written as UTF-8, so they read back the same.
+    // The file's encoding comes from all its bytes: a single UTF-8 letter in
+    // a line of ASCII, wherever it stands, makes it a UTF-8 file.
+    void oneUtf8LetterAnywhereMakesAUtf8File_data()
+    {
+        QTest::addColumn<int>("asciiBefore");
+        // The file is 100 bytes, the letter starting at byte 7 + asciiBefore.
+        for (const int before : {0, 5, 12, 20, 30, 45, 57, 89})
+            QTest::addRow("%d", before) << before;
+    }
+
+    void oneUtf8LetterAnywhereMakesAUtf8File()
+    {
+        QFETCH(int, asciiBefore);
+        const QByteArray alef = "\xD7\x90";
+        const QByteArray value = QByteArray(asciiBefore, 'x') + alef + QByteArray(89 - asciiBefore, 'y');
+        const QByteArray bytes = "[s]\r\nk=" + value + "\r\n";
+        QCOMPARE(bytes.size(), 100);
+        const ProfileFile file = ProfileFile::fromBytes(bytes);
+        QCOMPARE(file.encoding(), ProfileFile::Encoding::Utf8);
+        QCOMPARE(file.readString(QStringLiteral("s"), QStringLiteral("k")), QString::fromUtf8(value));
+        // The same line in ASCII alone is a code page 1255 file.
+        QCOMPARE(ProfileFile::fromBytes(QByteArray(bytes).replace(alef, "ab")).encoding(),
+                 ProfileFile::Encoding::Cp1255);
+    }
+
     void codePage1255ThatLooksLikeUtf8()
     {
         const QString value = QString::fromUtf8("\xD7\x91\xE2\x82\xAC\xE2\x82\xAC");
