@@ -48,6 +48,11 @@ ServerConnections::~ServerConnections() = default;
 
 PgConnection& ServerConnections::connection(const ServerAlias& alias)
 {
+    return *sharedConnection(alias);
+}
+
+std::shared_ptr<PgConnection> ServerConnections::sharedConnection(const ServerAlias& alias)
+{
     const QString key = alias.name.toUpper();
     auto found = connections_.find(key);
     if (found != connections_.end() && !sameServer((*found)->alias(), alias)) {
@@ -60,7 +65,7 @@ PgConnection& ServerConnections::connection(const ServerAlias& alias)
     } else if ((*found)->isLost()) {
         (*found)->reconnect();
     }
-    return **found;
+    return *found;
 }
 
 PgResult ServerConnections::query(const ServerAlias& alias, const QString& statement,

@@ -32,6 +32,9 @@ public:
     // first use, made again when the alias's parameters changed or the
     // connection was found lost.
     PgConnection& connection(const ServerAlias& alias);
+    // The same connection, shared by what outlives the call (a result still
+    // reading its rows keeps its connection even when the alias changes).
+    std::shared_ptr<PgConnection> sharedConnection(const ServerAlias& alias);
 
     // Runs a statement that only reads (such as a catalog query). When the
     // connection turns out lost, it is made again once and the statement run again.

@@ -5,12 +5,15 @@
 #include "likematcher.h"
 #include "loadplan.h"
 #include "resulttable.h"
+#include "serverrun.h"
 #include "sqlcompiler.h"
 #include "sqlitedatabase.h"
 #include "sqltranslator.h"
 #include "tablestore.h"
 
+#include "engine/aliasregistry.h"
 #include "engine/engineerror.h"
+#include "engine/server/serveralias.h"
 
 #include <QStringList>
 
@@ -70,6 +73,8 @@ std::shared_ptr<QueryResult> LocalSql::run(const QString& statement, const Table
 std::shared_ptr<QueryResult> LocalSql::runOnAlias(const QString& statement, const QString& alias,
                                                   const ProgressCallback& progress)
 {
+    if (isServerAlias(alias))
+        return runOnServer(statement, serverAlias(alias), database_, progress);
     const DirectoryTableSource source = aliasTableSource(alias);
     return run(statement, source, progress);
 }

@@ -8,8 +8,6 @@
 
 #include <QStringList>
 
-#include <cmath>
-
 #include <sqlite3.h>
 
 namespace engine::sql {
@@ -67,23 +65,11 @@ struct Table {
     bool scanned = false;
 };
 
-// A comparison of a column with a number that SQLite hands the scan: a
-// record that fails it cannot pass the statement's condition.
-struct NumberCheck {
-    int column;
-    int op; // SQLITE_INDEX_CONSTRAINT_EQ, _GT, _LE, _LT or _GE
-    bool whole;
-    qint64 integer;
-    double real;
-};
-
 struct Cursor {
     sqlite3_vtab_cursor base{}; // first, as SQLite sees it
     ReaderFeed* feed = nullptr;
-    std::vector<NumberCheck> checks;
     FieldValues values;
     std::string text; // the UTF-8 of the last text handed over
-    bool filtered = false;
     bool atEnd = false;
 };
 
@@ -113,35 +99,10 @@ int connect(sqlite3* database, void* aux, int argc, const char* const* argv, sql
     return create(database, aux, argc, argv, result, error);
 }
 
-bool isOrdering(int op)
-{
-    return op == SQLITE_INDEX_CONSTRAINT_EQ || op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_LE ||
-        op == SQLITE_INDEX_CONSTRAINT_LT || op == SQLITE_INDEX_CONSTRAINT_GE;
-}
-
-// One scan in the reader's order. The comparisons of a column with a value
-// the condition ANDs in come to filter() as "column:op," in idxStr; SQLite
-// still tests every condition itself (omit stays 0), so the scan only drops
-// records that certainly fail.
 int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info)
 {
+    // One plain scan in the reader's order: SQLite tests every condition itself.
     const auto* table = reinterpret_cast<Table*>(base);
-    QByteArray plan;
-    int arguments = 0;
-    for (int i = 0; i < info->nConstraint; ++i) {
-        const auto& constraint = info->aConstraint[i];
-        // An IN list comes as an equality SQLite would filter on once a value: a scan runs once.
-        if (!constraint.usable || constraint.iColumn < 0 || !isOrdering(constraint.op) ||
-            (constraint.op == SQLITE_INDEX_CONSTRAINT_EQ && sqlite3_vtab_in(info, i, -1)))
-            continue;
-        info->aConstraintUsage[i].argvIndex = ++arguments;
-        info->aConstraintUsage[i].omit = 0;
-        plan += QByteArray::number(constraint.iColumn) + ':' + QByteArray::number(constraint.op) + ',';
-    }
-    if (!plan.isEmpty()) {
-        info->idxStr = sqlite3_mprintf("%s", plan.constData());
-        info->needToFreeIdxStr = 1;
-    }
     const double records = double(std::max<qint64>(1, table->feed->reader->recordCount()));
     info->estimatedCost = records;
     info->estimatedRows = sqlite3_int64(records);
@@ -200,127 +161,31 @@ qint64 storedBytes(const FieldValues& values, const std::vector<int>& fields)
     return bytes;
 }
 
-// The sign of i - r, exactly (r is no NaN).
-int compareWholeWithReal(qint64 i, double r)
-{
-    if (r < -9223372036854775808.0)
-        return 1;
-    if (r >= 9223372036854775808.0)
-        return -1;
-    const qint64 whole = qint64(r); // toward zero; r - whole is exact
-    if (i != whole)
-        return i < whole ? -1 : 1;
-    const double fraction = r - double(whole);
-    return fraction > 0 ? -1 : (fraction < 0 ? 1 : 0);
-}
-
-// False when the value certainly fails the comparison as SQLite makes it:
-// a blank fails every one, a number is compared as a number. A text or bytes
-// value passes: SQLite decides.
-bool mayPass(const FieldValue& value, const NumberCheck& check)
-{
-    int order; // the sign of value - operand
-    switch (value.kind) {
-    case Kind::Blank:
-        return false;
-    case Kind::Integer:
-    case Kind::Logical:
-    case Kind::Date:
-    case Kind::Time:
-    case Kind::DateTime: {
-        const qint64 i = value.kind == Kind::DateTime ? value.integer - epochJulianDay * msPerDay : value.integer;
-        order =
-            check.whole ? (i < check.integer ? -1 : (i > check.integer ? 1 : 0)) : compareWholeWithReal(i, check.real);
-        break;
-    }
-    case Kind::Double: {
-        const double r = value.number;
-        if (std::isnan(r)) // stored as a blank
-            return false;
-        order =
-            check.whole ? -compareWholeWithReal(check.integer, r) : (r < check.real ? -1 : (r > check.real ? 1 : 0));
-        break;
-    }
-    default:
-        return true;
-    }
-    switch (check.op) {
-    case SQLITE_INDEX_CONSTRAINT_EQ:
-        return order == 0;
-    case SQLITE_INDEX_CONSTRAINT_GT:
-        return order > 0;
-    case SQLITE_INDEX_CONSTRAINT_LE:
-        return order <= 0;
-    case SQLITE_INDEX_CONSTRAINT_LT:
-        return order < 0;
-    default: // SQLITE_INDEX_CONSTRAINT_GE
-        return order >= 0;
-    }
-}
-
-bool passesChecks(const Cursor& cursor)
-{
-    for (const NumberCheck& check : cursor.checks) {
-        const size_t field = size_t(cursor.feed->fields[size_t(check.column)]);
-        static const FieldValue blank;
-        if (!mayPass(field < cursor.values.size() ? cursor.values[field] : blank, check))
-            return false;
-    }
-    return true;
-}
-
-// The next record that may pass; an error ends the statement, the reason kept in the feed.
+// The next record; an error ends the statement, the reason kept in the feed.
 int next(sqlite3_vtab_cursor* base)
 {
     auto* cursor = reinterpret_cast<Cursor*>(base);
     ReaderFeed& feed = *cursor->feed;
-    for (;;) {
-        try {
-            if (!feed.reader->nextValues(cursor->values)) {
-                cursor->atEnd = true;
-                return SQLITE_OK;
-            }
-        } catch (...) {
-            feed.fault = std::current_exception();
-            return SQLITE_ERROR;
+    try {
+        if (!feed.reader->nextValues(cursor->values)) {
+            cursor->atEnd = true;
+            return SQLITE_OK;
         }
-        ++feed.read;
-        if (feed.read % ReaderFeed::recordsPerCall == 0 && feed.proceed && !feed.proceed(feed.read)) {
-            feed.stopped = true;
-            return SQLITE_INTERRUPT;
-        }
-        if (passesChecks(*cursor))
-            break;
+    } catch (...) {
+        feed.fault = std::current_exception();
+        return SQLITE_ERROR;
     }
-    ++feed.handedOver;
+    ++feed.read;
     feed.bytes += storedBytes(cursor->values, feed.fields);
+    if (feed.read % ReaderFeed::recordsPerCall == 0 && feed.proceed && !feed.proceed(feed.read)) {
+        feed.stopped = true;
+        return SQLITE_INTERRUPT;
+    }
     return SQLITE_OK;
 }
 
-int filter(sqlite3_vtab_cursor* base, int, const char* plan, int argc, sqlite3_value** argv)
+int filter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**)
 {
-    auto* cursor = reinterpret_cast<Cursor*>(base);
-    // The reader cannot go back: a second scan would give a wrong copy, so it fails.
-    if (cursor->filtered) {
-        cursor->feed->fault =
-            std::make_exception_ptr(EngineError(QStringLiteral("Local SQL: a table was read twice in one load")));
-        return SQLITE_ERROR;
-    }
-    cursor->filtered = true;
-    cursor->checks.clear();
-    const QList<QByteArray> parts = QByteArray(plan ? plan : "").split(',');
-    for (int i = 0; i < argc && i < parts.size(); ++i) {
-        const QList<QByteArray> pair = parts[i].split(':');
-        const int type = sqlite3_value_type(argv[i]);
-        // Only a number is compared here; anything else is left to SQLite.
-        if (pair.size() != 2 || (type != SQLITE_INTEGER && type != SQLITE_FLOAT))
-            continue;
-        NumberCheck check{pair[0].toInt(), pair[1].toInt(), type == SQLITE_INTEGER, sqlite3_value_int64(argv[i]),
-                          sqlite3_value_double(argv[i])};
-        if (check.column < 0 || size_t(check.column) >= cursor->feed->fields.size() || !isOrdering(check.op))
-            continue;
-        cursor->checks.push_back(check);
-    }
     return next(base);
 }
 

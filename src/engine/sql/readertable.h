@@ -1,9 +1,7 @@
 // ReaderTable: an SQLite virtual table over one table reader, the source a
 // copy is loaded from. SQLite asks for a row's fields one by one as the load
 // statement needs them, so a pushed condition is tested on its own fields and
-// the other fields of a row that fails it are never handed over; a record
-// that fails a comparison of a field with a number the condition ANDs in is
-// not even handed to SQLite. Values go
+// the other fields of a row that fails it are never handed over. Values go
 // from the reader's typed record (engine/tablereader.h) in their stored form
 // (sqlvalues.h), with no QVariant a value.
 #pragma once
@@ -32,8 +30,7 @@ struct ReaderFeed {
     static constexpr qint64 recordsPerCall = 4096;
 
     qint64 read = 0; // records read
-    qint64 handedOver = 0; // records given to SQLite: the others fail a comparison of the condition
-    qint64 bytes = 0; // the stored bytes of those given, about (16 a row)
+    qint64 bytes = 0; // their columns' stored bytes, about (16 a row)
     std::exception_ptr fault; // what the reader raised, passed on after the statement
     bool stopped = false; // `proceed` answered false
 };

@@ -179,7 +179,7 @@ qint64 TableStore::load(const SourceTable& table, const TableLoad& load, const Q
     }
     report.done = feed.read;
     // Only the rows that went in take room, the size of a row's values about.
-    const qint64 stored = feed.handedOver > 0 ? feed.bytes * sqlite3_changes(database_.handle()) / feed.handedOver : 0;
+    const qint64 stored = feed.read > 0 ? feed.bytes * sqlite3_changes(database_.handle()) / feed.read : 0;
     if (progress && !progress(report))
         throw CancelledError();
     transaction.commit();

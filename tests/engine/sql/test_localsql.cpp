@@ -1,8 +1,11 @@
 // The local SQL over the sample tables: one table of statements with the
 // rows they must give or the error they must raise, run over the tables in
-// memory and over the same tables as Paradox and dBASE files of an alias.
+// memory, over the same tables as Paradox and dBASE files of an alias, and
+// over the same tables on a PostgreSQL server of a server alias, where the
+// statements run translated for the server and must give the same rows.
 #include "sqlfixtures.h"
 #include "support/testenvironment.h"
+#include "support/testserver.h"
 
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
@@ -26,9 +29,42 @@ QString lines(std::initializer_list<const char*> parts)
     return text;
 }
 
-QStringList rowsOf(const QueryResult& result)
+// The server's column type for a field of the sample tables.
+QString serverType(const engine::FieldInfo& field)
+{
+    using engine::FieldType;
+    switch (field.type) {
+    case FieldType::SmallInt:
+        return QStringLiteral("smallint");
+    case FieldType::Integer:
+        return QStringLiteral("integer");
+    case FieldType::String:
+        return QStringLiteral("varchar(%1)").arg(field.size);
+    case FieldType::Memo:
+        return QStringLiteral("text");
+    case FieldType::Date:
+        return QStringLiteral("date");
+    case FieldType::Time:
+        return QStringLiteral("time(3)");
+    case FieldType::DateTime:
+        return QStringLiteral("timestamp(3)");
+    case FieldType::Logical:
+        return QStringLiteral("boolean");
+    case FieldType::Float:
+        return QStringLiteral("double precision");
+    case FieldType::BCD:
+        return QStringLiteral("numeric(%1,%2)").arg(field.size).arg(field.decimals);
+    case FieldType::Currency:
+        return QStringLiteral("numeric");
+    default:
+        return QStringLiteral("bytea");
+    }
+}
+
+QStringList rowsOf(QueryResult& result)
 {
     QStringList rows;
+    fetchAll(result);
     for (const engine::Record& record : result.readRows(0, static_cast<int>(result.rowCount()))) {
         QStringList values;
         for (const QVariant& value : record)
@@ -52,6 +88,8 @@ private:
     MemoryTableSource memory_;
     std::unique_ptr<testsupport::TestEnvironment> environment_;
     static constexpr const char* aliasName = "FIXTURES";
+    static constexpr const char* serverAliasName = "FIXTURES_ON_SERVER";
+    static constexpr const char* serverSchema = "fixtures";
 };
 
 void TestLocalSql::initTestCase()
@@ -60,25 +98,41 @@ void TestLocalSql::initTestCase()
     environment_ = std::make_unique<testsupport::TestEnvironment>();
     const QString directory = environment_->makeDirectory(QStringLiteral("fixtures"));
     sqlfixtures::writeFixtureFiles(directory);
-    environment_->writeAliasFile(QStringLiteral("[%1]\nPATH=%2\n").arg(QLatin1String(aliasName), directory));
+    BRINDOR_REQUIRE_TEST_SERVER();
+    testsupport::TestServer& server = testsupport::TestServer::shared();
+    server.recreateSchema(QLatin1String(serverSchema));
+    for (const sqlfixtures::FixtureTable& table : sqlfixtures::sampleTables()) {
+        QList<testsupport::ServerColumn> columns;
+        for (const engine::FieldInfo& field : table.fields)
+            columns.append({field.name, serverType(field)});
+        QList<QVariantList> rows;
+        for (const engine::Record& record : table.records)
+            rows.append(QVariantList(record.begin(), record.end()));
+        server.createTable(QLatin1String(serverSchema), table.name, columns, rows);
+    }
+    environment_->writeAliasFile(QStringLiteral("[%1]\nPATH=%2\n").arg(QLatin1String(aliasName), directory) +
+                                 server.aliasSection(QLatin1String(serverAliasName), QLatin1String(serverSchema),
+                                                     environment_->makeDirectory(QStringLiteral("links"))));
+    // libpq takes the password from its environment, as a script's would.
+    qputenv("PGPASSWORD", server.password().toUtf8());
 }
 
 void TestLocalSql::statements_data()
 {
-    QTest::addColumn<QString>("source"); // "memory" or "files"
+    QTest::addColumn<QString>("source"); // "memory", "files" or "server"
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QStringList>("expected"); // rows, values joined by |
     QTest::addColumn<bool>("ordered"); // false: compared without regard to order
     QTest::addColumn<QString>("error"); // the message, when the statement must fail
 
-    // Every case runs over both sources.
+    // Every case runs over all three sources.
     auto rows = [](const char* name, const QString& statement, QStringList expected, bool ordered = true) {
-        for (const char* source : {"memory", "files"})
+        for (const char* source : {"memory", "files", "server"})
             QTest::addRow("%s: %s", source, name)
                 << QString::fromLatin1(source) << statement << expected << ordered << QString();
     };
     auto fails = [](const char* name, const QString& statement, const char* error) {
-        for (const char* source : {"memory", "files"})
+        for (const char* source : {"memory", "files", "server"})
             QTest::addRow("%s: %s", source, name)
                 << QString::fromLatin1(source) << statement << QStringList() << false << QString::fromUtf8(error);
     };
@@ -268,6 +322,12 @@ void TestLocalSql::statements_data()
          QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE (CUSTOMER.\"BORN\"=\"3/2/50\")"), {"Levi"});
     rows("four-digit year",
          QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER WHERE CUSTOMER.\"BORN\" = '1/15/1996'"), {"Cohen"});
+    rows("a blank sorts before every text",
+         QStringLiteral("SELECT CUSTOMER.\"CITY\" FROM CUSTOMER ORDER BY CUSTOMER.\"CITY\""),
+         {"", "Haifa", "Tel Aviv", "haifa"});
+    rows("a blank sorts after every date when descending",
+         QStringLiteral("SELECT CUSTOMER.\"CUSTNO\" FROM CUSTOMER ORDER BY CUSTOMER.\"BORN\" DESC"),
+         {"3", "1", "2", "4"});
     rows("dates sort as dates", QStringLiteral("SELECT ORDERS.\"ORDERNO\" FROM ORDERS A ORDER BY A.\"SOLD\" DESC"),
          {"14", "12", "11", "10", "13"});
     rows(
@@ -506,8 +566,10 @@ void TestLocalSql::statements()
 
     LocalSql sql;
     const auto run = [&] {
-        return source == QLatin1String("memory") ? sql.run(statement, memory_)
-                                                 : sql.runOnAlias(statement, QLatin1String(aliasName));
+        if (source == QLatin1String("memory"))
+            return sql.run(statement, memory_);
+        return sql.runOnAlias(statement,
+                              QLatin1String(source == QLatin1String("server") ? serverAliasName : aliasName));
     };
     if (!error.isEmpty()) {
         try {

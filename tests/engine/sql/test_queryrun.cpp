@@ -14,8 +14,6 @@
 #include <QTime>
 #include <QtTest>
 
-#include <limits>
-
 using namespace engine;
 using namespace engine::sql;
 
@@ -54,8 +52,6 @@ private slots:
     void headings_data();
     void headings();
     void resultValueTypes();
-    void pushedNumberComparisons_data();
-    void pushedNumberComparisons();
     void textsComeBackAsTheyWere_data();
     void textsComeBackAsTheyWere();
     void modelFetchesLazily();
@@ -345,52 +341,6 @@ void TestQueryRun::resultValueTypes()
         QCOMPARE(rows[0][i], expected[i]);
         QVERIFY2(!rows[1][i].isValid(), qPrintable(QStringLiteral("column %1 of a blank row").arg(i)));
     }
-}
-
-void TestQueryRun::pushedNumberComparisons_data()
-{
-    QTest::addColumn<QString>("condition");
-    QTest::addColumn<QList<qint64>>("expected"); // the rows' N
-    using Ns = QList<qint64>;
-    QTest::newRow("whole above a fraction") << "I > 2.5" << Ns{3, 6, 7};
-    QTest::newRow("whole at least") << "I >= 3" << Ns{3, 6, 7};
-    QTest::newRow("whole beside 2^53") << "I = 9007199254740992" << Ns{};
-    QTest::newRow("whole above a real one below it") << "I > 9007199254740992.0" << Ns{3, 6};
-    QTest::newRow("whole unlike a real one below it") << "I = 9007199254740992.0" << Ns{};
-    QTest::newRow("whole below a real past 2^53") << "I < 9007199254740993.5" << Ns{1, 2, 3, 4, 7};
-    QTest::newRow("whole at most a negative") << "I <= -5" << Ns{4};
-    QTest::newRow("largest whole") << "I > 9223372036854775806" << Ns{6};
-    QTest::newRow("real at least") << "F >= 2.5" << Ns{2, 3, 6, 7};
-    QTest::newRow("negative zero is zero") << "F = 0" << Ns{4};
-    QTest::newRow("real at most zero") << "F <= 0" << Ns{4};
-    QTest::newRow("real above a whole") << "F > 9007199254740991" << Ns{3, 6};
-    QTest::newRow("two fields") << "N >= 4 AND F < 2" << Ns{4};
-    QTest::newRow("a range") << "I >= 2 AND I <= 3" << Ns{2, 7};
-    QTest::newRow("OR is no comparison of the scan") << "I = 1 OR F = 2.5" << Ns{1, 2};
-    QTest::newRow("IN") << "I IN (1, 3, 9223372036854775807)" << Ns{1, 6, 7};
-    QTest::newRow("blanks") << "I IS NULL AND N > 1" << Ns{5};
-}
-
-// Comparisons of a field with a number in a pushed condition: the records
-// the load drops before SQLite sees them are exactly those that fail.
-void TestQueryRun::pushedNumberComparisons()
-{
-    QFETCH(QString, condition);
-    QFETCH(QList<qint64>, expected);
-    MemoryTableSource source;
-    const QVariant blank;
-    source.setTable(QStringLiteral("T"),
-                    {field("N", FieldType::Integer), field("I", FieldType::Integer), field("F", FieldType::Float)},
-                    {Record{qint64(1), qint64(1), 0.5}, Record{qint64(2), qint64(2), 2.5},
-                     Record{qint64(3), qint64(9007199254740993), 9007199254740992.0},
-                     Record{qint64(4), qint64(-5), -0.0}, Record{qint64(5), blank, blank},
-                     Record{qint64(6), std::numeric_limits<qint64>::max(), 1e300}, Record{qint64(7), qint64(3), 3.0}});
-    LocalSql sql;
-    const auto result = sql.run(QStringLiteral("SELECT N FROM T WHERE %1 ORDER BY N").arg(condition), source);
-    QList<qint64> numbers;
-    for (const Record& record : result->readRows(0, 10))
-        numbers << record[0].toLongLong();
-    QCOMPARE(numbers, expected);
 }
 
 void TestQueryRun::textsComeBackAsTheyWere_data()

@@ -1,0 +1,152 @@
+// ServerCursor and watchedExec: a translated statement's rows fetched from
+// the server in steps, cancellable while the server works.
+#include "servercursor.h"
+
+#include "engine/engineerror.h"
+#include "engine/server/servererror.h"
+
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+
+namespace engine::sql {
+namespace {
+
+using server::PgConnection;
+using server::PgParameter;
+using server::PgResult;
+
+// How often the progress callback is asked while the server works.
+constexpr auto progressInterval = std::chrono::milliseconds(40);
+
+QList<PgParameter> parametersOf(const ServerQuery& query)
+{
+    QList<PgParameter> parameters;
+    for (const std::optional<QByteArray>& value : query.parameters)
+        // The type is written beside each $n in the text, so none is bound here.
+        parameters.append(PgParameter{server::pgtype::unknown, value, false});
+    return parameters;
+}
+
+} // namespace
+
+PgResult watchedExec(PgConnection& connection, const QString& statement, const QList<PgParameter>& parameters,
+                     const ProgressCallback& progress)
+{
+    if (!progress)
+        return connection.exec(statement, parameters);
+    std::future<PgResult> running = std::async(
+        std::launch::async, [&connection, &statement, &parameters] { return connection.exec(statement, parameters); });
+    bool cancelled = false;
+    qint64 waits = 0;
+    while (running.wait_for(progressInterval) != std::future_status::ready) {
+        if (cancelled)
+            continue;
+        // The caller's callback runs here, on its own thread, never on the helper.
+        if (!progress(QueryProgress{QueryProgress::Stage::Running, QString(), ++waits, -1})) {
+            cancelled = true;
+            connection.cancel();
+        }
+    }
+    PgResult result = running.get(); // the helper's failure, CancelledError among them, is thrown here
+    if (cancelled)
+        throw CancelledError();
+    return result;
+}
+
+ServerCursor::ServerCursor(std::shared_ptr<PgConnection> connection, const ServerQuery& query)
+    : connection_(std::move(connection))
+{
+    static std::atomic<qint64> nextCursor{0};
+    name_ = QStringLiteral("\"brindor_result_%1\"").arg(nextCursor++);
+    beginTransaction();
+    try {
+        connection_->exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(name_, query.sql),
+                          parametersOf(query));
+    } catch (...) {
+        // A failed DECLARE spoils the transaction; no other cursor could go on in it.
+        if (PQtransactionStatus(connection_->handle()) == PQTRANS_INERROR)
+            connection_->exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    open_ = true;
+}
+
+ServerCursor::~ServerCursor()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void ServerCursor::beginTransaction()
+{
+    switch (PQtransactionStatus(connection_->handle())) {
+    case PQTRANS_INERROR:
+        // A failure ended every cursor of the transaction already.
+        connection_->exec(QStringLiteral("ROLLBACK"));
+        break;
+    case PQTRANS_INTRANS:
+        // Another result's cursor is open: this one joins its transaction.
+        return;
+    default:
+        break;
+    }
+    connection_->exec(QStringLiteral("BEGIN"));
+    // For this transaction only: floats in their shortest exact digits, and
+    // timestamps without a zone read as UTC, as the engine keeps them.
+    const PgResult settings =
+        connection_->exec(QStringLiteral("SELECT pg_catalog.set_config('extra_float_digits', '1', true), "
+                                         "pg_catalog.set_config('TimeZone', 'UTC', true), "
+                                         "pg_catalog.current_setting('server_encoding')"));
+    const QString encoding = settings.text(0, 2);
+    if (encoding != QLatin1String("UTF8")) {
+        connection_->exec(QStringLiteral("ROLLBACK"));
+        throw EngineError(QStringLiteral("The server of the alias %1 keeps its texts in %2; statements compare texts "
+                                         "by their characters only on a server that keeps them in UTF8")
+                              .arg(connection_->alias().name, encoding));
+    }
+}
+
+PgResult ServerCursor::fetch(qint64 rows, const ProgressCallback& progress)
+{
+    if (!open_)
+        return PgResult();
+    try {
+        return watchedExec(*connection_, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(name_), {}, progress);
+    } catch (...) {
+        // A failed or cancelled statement leaves a transaction that can only
+        // be rolled back; one cancelled just as it ended leaves it whole.
+        try {
+            if (connection_->isLost())
+                open_ = false;
+            else if (PQtransactionStatus(connection_->handle()) == PQTRANS_INERROR) {
+                open_ = false;
+                connection_->exec(QStringLiteral("ROLLBACK"));
+            } else
+                close();
+        } catch (...) {
+        }
+        open_ = false;
+        throw;
+    }
+}
+
+void ServerCursor::close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (connection_->isLost() || PQtransactionStatus(connection_->handle()) != PQTRANS_INTRANS)
+        return;
+    connection_->exec(QStringLiteral("CLOSE %1").arg(name_));
+    // The last cursor of the session ends the transaction.
+    const PgResult open = connection_->exec(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_cursors"));
+    if (open.text(0, 0) == QLatin1String("0"))
+        connection_->exec(QStringLiteral("COMMIT"));
+}
+
+} // namespace engine::sql

@@ -1,0 +1,48 @@
+// ServerCursor: the rows of one translated statement read from the server
+// through a cursor of the session's connection (DECLARE ... NO SCROLL
+// CURSOR, FETCH n), so the server makes rows only as they are fetched and
+// the connection is free between fetches for the catalog and other results.
+//
+// Cursors live in a transaction: the first cursor of the connection begins
+// one, the last to close ends it. A fetch with a progress callback runs on a
+// helper thread while the caller's thread asks the callback, and a false
+// answer cancels the server's statement (CancelledError).
+#pragma once
+
+#include "queryprogress.h"
+#include "servertranslator.h"
+
+#include "engine/server/pgconnection.h"
+
+#include <memory>
+
+namespace engine::sql {
+
+class ServerCursor {
+public:
+    ServerCursor(std::shared_ptr<server::PgConnection> connection, const ServerQuery& query);
+    // Closes the cursor when still open; failures then only cost the server's memory.
+    ~ServerCursor();
+    ServerCursor(const ServerCursor&) = delete;
+    ServerCursor& operator=(const ServerCursor&) = delete;
+
+    // The next rows, at most `rows`; fewer means the end was reached.
+    server::PgResult fetch(qint64 rows, const ProgressCallback& progress = {});
+    void close();
+    bool isOpen() const { return open_; }
+
+private:
+    void beginTransaction();
+
+    std::shared_ptr<server::PgConnection> connection_;
+    QString name_; // quoted
+    bool open_ = false;
+};
+
+// Runs one statement on the connection; with a progress callback on a
+// helper thread, asking the callback every few hundredths of a second and
+// cancelling the statement when it answers false.
+server::PgResult watchedExec(server::PgConnection& connection, const QString& statement,
+                             const QList<server::PgParameter>& parameters, const ProgressCallback& progress);
+
+} // namespace engine::sql
