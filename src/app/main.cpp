@@ -4,6 +4,7 @@
 #include "engine/session.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
+#include "platform/loginprompt.h"
 #include "platform/passwordprompt.h"
 #include "platform/prompter.h"
 #include "shell/mainwindow.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Brindor"));
     // A protected table asks its password as the program opens it.
     const platform::PromptedPasswords passwords;
+    // A server alias asks its password through the login prompt, once a session.
+    const platform::PromptedLogins logins;
 
     PromptedWarnings warnings;
     engine::session().setWarningSink(&warnings);

@@ -103,4 +103,23 @@ std::optional<QString> MessageBoxPrompter::askSaveFileName(const SaveFileRequest
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> MessageBoxPrompter::askLogin(const engine::LoginRequest& request)
+{
+    QString label;
+    if (!request.failure.isEmpty())
+        label = request.failure + QStringLiteral("\n\n");
+    label += request.user.isEmpty()
+        ? QStringLiteral("Password on the server of the alias %1:").arg(request.alias)
+        : QStringLiteral("Password of the user %1 on the server of the alias %2:").arg(request.user, request.alias);
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("LoginDlg"));
+    dialog.setWindowTitle(QStringLiteral("Login to %1").arg(request.alias));
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
 } // namespace platform

@@ -2,6 +2,8 @@
 // Prompter, so tests can answer them and record their exact texts.
 #pragma once
 
+#include "engine/session.h"
+
 #include <QString>
 #include <memory>
 #include <optional>
@@ -32,6 +34,9 @@ public:
     virtual std::optional<QString> askPassword(const QString& tableName) = 0;
     // A file to save to; nothing when the user cancels.
     virtual std::optional<QString> askSaveFileName(const SaveFileRequest& request) = 0;
+    // The password of a user on the server of a server alias; nothing when
+    // the user cancels. A prompter that has nobody to ask gives up.
+    virtual std::optional<QString> askLogin(const engine::LoginRequest&) { return std::nullopt; }
 };
 
 // The prompter in use. Until one is installed, message boxes on the active window.
@@ -56,6 +61,7 @@ public:
     bool confirm(const QString& text, MessageKind kind) override;
     std::optional<QString> askPassword(const QString& tableName) override;
     std::optional<QString> askSaveFileName(const SaveFileRequest& request) override;
+    std::optional<QString> askLogin(const engine::LoginRequest& request) override;
 };
 
 } // namespace platform

@@ -27,6 +27,12 @@ std::optional<QString> ScriptedPrompter::askSaveFileName(const platform::SaveFil
     return saveFileNames.isEmpty() ? std::nullopt : saveFileNames.dequeue();
 }
 
+std::optional<QString> ScriptedPrompter::askLogin(const engine::LoginRequest& request)
+{
+    loginRequests.append(request);
+    return logins.isEmpty() ? std::nullopt : logins.dequeue();
+}
+
 QStringList ScriptedPrompter::texts() const
 {
     QStringList result;

@@ -26,6 +26,7 @@ public:
     bool confirm(const QString& text, platform::MessageKind kind) override;
     std::optional<QString> askPassword(const QString& tableName) override;
     std::optional<QString> askSaveFileName(const platform::SaveFileRequest& request) override;
+    std::optional<QString> askLogin(const engine::LoginRequest& request) override;
 
     // Answers for the next questions, in order; once they run out, a
     // question answers defaultAnswer.
@@ -33,10 +34,12 @@ public:
     bool defaultAnswer = false;
     QQueue<std::optional<QString>> passwords;
     QQueue<std::optional<QString>> saveFileNames;
+    QQueue<std::optional<QString>> logins; // server passwords
 
     QList<PromptRecord> records;
     QStringList passwordRequests;
     QList<platform::SaveFileRequest> saveFileRequests;
+    QList<engine::LoginRequest> loginRequests;
 
     QStringList texts() const;
     void clear() { records.clear(); }
