@@ -382,3 +382,23 @@ void TestServer::createTable(const QString& schema, const QString& table, const 
 }
 
 } // namespace testsupport
+
+namespace testsupport {
+
+ServerLogin::ServerLogin() : previous_(engine::session().loginSource())
+{
+    engine::session().setLoginSource(this);
+}
+
+ServerLogin::~ServerLogin()
+{
+    engine::session().setLoginSource(previous_);
+}
+
+std::optional<QString> ServerLogin::serverPassword(const engine::LoginRequest&)
+{
+    ++asked;
+    return TestServer::shared().password();
+}
+
+} // namespace testsupport

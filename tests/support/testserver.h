@@ -13,6 +13,7 @@
 #pragma once
 
 #include "engine/server/pgconnection.h"
+#include "engine/session.h"
 
 #include <QProcess>
 #include <QString>
@@ -81,6 +82,21 @@ private:
     std::unique_ptr<QProcess> postgres_;
     std::unique_ptr<engine::server::PgConnection> admin_;
     std::unique_ptr<engine::server::PgConnection> userConnection_;
+};
+
+// Answers the engine session's login with the test server's password while
+// it lives, counting how often it was asked.
+class ServerLogin : public engine::LoginSource {
+public:
+    ServerLogin();
+    ~ServerLogin() override;
+    ServerLogin(const ServerLogin&) = delete;
+    ServerLogin& operator=(const ServerLogin&) = delete;
+    std::optional<QString> serverPassword(const engine::LoginRequest& request) override;
+    int asked = 0;
+
+private:
+    engine::LoginSource* previous_;
 };
 
 // A port on 127.0.0.1 nothing listens on at the moment.

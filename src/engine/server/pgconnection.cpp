@@ -197,8 +197,12 @@ void PgConnection::waitUntilConnected(bool resetting)
 void PgConnection::setUpSession()
 {
     // The alias's schema is where its names are looked up; set as a quoted
-    // identifier, so any schema name means itself.
-    exec(QStringLiteral("SELECT pg_catalog.set_config('search_path', $1, false)"),
+    // identifier, so any schema name means itself. Dates come in ISO form
+    // whatever the server's default, and times with a zone in UTC, as the
+    // engine's date-times are.
+    exec(QStringLiteral("SELECT pg_catalog.set_config('search_path', $1, false), "
+                        "pg_catalog.set_config('DateStyle', 'ISO, YMD', false), "
+                        "pg_catalog.set_config('TimeZone', 'UTC', false)"),
          {PgParameter::ofType(pgtype::text, quotedIdentifier(alias_.schema))});
     if (alias_.statementTimeoutSeconds > 0 && statementTimeoutMilliseconds_ == 0)
         statementTimeoutMilliseconds_ = alias_.statementTimeoutSeconds * 1000;

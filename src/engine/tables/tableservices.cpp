@@ -9,12 +9,15 @@
 
 #include "engine/aliasregistry.h"
 #include "engine/engineerror.h"
+#include "engine/server/servercatalog.h"
+#include "engine/server/servertablereader.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace engine {
 namespace {
@@ -32,6 +35,35 @@ bool hasExtension(const QString& name, QLatin1String extension)
 bool isWorkingFile(const QString& name)
 {
     return name.startsWith(QLatin1Char('.'));
+}
+
+// A server alias's tables are named in its link folder by their bare names,
+// so the callers that join the alias's folder and a table's name reach them
+// as they reach files.
+struct ServerTable {
+    server::ServerAlias alias;
+    QString table;
+};
+
+std::optional<ServerTable> serverTableOfPath(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString name = file.fileName();
+    if (name.isEmpty() || hasExtension(name, paradoxExtension) || hasExtension(name, dbaseExtension) || file.exists())
+        return std::nullopt;
+    const QString folder = QDir::cleanPath(file.absolutePath());
+    const AliasRegistry registry = AliasRegistry::fromEnvironment();
+    for (const QString& alias : registry.aliasNames()) {
+        if (!registry.isServerAlias(alias))
+            continue;
+        try {
+            if (QDir::cleanPath(registry.aliasDirectory(alias)) == folder)
+                return ServerTable{registry.serverAlias(alias), name};
+        } catch (const EngineError&) {
+            // An alias whose folder is missing names no table.
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -65,7 +97,10 @@ QString resolveTableFile(const QString& directory, const QString& name)
 
 QStringList listTableNames(const QString& alias, bool withExtensions)
 {
-    const QDir dir(aliasDirectory(alias));
+    const AliasRegistry registry = AliasRegistry::fromEnvironment();
+    if (registry.isServerAlias(alias))
+        return server::serverTableNames(registry.serverAlias(alias));
+    const QDir dir(registry.aliasDirectory(alias));
     struct Entry {
         QString name; // without extension
         QString fileName; // as on disk
@@ -99,8 +134,10 @@ DistinctTables listDistinctTables(const QString& alias)
 {
     DistinctTables tables;
     QSet<QString> seen;
+    const bool onServer = isServerAlias(alias);
     for (const QString& fileName : listTableNames(alias, true)) {
-        const QString name = QFileInfo(fileName).completeBaseName();
+        // A server's table name is all name, points and all.
+        const QString name = onServer ? fileName : QFileInfo(fileName).completeBaseName();
         if (seen.contains(name.toCaseFolded())) {
             tables.passedOver << fileName;
             continue;
@@ -114,7 +151,15 @@ DistinctTables listDistinctTables(const QString& alias)
 
 QString tableFilePath(const QString& alias, const QString& fileName)
 {
-    const QString directory = aliasDirectory(alias);
+    const AliasRegistry registry = AliasRegistry::fromEnvironment();
+    const QString directory = registry.aliasDirectory(alias);
+    if (registry.isServerAlias(alias)) {
+        const server::ServerAlias onServer = registry.serverAlias(alias);
+        if (!server::serverTableExists(onServer, fileName))
+            throw EngineError(QStringLiteral("Table %1 does not exist in the schema %2 of the alias %3")
+                                  .arg(fileName, onServer.schema, onServer.name));
+        return directory + QLatin1Char('/') + fileName;
+    }
     QString path = findFileIgnoringCase(directory, fileName);
     if (path.isEmpty() && !hasExtension(fileName, paradoxExtension) && !hasExtension(fileName, dbaseExtension))
         path = findFileIgnoringCase(directory, resolveTableFile(directory, fileName));
@@ -135,6 +180,8 @@ TableFormat tableFormatOf(const QString& path)
 
 QList<FieldInfo> readTableFields(const QString& path)
 {
+    if (const std::optional<ServerTable> onServer = serverTableOfPath(path))
+        return server::serverTableFields(onServer->alias, onServer->table);
     return tableformats::readFields(tableFormatOf(path), path);
 }
 
@@ -202,6 +249,8 @@ private:
 
 std::unique_ptr<TableReader> openTableReader(const QString& path)
 {
+    if (const std::optional<ServerTable> onServer = serverTableOfPath(path))
+        return std::make_unique<server::ServerTableReader>(onServer->alias, onServer->table);
     return std::make_unique<GuardedReader>(path);
 }
 

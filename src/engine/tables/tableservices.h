@@ -2,7 +2,10 @@
 // table's file without regard to case, and learning its fields from the
 // header alone, without opening the table for use.
 //
-// An alias's directory is the alias registry's aliasDirectory. Table files are `.db`
+// An alias's directory is the alias registry's aliasDirectory. A server
+// alias's tables are those of its schema on the server (server/servercatalog.h);
+// each is named as if it lay in the alias's link folder under its bare name,
+// so a path of folder and name reads its fields and its rows from the server. Table files are `.db`
 // (Paradox) and `.dbf` (dBASE); the engine's own working files (locks,
 // journals, files of a write in progress) are hidden files and never listed.
 #pragma once
