@@ -9,10 +9,14 @@
 // the same with the prefix broad_ for a statement whose conditions keep most
 // rows, so that filtering the tables as they load cannot help.
 // Every run reads all result rows, as the shell prints all of them.
-// An argument "builder" or "broad" runs that statement alone (for a profile).
+// Then server_vs_psql: the first statement on a server alias of a PostgreSQL
+// server the run starts, against psql running it on the same server.
+// An argument "builder", "broad" or "server" runs that statement alone (for a profile).
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxtable.h"
 #include "engine/sql/localsql.h"
+#include "support/testenvironment.h"
+#include "support/testserver.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -232,6 +236,94 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The three-table join on a PostgreSQL server of the run's own (the tests'
+// server, started here): our time for the builder's statement on a server
+// alias, every row read, divided by psql's for the same statement written
+// by hand, its output thrown away. The server's tables are made there from
+// generate_series, of the sizes above.
+void benchServer()
+{
+    testsupport::TestServer& server = testsupport::TestServer::shared();
+    const testsupport::TestEnvironment environment;
+    server.recreateSchema(QStringLiteral("bench"));
+    server.userExec(QStringLiteral("CREATE TABLE bench.\"CUSTOMER\" AS SELECT n AS \"CUSTNO\", "
+                                   "'Customer ' || lpad(((n * 7919) % 1000000)::text, 6, '0') AS \"NAME\", "
+                                   "(ARRAY['Haifa','Tel Aviv','Jerusalem','Acre','Eilat','Safed','Hadera','Ashdod',"
+                                   "'Netanya','Afula'])[1 + (n * 31) % 10]::varchar(20) AS \"CITY\" "
+                                   "FROM generate_series(1::bigint, %1) n")
+                        .arg(customerCount));
+    server.userExec(
+        QStringLiteral("CREATE TABLE bench.\"PARTS\" AS SELECT n AS \"PARTNO\", 'Part ' || n AS \"DESCR\", "
+                       "((n * 104729) % 100000) / 100.0::float8 AS \"PRICE\" FROM generate_series(1::bigint, %1) n")
+            .arg(partCount));
+    server.userExec(QStringLiteral("CREATE TABLE bench.\"ORDERS\" AS SELECT n AS \"ORDERNO\", "
+                                   "1 + (n * 48271) % %2 AS \"CUSTNO\", 1 + (n * 69621) % %3 AS \"PARTNO\", "
+                                   "(1 + n % 100)::smallint AS \"QTY\", ((n * 16807) % 100000) / 100.0::float8 AS "
+                                   "\"AMOUNT\", DATE '1995-01-01' + ((n * 13) % 3650)::integer AS \"SOLD\" "
+                                   "FROM generate_series(1::bigint, %1) n")
+                        .arg(orderCount)
+                        .arg(customerCount)
+                        .arg(partCount));
+    server.userExec(QStringLiteral("ANALYZE bench.\"CUSTOMER\", bench.\"PARTS\", bench.\"ORDERS\""));
+    environment.writeAliasFile(server.aliasSection(QStringLiteral("BENCH"), QStringLiteral("bench"),
+                                                   environment.makeDirectory(QStringLiteral("links"))));
+    qputenv("PGPASSWORD", server.password().toUtf8());
+
+    const char* const psqlStatement =
+        "SELECT DISTINCT C.\"NAME\", O.\"ORDERNO\", P.\"DESCR\", O.\"AMOUNT\" "
+        "FROM bench.\"CUSTOMER\" C, bench.\"ORDERS\" O, bench.\"PARTS\" P "
+        "WHERE C.\"CUSTNO\" = O.\"CUSTNO\" AND O.\"PARTNO\" = P.\"PARTNO\" "
+        "AND O.\"AMOUNT\" >= 100 AND O.\"AMOUNT\" <= 200 AND C.\"CITY\" LIKE '%fa%' ORDER BY C.\"NAME\"";
+    const QStringList psqlArguments{QStringLiteral("-X"), QStringLiteral("-q"),           QStringLiteral("-A"),
+                                    QStringLiteral("-t"), QStringLiteral("-h"),           server.host(),
+                                    QStringLiteral("-p"), QString::number(server.port()), QStringLiteral("-U"),
+                                    server.user(),        QStringLiteral("-d"),           server.database()};
+    const auto psqlMilliseconds = [&psqlArguments](const QString& statement, QByteArray* output) {
+        QProcess psql;
+        if (!output)
+            psql.setStandardOutputFile(QStringLiteral("/dev/null"));
+        QElapsedTimer timer;
+        timer.start();
+        psql.start(QStringLiteral("psql"), psqlArguments + QStringList{QStringLiteral("-c"), statement});
+        if (!psql.waitForStarted())
+            throw EngineError(QStringLiteral("cannot start psql (Debian package postgresql-client)"));
+        psql.waitForFinished(-1);
+        const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        if (psql.exitCode() != 0)
+            throw EngineError(QStringLiteral("psql failed: %1").arg(QString::fromUtf8(psql.readAllStandardError())));
+        if (output)
+            *output = psql.readAllStandardOutput();
+        return elapsed;
+    };
+
+    sql::LocalSql localSql;
+    const QString statement = QString::fromLatin1(builderStatement);
+    qint64 ourRows = 0;
+    std::vector<double> ours, anchors;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto result = localSql.runOnAlias(statement, QStringLiteral("BENCH"));
+        ourRows = sql::fetchAll(*result);
+        readAll(*result);
+        ours.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        anchors.push_back(psqlMilliseconds(QString::fromLatin1(psqlStatement), nullptr));
+    }
+    QByteArray counted;
+    psqlMilliseconds(QStringLiteral("SELECT COUNT(*) FROM (%1) AS rows").arg(QLatin1String(psqlStatement)), &counted);
+    if (counted.trimmed().toLongLong() != ourRows)
+        throw EngineError(QStringLiteral("the server alias gave %1 rows, psql %2")
+                              .arg(ourRows)
+                              .arg(QString::fromLatin1(counted.trimmed())));
+    const double our = median(ours);
+    const double anchor = median(anchors);
+    std::printf("server_result_rows: %lld\n", static_cast<long long>(ourRows));
+    std::printf("server_run_ms: %.1f\n", our);
+    std::printf("psql_ms: %.1f\n", anchor);
+    std::printf("server_vs_psql: %.2f\n", our / anchor);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -293,9 +385,15 @@ int main(int argc, char* argv[])
             std::printf("%srepeat_run_vs_sqlite3: %.2f\n", bench.name, repeat / anchor);
             std::fflush(stdout);
         }
+        if (only.isEmpty() || only.contains(QStringLiteral("server")))
+            benchServer();
         return 0;
     } catch (const EngineError& e) {
         std::fprintf(stderr, "bench_query: %s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    } catch (const std::exception& e) {
+        // The server of the run could not be started.
+        std::fprintf(stderr, "bench_query: %s\n", e.what());
         return 1;
     }
 }

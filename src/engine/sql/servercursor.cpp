@@ -96,13 +96,15 @@ void ServerCursor::beginTransaction()
         break;
     }
     connection_->exec(QStringLiteral("BEGIN"));
-    // For this transaction only: floats in their shortest exact digits, and
-    // timestamps without a zone read as UTC, as the engine keeps them.
+    // For this transaction only: floats in their shortest exact digits,
+    // timestamps without a zone read as UTC, as the engine keeps them, and
+    // cursors planned for all their rows, since the result model reads them all.
     const PgResult settings =
-        connection_->exec(QStringLiteral("SELECT pg_catalog.set_config('extra_float_digits', '1', true), "
+        connection_->exec(QStringLiteral("SELECT pg_catalog.current_setting('server_encoding'), "
+                                         "pg_catalog.set_config('extra_float_digits', '1', true), "
                                          "pg_catalog.set_config('TimeZone', 'UTC', true), "
-                                         "pg_catalog.current_setting('server_encoding')"));
-    const QString encoding = settings.text(0, 2);
+                                         "pg_catalog.set_config('cursor_tuple_fraction', '1', true)"));
+    const QString encoding = settings.text(0, 0);
     if (encoding != QLatin1String("UTF8")) {
         connection_->exec(QStringLiteral("ROLLBACK"));
         throw EngineError(QStringLiteral("The server of the alias %1 keeps its texts in %2; statements compare texts "
