@@ -1,15 +1,9 @@
-// engine::Session: the process's one session, its warnings passed on once, its server connections.
+// engine::Session: the process's one session, its warnings passed on once.
 #include "session.h"
-
-#include "server/serverconnections.h"
 
 #include <QDebug>
 
 namespace engine {
-
-Session::Session() : serverConnections_(std::make_unique<server::ServerConnections>()) { }
-
-Session::~Session() = default;
 
 void Session::warn(const QString& text)
 {

@@ -49,8 +49,7 @@ public:
 
 class Session {
 public:
-    Session();
-    ~Session();
+    Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -81,13 +80,13 @@ public:
     LoginSource* loginSource() const { return loginSource_; }
 
     // The connections to the servers of server aliases, kept for the session
-    // so the password is asked once.
-    server::ServerConnections& serverConnections() { return *serverConnections_; }
+    // so the password is asked once. They live with the server code, so the
+    // readers of table files, which use the session too, need none of it.
+    server::ServerConnections& serverConnections();
 
 private:
     PasswordSource* source_ = nullptr;
     LoginSource* loginSource_ = nullptr;
-    std::unique_ptr<server::ServerConnections> serverConnections_;
     WarningSink* sink_ = nullptr;
     QSet<QString> warned_;
     QHash<QString, QString> known_;

@@ -93,3 +93,13 @@ void ServerConnections::closeAll()
 }
 
 } // namespace engine::server
+
+namespace engine {
+
+server::ServerConnections& Session::serverConnections()
+{
+    static server::ServerConnections theConnections;
+    return theConnections;
+}
+
+} // namespace engine
