@@ -2,15 +2,24 @@
 //
 //   brindor-table [--password PASSWORD] PATH            header row, then one row a record
 //   brindor-table --schema [--password PASSWORD] PATH   one line a field: name, type, size
+//   brindor-table [--schema] --alias NAME TABLE         the same for a table of an alias,
+//                                                       a folder's or a server's
+//
+// A server table's rows are streamed as the server sends them. Its password
+// comes from ~/.pgpass or the service file, or is read from the terminal.
 //
 // It links only the engine, so it reads tables exactly as the program does.
 #include "csvoutput.h"
+#include "toollogin.h"
 #include "toolpassword.h"
 
+#include "engine/aliasregistry.h"
 #include "engine/engineerror.h"
 #include "engine/fieldtype.h"
 #include "engine/session.h"
+#include "engine/tables/fieldvalues.h"
 #include "engine/tables/table.h"
+#include "engine/tables/tableservices.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -25,12 +34,15 @@ namespace {
 constexpr int usageStatus = 2;
 constexpr int failureStatus = 1;
 
-const char* const usage = "usage: brindor-table [--schema] [--password PASSWORD] PATH\n";
+const char* const usage =
+    "usage: brindor-table [--schema] [--password PASSWORD] PATH\n"
+    "       brindor-table [--schema] [--password PASSWORD] --alias NAME TABLE\n";
 
 struct Options {
     bool schema = false;
     std::optional<QString> password;
-    QString path;
+    QString alias; // empty: path is a table file
+    QString path; // the table's file, or its name in the alias
 };
 
 // What the engine read in a way the user should know of, such as a missing
@@ -56,8 +68,10 @@ std::optional<Options> parseOptions(const QStringList& arguments)
     const QCommandLineOption schema(QStringLiteral("schema"), QStringLiteral("Prints the fields, not the records."));
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("The password of a protected table."),
                                       QStringLiteral("PASSWORD"));
-    parser.addOptions({schema, password});
-    parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("The table's file."));
+    const QCommandLineOption alias(QStringLiteral("alias"), QStringLiteral("The alias whose table to print."),
+                                   QStringLiteral("NAME"));
+    parser.addOptions({schema, password, alias});
+    parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("The table's file, or its name with --alias."));
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "brindor-table: %s\n%s", parser.errorText().toLocal8Bit().constData(), usage);
         return std::nullopt;
@@ -70,12 +84,44 @@ std::optional<Options> parseOptions(const QStringList& arguments)
     options.schema = parser.isSet(schema);
     if (parser.isSet(password))
         options.password = parser.value(password);
+    if (parser.isSet(alias))
+        options.alias = parser.value(alias);
     options.path = parser.positionalArguments().first();
     return options;
 }
 
-void printTable(const Options& options, CsvOutput& out)
+// A server table through its reader: the rows as the server sends them.
+void printServerTable(const Options& options, CsvOutput& out)
 {
+    const QString path = engine::tableFilePath(options.alias, options.path);
+    if (options.schema) {
+        for (const engine::FieldInfo& field : engine::readTableFields(path))
+            out.writeRow({field.name, engine::fieldTypeName(field.type), QString::number(field.size)});
+        return;
+    }
+    const std::unique_ptr<engine::TableReader> reader = engine::openTableReader(path);
+    const QList<engine::FieldInfo>& fields = reader->fields();
+    QStringList names;
+    for (const engine::FieldInfo& field : fields)
+        names.append(field.name);
+    out.writeRow(names);
+    engine::Record record;
+    QStringList texts;
+    while (reader->next(record)) {
+        texts.clear();
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            texts.append(engine::fieldvalues::text(fields[i].type, record[i]));
+        out.writeRow(texts);
+    }
+}
+
+void printTable(Options options, CsvOutput& out)
+{
+    if (!options.alias.isEmpty()) {
+        if (engine::isServerAlias(options.alias))
+            return printServerTable(options, out);
+        options.path = engine::tableFilePath(options.alias, options.path);
+    }
     const QFileInfo file(options.path);
     if (!file.isFile())
         throw engine::EngineError(QStringLiteral("Table %1 does not exist").arg(options.path));
@@ -111,6 +157,7 @@ int main(int argc, char** argv)
     CsvOutput out(stdout);
     try {
         ToolPassword password(options->password);
+        ToolLogin login(QStringLiteral("brindor-table"));
         StandardErrorWarnings warnings;
         printTable(*options, out);
     } catch (const engine::EngineError& error) {
