@@ -849,47 +849,43 @@ void ProfileBlock::addEntry(const ProfileText& keyName, QByteArrayView keySuffix
     if (empty || isBlank(keyFront) || isBlank(keyBack) || keyFront == u'[' || keyFront == u';' || keyName.lineBreak_ ||
         keyName.equals_ || suffixHas([](char c) { return uchar(c) >= 0x80 || c == '\n' || c == '\r' || c == '='; }))
         throw badKey(name + QString::fromLatin1(keySuffix));
+    // One pass over the value's parts gathers what its checks, its quoting,
+    // the block's encoding and look and the line's length need.
+    bool lineBreak = false;
+    bool fits = keyName.fitsCp1255_;
+    bool validUtf8 = keyName.cp1255ValidUtf8_;
+    bool nonAscii = keyName.nonAscii_;
+    qsizetype size = valueParts.empty() ? 0 : qsizetype(valueParts.size()) - 1;
+    qsizetype cp1255Bytes = 0, utf8Bytes = 0;
+    for (const ProfileText* part : valueParts) {
+        lineBreak = lineBreak || part->lineBreak_;
+        fits = fits && part->fitsCp1255_;
+        validUtf8 = validUtf8 && part->cp1255ValidUtf8_;
+        nonAscii = nonAscii || part->nonAscii_;
+        size += part->text_.size();
+        cp1255Bytes += part->cp1255_.size();
+        utf8Bytes += part->utf8_.size();
+    }
     const QChar separatorChar = QLatin1Char(separator);
-    if (uchar(separator) >= 0x80 || (valueParts.size() > 1 && (separator == '\n' || separator == '\r')) ||
-        std::any_of(valueParts.begin(), valueParts.end(), [](const ProfileText* part) { return part->lineBreak_; }))
+    if (uchar(separator) >= 0x80 || (valueParts.size() > 1 && (separator == '\n' || separator == '\r')) || lineBreak)
         throw badValue(name + QString::fromLatin1(keySuffix));
 
-    // The value's length and outer characters decide its quoting.
-    qsizetype size = valueParts.empty() ? 0 : qsizetype(valueParts.size()) - 1;
-    for (const ProfileText* part : valueParts)
-        size += part->text_.size();
+    // The value's length and outer characters decide its quoting; an empty
+    // first or last part leaves the separator outermost.
     QChar front, back;
-    for (size_t i = 0; i < valueParts.size(); ++i) {
-        if (!valueParts[i]->text_.isEmpty()) {
-            front = valueParts[i]->text_.front();
-            break;
-        }
-        if (i + 1 < valueParts.size()) {
-            front = separatorChar;
-            break;
-        }
-    }
-    for (size_t i = valueParts.size(); i-- > 0;) {
-        if (!valueParts[i]->text_.isEmpty()) {
-            back = valueParts[i]->text_.back();
-            break;
-        }
-        if (i > 0) {
-            back = separatorChar;
-            break;
-        }
+    if (!valueParts.empty()) {
+        const QString& first = valueParts.front()->text_;
+        const QString& last = valueParts.back()->text_;
+        const QChar inner = valueParts.size() > 1 ? separatorChar : QChar();
+        front = first.isEmpty() ? inner : first.front();
+        back = last.isEmpty() ? inner : last.back();
     }
     const bool outerBlank = size > 0 && (isBlank(front) || isBlank(back));
     const bool outerQuotes = size >= 2 && front == back && (front == u'"' || front == u'\'');
     const bool quoted = outerBlank || outerQuotes;
 
-    if (block_.encoding == ProfileFile::Encoding::Cp1255) {
-        bool fits = keyName.fitsCp1255_;
-        for (const ProfileText* part : valueParts)
-            fits = fits && part->fitsCp1255_;
-        if (!fits)
-            turnToUtf8();
-    }
+    if (block_.encoding == ProfileFile::Encoding::Cp1255 && !fits)
+        turnToUtf8();
 
     // Keys are looked up by the folded name, then by the suffix with a..z folded.
     std::string suffix(keySuffix.data(), size_t(keySuffix.size()));
@@ -917,22 +913,18 @@ void ProfileBlock::addEntry(const ProfileText& keyName, QByteArrayView keySuffix
     }
     keyLines_.push_back({std::move(suffix), lines_, chain});
     chain = int(keyLines_.size()) - 1;
-    if (block_.encoding == ProfileFile::Encoding::Cp1255) {
+    const bool utf8 = block_.encoding == ProfileFile::Encoding::Utf8;
+    if (!utf8) {
         // Each part stands between ASCII bytes, so its own look is its share of the block's.
-        block_.validUtf8 = block_.validUtf8 && keyName.cp1255ValidUtf8_;
-        block_.nonAscii = block_.nonAscii || keyName.nonAscii_;
-        for (const ProfileText* part : valueParts) {
-            block_.validUtf8 = block_.validUtf8 && part->cp1255ValidUtf8_;
-            block_.nonAscii = block_.nonAscii || part->nonAscii_;
-        }
+        block_.validUtf8 = block_.validUtf8 && validUtf8;
+        block_.nonAscii = block_.nonAscii || nonAscii;
     }
     // The line's length first, so that its bytes are copied into place at once.
     const QByteArrayView key = bytesOf(keyName);
     qsizetype length = key.size() + keySuffix.size() + 1 + (quoted ? 2 : 0) + lineEnd_.size();
     if (!valueParts.empty())
         length += qsizetype(valueParts.size()) - 1;
-    for (const ProfileText* part : valueParts)
-        length += bytesOf(*part).size();
+    length += utf8 ? utf8Bytes : cp1255Bytes;
     QByteArray& out = block_.bytes;
     const qsizetype start = out.size();
     out.resize(start + length);
