@@ -3,7 +3,6 @@
 // processes (this program started again in each role).
 #include "app/programtools.h"
 #include "platform/application.h"
-#include "platform/fonts.h"
 #include "shell/mainwindow.h"
 
 #include <QApplication>
@@ -32,10 +31,7 @@ public:
 int runChild(int argc, char** argv, bool brindor)
 {
     if (brindor) {
-        // As the program's main starts.
-        platform::FontConfigStart fontConfig;
         platform::Application app(argc, argv);
-        fontConfig.wait();
         QCoreApplication::setApplicationName(QStringLiteral("Brindor"));
         shell::TForm1 window(programTools());
         FirstPaint watcher;

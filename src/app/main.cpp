@@ -3,7 +3,6 @@
 
 #include "engine/session.h"
 #include "platform/application.h"
-#include "platform/fonts.h"
 #include "platform/loginprompt.h"
 #include "platform/passwordprompt.h"
 #include "platform/prompter.h"
@@ -42,9 +41,7 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
-    platform::FontConfigStart fontConfig;
     platform::Application app(argc, argv);
-    fontConfig.wait();
     // No display name: the platform would add it to every window's title,
     // and the main window's title is its caption alone.
     QCoreApplication::setApplicationName(QStringLiteral("Brindor"));

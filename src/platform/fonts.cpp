@@ -1,13 +1,9 @@
-// fontSubstitutes, standInsFor, installFontSubstitutes, useStandInFont(s),
-// FontConfigStart: the designed Windows fonts, the installed fonts that stand
-// in for them, and fontconfig started early.
+// fontSubstitutes, standInsFor, installFontSubstitutes, useStandInFont(s): the
+// designed Windows fonts and the installed fonts that stand in for them.
 #include "fonts.h"
 
 #include <QFont>
 #include <QWidget>
-
-#include <fontconfig/fontconfig.h>
-#include <system_error>
 
 namespace platform {
 
@@ -57,26 +53,6 @@ void useStandInFonts(QWidget& root)
 {
     for (QWidget* widget : root.findChildren<QWidget*>())
         useStandInFont(*widget);
-}
-
-FontConfigStart::FontConfigStart()
-{
-    try {
-        thread_ = std::thread([] { FcInit(); });
-    } catch (const std::system_error&) {
-        // No thread to be had: Qt starts fontconfig itself when it needs it.
-    }
-}
-
-FontConfigStart::~FontConfigStart()
-{
-    wait();
-}
-
-void FontConfigStart::wait()
-{
-    if (thread_.joinable())
-        thread_.join();
 }
 
 } // namespace platform

@@ -5,8 +5,6 @@
 
 #include <QStringList>
 
-#include <thread>
-
 class QWidget;
 
 namespace platform {
@@ -36,22 +34,5 @@ void useStandInFont(QWidget& widget);
 // every installed font for each size and style. Root's own font is left as it
 // is: the window has measured texts in it while it was being built.
 void useStandInFonts(QWidget& root);
-
-// Starts fontconfig (reading its configuration and its font caches, the
-// largest part of showing the first text) on a thread of its own, so that it
-// runs while the application object is being built. wait() before the first
-// font is used: fontconfig started a second time meanwhile would do the whole
-// work again rather than wait for it.
-class FontConfigStart {
-public:
-    FontConfigStart();
-    ~FontConfigStart();
-    FontConfigStart(const FontConfigStart&) = delete;
-    FontConfigStart& operator=(const FontConfigStart&) = delete;
-    void wait();
-
-private:
-    std::thread thread_;
-};
 
 } // namespace platform
