@@ -45,7 +45,16 @@ PgResult watchedExec(PgConnection& connection, const QString& statement, const Q
         if (cancelled)
             continue;
         // The caller's callback runs here, on its own thread, never on the helper.
-        if (!progress(QueryProgress{QueryProgress::Stage::Running, QString(), ++waits, -1})) {
+        bool proceed = false;
+        try {
+            proceed = progress(QueryProgress{QueryProgress::Stage::Running, QString(), ++waits, -1});
+        } catch (...) {
+            // The statement must not outlive the run that failed around it.
+            connection.cancel();
+            running.wait();
+            throw;
+        }
+        if (!proceed) {
             cancelled = true;
             connection.cancel();
         }

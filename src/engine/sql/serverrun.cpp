@@ -13,7 +13,7 @@ std::shared_ptr<QueryResult> runOnServer(const QString& statement, const server:
                                          std::shared_ptr<SqliteDatabase> database, const ProgressCallback& progress)
 {
     std::shared_ptr<server::PgConnection> connection = session().serverConnections().sharedConnection(alias);
-    const ServerTableSource source(alias, connection);
+    const ServerTableSource source(alias);
     const CompiledStatement compiled = compileStatement(statement, source);
     ServerQuery query = translateForServer(compiled, alias.schema);
     auto table = std::make_unique<ResultTable>(std::move(database), query.columns);

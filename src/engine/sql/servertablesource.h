@@ -1,26 +1,25 @@
 // ServerTableSource: the tables of a server alias's schema as the compiler
-// finds them, with their fields typed as the engine's field types. Its
-// tables are read where they are, so they have no reader of their own.
+// finds them, through the server's catalog (server/servercatalog.h), with
+// their fields typed as the engine's field types. A name is found without
+// regard to case, and with a table file's extension left off, as a folder's
+// tables are. Its tables are read where they are, so they have no reader.
 #pragma once
 
 #include "tablesource.h"
 
-#include "engine/server/pgconnection.h"
-
-#include <memory>
+#include "engine/server/serveralias.h"
 
 namespace engine::sql {
 
 class ServerTableSource : public TableSource {
 public:
-    ServerTableSource(const server::ServerAlias& alias, std::shared_ptr<server::PgConnection> connection);
+    explicit ServerTableSource(const server::ServerAlias& alias);
     std::optional<SourceTable> findTable(const QString& name) const override;
 
 private:
-    server::PgResult fieldsOf(const QString& name) const;
-
     const server::ServerAlias& alias_;
-    std::shared_ptr<server::PgConnection> connection_;
+    mutable QStringList names_; // the schema's tables, read on the first look-up
+    mutable bool namesRead_ = false;
 };
 
 } // namespace engine::sql
