@@ -2,7 +2,8 @@
 // builds the statement from the state and the condition rows, runs it on
 // an alias of both table formats and shows the rows and their count; the
 // builder's refusals, the engine's errors and cancelling the progress leave
-// the pages as they were.
+// the pages as they were. On a server alias the statement runs on the server
+// and the count follows the rows as they arrive.
 #include "designerfixtures.h"
 
 #include "designer/designerdiagram.h"
@@ -13,6 +14,8 @@
 #include "engine/tables/table.h"
 #include "platform/modalrun.h"
 #include "support/scriptedprompter.h"
+#include "support/testenvironment.h"
+#include "support/testserver.h"
 
 #include <QAction>
 #include <QLabel>
@@ -105,6 +108,7 @@ private slots:
     void stepBackAndExecuteAgain();
     void cancellingTheProgressIsSilent();
     void demoAliasServesTheRoad();
+    void serverAliasRunsOnTheServer();
 };
 
 void TestDesignerExecution::executeShowsRowsAndCount()
@@ -280,6 +284,56 @@ void TestDesignerExecution::demoAliasServesTheRoad()
         },
         QStringLiteral("DEMO"));
     QVERIFY(shown);
+}
+
+void TestDesignerExecution::serverAliasRunsOnTheServer()
+{
+    BRINDOR_REQUIRE_TEST_SERVER();
+    testsupport::TestServer& server = testsupport::TestServer::shared();
+    testsupport::TestEnvironment environment;
+    server.recreateSchema(QStringLiteral("designer"));
+    server.createTable(QStringLiteral("designer"), QStringLiteral("CUSTOMER"),
+                       {{QStringLiteral("CustNo"), QStringLiteral("integer")},
+                        {QStringLiteral("Name"), QStringLiteral("varchar(20)")},
+                        {QStringLiteral("City"), QStringLiteral("varchar(20)")}},
+                       {{1, QStringLiteral("Dan"), QStringLiteral("Haifa")},
+                        {2, QStringLiteral("ann"), QStringLiteral("Eilat")},
+                        {3, QStringLiteral("Ben"), QStringLiteral("Haifa")}});
+    server.userExec(
+        QStringLiteral("CREATE TABLE designer.\"BIG\" AS SELECT n AS \"No\" FROM generate_series(1, 3000) n"));
+    environment.writeAliasFile(server.aliasSection(QStringLiteral("SERVER"), QStringLiteral("designer"),
+                                                   environment.makeDirectory(QStringLiteral("links"))));
+    qputenv("PGPASSWORD", server.password().toUtf8());
+    testsupport::ScriptedPrompter prompter;
+    const bool shown = runDesigner(
+        {"CUSTOMER"},
+        [&](TMSqlDlg& window) {
+            toFieldsPage(window, {R"(CUSTOMER."Name")", R"(CUSTOMER."City")"});
+            window.state().sortFields = {R"(CUSTOMER."Name")"};
+            window.showState();
+            okButton(window)->click();
+            QCOMPARE(prompter.texts(), QStringList());
+            QCOMPARE(window.pageIndex(), 2);
+            QCOMPARE(numLbl(window), QStringLiteral("3"));
+            // Sorted by code point, as on a folder's tables.
+            QCOMPARE(gridColumn(window, 0), QStringList({"Ben", "Dan", "ann"}));
+        },
+        QStringLiteral("SERVER"));
+    // A result larger than its first fetch: the count follows the rows as they arrive.
+    const bool shownAgain = runDesigner(
+        {"BIG"},
+        [&](TMSqlDlg& window) {
+            toFieldsPage(window, {R"(BIG."No")"});
+            okButton(window)->click();
+            QCOMPARE(prompter.texts(), QStringList());
+            QVERIFY(numLbl(window).toInt() < 3000);
+            QTRY_COMPARE(numLbl(window), QStringLiteral("3000"));
+            QVERIFY(window.resultModel()->complete());
+        },
+        QStringLiteral("SERVER"));
+    QVERIFY(shown);
+    QVERIFY(shownAgain);
+    qunsetenv("PGPASSWORD");
 }
 
 QTEST_MAIN(TestDesignerExecution)
