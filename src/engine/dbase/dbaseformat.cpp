@@ -639,26 +639,22 @@ bool numberOfField(QByteArrayView field, double* value)
     const bool negative = *at == '-';
     if (negative)
         ++at;
+    // The whole part, then the fraction: two tight loops, no test per digit of
+    // which part it is in. Past nineteen digits the mantissa is not used.
     quint64 mantissa = 0;
-    int digits = 0;
+    const char* const wholeStart = at;
+    for (unsigned digit; at != end && (digit = unsigned(*at) - unsigned('0')) <= 9; ++at)
+        mantissa = mantissa * 10 + digit;
+    int digits = int(at - wholeStart);
     int decimals = -1;
-    for (; at != end; ++at) {
-        const char c = *at;
-        if (c == '.' && decimals < 0) {
-            decimals = 0;
-            continue;
-        }
-        const unsigned digit = unsigned(c) - unsigned('0');
-        if (digit > 9)
-            return numberByGeneralParse(field, value);
-        // Nineteen digits always fit; past them only the digit count matters.
-        if (digits < 19)
+    if (at != end && *at == '.') {
+        const char* const fractionStart = ++at;
+        for (unsigned digit; at != end && (digit = unsigned(*at) - unsigned('0')) <= 9; ++at)
             mantissa = mantissa * 10 + digit;
-        ++digits;
-        if (decimals >= 0)
-            ++decimals;
+        decimals = int(at - fractionStart);
+        digits += decimals;
     }
-    if (digits == 0)
+    if (at != end || digits == 0)
         return numberByGeneralParse(field, value);
     double result;
     if (digits <= 19 && decimals <= 0) {

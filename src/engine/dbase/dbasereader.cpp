@@ -192,6 +192,16 @@ QString expectedMemoFile(const QString& dbfPath, MemoKind kind)
     return info.dir().filePath(info.completeBaseName() + QLatin1Char('.') + suffix);
 }
 
+// A visible field as the scan decodes it, taken from the layout once: where
+// it lies and how it is read, without walking the layout a record.
+struct FieldSlot {
+    const FieldLayout* column; // the layout's own, for names in faults and the rarer types
+    int offset;
+    int length;
+    char letter;
+    int nullBit;
+};
+
 class DbaseTableReader final : public TableReader {
 public:
     explicit DbaseTableReader(const QString& path) : path_(path), table_(path), text_(table_.layout().header.codePage)
@@ -211,10 +221,12 @@ public:
                 memo_ = std::make_unique<MemoFile>(memoPath, kind, layout.header.versionByte == 0x83);
             }
         }
-        for (int i = 0; i < layout.columns.size(); ++i) {
-            if (!layout.columns[i].hidden)
-                visible_.append(i);
+        for (const FieldLayout& column : layout.columns) {
+            if (!column.hidden)
+                slots_.push_back({&column, column.offset, column.length, column.letter, column.nullBit});
         }
+        if (layout.nullFlagsColumn >= 0)
+            nullFlagsOffset_ = layout.columns[layout.nullFlagsColumn].offset;
         recordSize_ = layout.header.recordSize;
         const qint64 perBuffer = qMax<qint64>(1, (256 * 1024) / recordSize_);
         bufferRecords_ = perBuffer;
@@ -305,30 +317,30 @@ private:
 
     bool flagSet(const char* record, int bit) const
     {
-        if (bit < 0)
+        if (bit < 0 || nullFlagsOffset_ < 0)
             return false;
-        const FieldLayout& flags = table_.layout().columns[table_.layout().nullFlagsColumn];
-        return (quint8(record[flags.offset + bit / 8]) >> (bit % 8)) & 1;
+        return (quint8(record[nullFlagsOffset_ + bit / 8]) >> (bit % 8)) & 1;
     }
 
     // Every visible field of the record in place: numbers and dates computed
     // from the bytes, texts decoded into buffers kept from record to record.
     void decode(const char* bytes, qint64 recordNumber, FieldValues& values)
     {
-        const TableLayout& layout = table_.layout();
-        values.resize(size_t(visible_.size()));
-        if (texts_.size() != values.size()) {
-            texts_.resize(values.size());
-            memos_.resize(values.size());
+        const size_t count = slots_.size();
+        if (values.size() != count)
+            values.resize(count);
+        if (texts_.size() != count) {
+            texts_.resize(count);
+            memos_.resize(count);
         }
-        for (int v = 0; v < visible_.size(); ++v) {
-            const FieldLayout& column = layout.columns[visible_[v]];
-            FieldValue& value = values[size_t(v)];
+        FieldValue* out = values.data();
+        const FieldSlot* slot = slots_.data();
+        for (size_t v = 0; v < count; ++v, ++slot) {
+            FieldValue& value = out[v];
             value.kind = ValueKind::Blank;
-            if (flagSet(bytes, column.nullBit))
+            if (slot->nullBit >= 0 && flagSet(bytes, slot->nullBit))
                 continue;
-            decodeField(column, bytes, QByteArrayView(bytes + column.offset, column.length), recordNumber, size_t(v),
-                        value);
+            decodeField(*slot, bytes, QByteArrayView(bytes + slot->offset, slot->length), recordNumber, v, value);
         }
     }
 
@@ -347,11 +359,12 @@ private:
         value.number = d;
     }
 
-    void decodeField(const FieldLayout& column, const char* record, QByteArrayView field, qint64 recordNumber, size_t v,
+    void decodeField(const FieldSlot& slot, const char* record, QByteArrayView field, qint64 recordNumber, size_t v,
                      FieldValue& value)
     {
         const TableLayout& layout = table_.layout();
-        switch (column.letter) {
+        const FieldLayout& column = *slot.column;
+        switch (slot.letter) {
         case 'C': {
             const QByteArrayView text = trimmedRight(field);
             if (!text.isEmpty())
@@ -495,7 +508,8 @@ private:
     std::vector<QString> texts_; // the decoded texts the values' views point into
     std::vector<QByteArray> memos_; // the memos read for the current record
     std::unique_ptr<MemoFile> memo_;
-    QList<int> visible_;
+    std::vector<FieldSlot> slots_;
+    int nullFlagsOffset_ = -1; // where _NullFlags lies in a record, or -1
     qint64 recordSize_ = 1;
     qint64 bufferRecords_ = 1;
     QByteArray buffer_;
