@@ -106,15 +106,6 @@ QString fold(QStringView name)
     return trimBlanks(name).toString().toCaseFolded();
 }
 
-QStringView headerName(QStringView trimmed)
-{
-    // The name runs to the last "]"; a header without one runs to the line's end,
-    // so that the keys below a damaged header stay with their own section.
-    const qsizetype close = trimmed.lastIndexOf(u']');
-    const QStringView inner = close > 0 ? trimmed.sliced(1, close - 1) : trimmed.sliced(1);
-    return trimBlanks(inner);
-}
-
 QStringView entryKey(QStringView text)
 {
     const qsizetype equals = text.indexOf(u'=');
