@@ -19,22 +19,26 @@
 namespace saved {
 namespace {
 
-// Keeps the builder's refusals to report them as the command's error.
+// Keeps the builder's refusals to report them as the command's error; a
+// password is still asked of the prompter that was in place before it.
 class CollectingPrompter : public platform::Prompter {
 public:
+    explicit CollectingPrompter(platform::Prompter& outer) : outer_(outer) { }
+
     void inform(const QString& text, platform::MessageKind) override { texts.append(text); }
     bool confirm(const QString& text, platform::MessageKind) override
     {
         texts.append(text);
         return false;
     }
-    std::optional<QString> askPassword(const QString& tableName) override
-    {
-        return platform::prompter().askPassword(tableName);
-    }
+    std::optional<QString> askPassword(const QString& tableName) override { return outer_.askPassword(tableName); }
+    std::optional<QString> askLogin(const engine::LoginRequest& request) override { return outer_.askLogin(request); }
     std::optional<QString> askSaveFileName(const platform::SaveFileRequest&) override { return std::nullopt; }
 
     QStringList texts;
+
+private:
+    platform::Prompter& outer_;
 };
 
 bool openSavedQueries(engine::Table& table, const QString& workingDirectory)
@@ -91,7 +95,7 @@ SavedStatement savedQueryStatement(const QString& workingDirectory, const QStrin
 
     SavedStatement statement;
     statement.alias = query.alias;
-    CollectingPrompter refusals;
+    CollectingPrompter refusals(platform::prompter());
     const platform::ScopedPrompter collecting(refusals);
     builder::BuildInput input{state, conditionRows, [] {}};
     if (!builder::BuildSelect(statement.lines, input))
