@@ -267,19 +267,10 @@ void PgConnection::beginStatement(const QString& statement)
 PgResult PgConnection::exec(const QString& statement, const QList<PgParameter>& parameters)
 {
     beginStatement(statement);
-    std::vector<Oid> types;
-    std::vector<const char*> values;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    for (const PgParameter& parameter : parameters) {
-        types.push_back(parameter.type);
-        values.push_back(parameter.value ? parameter.value->constData() : nullptr);
-        lengths.push_back(parameter.value ? int(parameter.value->size()) : 0);
-        formats.push_back(parameter.binary ? 1 : 0);
-    }
+    const PgParameterArrays bound(parameters);
     const QByteArray text = statement.toUtf8();
-    PgResult result(PQexecParams(connection_, text.constData(), int(parameters.size()), types.data(), values.data(),
-                                 lengths.data(), formats.data(), 0));
+    PgResult result(PQexecParams(connection_, text.constData(), bound.count(), bound.types.data(), bound.values.data(),
+                                 bound.lengths.data(), bound.formats.data(), 0));
     const ExecStatusType status = result.isNull() ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throwFailure(result);

@@ -53,4 +53,14 @@ PgParameter PgParameter::fromVariant(const QVariant& value)
     }
 }
 
+PgParameterArrays::PgParameterArrays(const QList<PgParameter>& parameters)
+{
+    for (const PgParameter& parameter : parameters) {
+        types.push_back(parameter.type);
+        values.push_back(parameter.value ? parameter.value->constData() : nullptr);
+        lengths.push_back(parameter.value ? int(parameter.value->size()) : 0);
+        formats.push_back(parameter.binary ? 1 : 0);
+    }
+}
+
 } // namespace engine::server

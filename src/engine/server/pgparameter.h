@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
 namespace engine::server {
 
@@ -38,6 +40,18 @@ struct PgParameter {
     // QByteArray (bytea, binary); a null QVariant binds NULL of unknown type.
     static PgParameter fromVariant(const QVariant& value);
     static PgParameter ofType(unsigned type, const QString& text) { return {type, text.toUtf8(), false}; }
+};
+
+// A statement's parameters laid out as the arrays libpq's calls take; the
+// values point into the parameters, which must outlive the arrays.
+struct PgParameterArrays {
+    explicit PgParameterArrays(const QList<PgParameter>& parameters);
+    int count() const { return int(values.size()); }
+
+    std::vector<unsigned> types; // libpq's Oid
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
 };
 
 } // namespace engine::server

@@ -13,20 +13,11 @@ PgRowStream::PgRowStream(PgConnection& connection, const QString& statement, con
     : connection_(connection)
 {
     connection_.beginStatement(statement);
-    std::vector<Oid> types;
-    std::vector<const char*> values;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    for (const PgParameter& parameter : parameters) {
-        types.push_back(parameter.type);
-        values.push_back(parameter.value ? parameter.value->constData() : nullptr);
-        lengths.push_back(parameter.value ? int(parameter.value->size()) : 0);
-        formats.push_back(parameter.binary ? 1 : 0);
-    }
+    const PgParameterArrays bound(parameters);
     const QByteArray text = statement.toUtf8();
     pg_conn* handle = connection_.handle();
-    if (!PQsendQueryParams(handle, text.constData(), int(parameters.size()), types.data(), values.data(),
-                           lengths.data(), formats.data(), 0))
+    if (!PQsendQueryParams(handle, text.constData(), bound.count(), bound.types.data(), bound.values.data(),
+                           bound.lengths.data(), bound.formats.data(), 0))
         connection_.throwFailure(PgResult());
     connection_.streaming_ = true;
     PQsetSingleRowMode(handle);
