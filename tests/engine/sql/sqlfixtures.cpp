@@ -1,6 +1,8 @@
 // The sample tables of sqlfixtures.h, in memory and as table files.
 #include "sqlfixtures.h"
 
+#include "engine/tables/fieldvalues.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -122,6 +124,19 @@ void writeFixtureFiles(const QString& directory)
 {
     for (const FixtureTable& table : sampleTables())
         testsupport::writeTableFile(directory, table);
+}
+
+QStringList resultRows(engine::sql::QueryResult& result)
+{
+    QStringList rows;
+    fetchAll(result);
+    for (const engine::Record& record : result.readRows(0, static_cast<int>(result.rowCount()))) {
+        QStringList values;
+        for (const QVariant& value : record)
+            values << engine::fieldvalues::text(value);
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 } // namespace sqlfixtures

@@ -7,11 +7,13 @@
 // tables in memory and, written by the engine's writers, as table files.
 #pragma once
 
+#include "engine/sql/queryresult.h"
 #include "engine/sql/tablesource.h"
 #include "support/tablebuilders.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace sqlfixtures {
 
@@ -25,5 +27,9 @@ void fillMemorySource(engine::sql::MemoryTableSource& source);
 // The sample tables as files in the directory: CUSTOMER.DB and ORDERS.DB by
 // the Paradox writer, PARTS.DBF by the dBASE writer.
 void writeFixtureFiles(const QString& directory);
+
+// Every row of the result, all of it fetched, each as its values' texts
+// joined by "|".
+QStringList resultRows(engine::sql::QueryResult& result);
 
 } // namespace sqlfixtures

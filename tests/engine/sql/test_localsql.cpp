@@ -9,7 +9,6 @@
 
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
-#include "engine/tables/fieldvalues.h"
 
 #include <QtTest>
 
@@ -59,19 +58,6 @@ QString serverType(const engine::FieldInfo& field)
     default:
         return QStringLiteral("bytea");
     }
-}
-
-QStringList rowsOf(QueryResult& result)
-{
-    QStringList rows;
-    fetchAll(result);
-    for (const engine::Record& record : result.readRows(0, static_cast<int>(result.rowCount()))) {
-        QStringList values;
-        for (const QVariant& value : record)
-            values << engine::fieldvalues::text(value);
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
 }
 
 } // namespace
@@ -586,7 +572,7 @@ void TestLocalSql::statements()
     } catch (const engine::EngineError& e) {
         QFAIL(qPrintable(QStringLiteral("the statement failed: ") + e.message()));
     }
-    QStringList actual = rowsOf(*result);
+    QStringList actual = sqlfixtures::resultRows(*result);
     QCOMPARE(result->rowCount(), qint64(actual.size()));
     if (!ordered) {
         std::sort(actual.begin(), actual.end());

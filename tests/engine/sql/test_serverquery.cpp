@@ -5,6 +5,7 @@
 // values only a server can hold; statements that cannot mean the same there
 // are refused; no value of a statement is ever part of the server's text;
 // brindor-query --alias reads a server alias.
+#include "sqlfixtures.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
 
@@ -13,7 +14,6 @@
 #include "engine/sql/resultmodel.h"
 #include "engine/sql/servertranslator.h"
 #include "engine/sql/sqlcompiler.h"
-#include "engine/tables/fieldvalues.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -25,19 +25,6 @@ namespace {
 
 constexpr const char* aliasName = "STREAM";
 constexpr qint64 bigRows = 200000;
-
-QStringList rowsOf(QueryResult& result)
-{
-    QStringList rows;
-    fetchAll(result);
-    for (const engine::Record& record : result.readRows(0, static_cast<int>(result.rowCount()))) {
-        QStringList values;
-        for (const QVariant& value : record)
-            values << engine::fieldvalues::text(value);
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
-}
 
 } // namespace
 
@@ -153,7 +140,7 @@ void TestServerQuery::cancelStopsTheServersStatement()
     // The session's connection goes on.
     const std::shared_ptr<QueryResult> after =
         sql.runOnAlias(QStringLiteral("SELECT COUNT(*) FROM BIG"), QLatin1String(aliasName));
-    QCOMPARE(rowsOf(*after), QStringList{QString::number(bigRows)});
+    QCOMPARE(sqlfixtures::resultRows(*after), QStringList{QString::number(bigRows)});
 }
 
 void TestServerQuery::serverValues_data()
@@ -208,7 +195,7 @@ void TestServerQuery::serverValues()
     }
     try {
         const std::shared_ptr<QueryResult> result = sql.runOnAlias(statement, QLatin1String(aliasName));
-        QCOMPARE(rowsOf(*result), expected);
+        QCOMPARE(sqlfixtures::resultRows(*result), expected);
     } catch (const engine::EngineError& e) {
         QFAIL(qPrintable(QStringLiteral("the statement failed: ") + e.message()));
     }
