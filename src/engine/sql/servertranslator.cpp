@@ -2,6 +2,7 @@
 // local SQL's compiler.
 #include "servertranslator.h"
 
+#include "selectwriter.h"
 #include "sqlitedatabase.h"
 #include "sqlvalues.h"
 #include "syntaxwalk.h"
@@ -42,49 +43,32 @@ ServerValueForm formOf(FieldType type)
     }
 }
 
-class ServerTranslator {
+// Nulls come first in SQLite, before every value, so ascending keys take
+// them first and descending keys last; PostgreSQL's parser has none of
+// SQLite's limits.
+constexpr SqlDialect postgresDialect{.commaJoin = QLatin1String(" CROSS JOIN "),
+                                     .ascending = QLatin1String(" ASC NULLS FIRST"),
+                                     .descending = QLatin1String(" DESC NULLS LAST")};
+
+class ServerTranslator final : private SelectWriter {
 public:
     ServerTranslator(const CompiledStatement& compiled, const QString& schema)
-        : compiled_(compiled), schema_(schema) { }
+        : SelectWriter(compiled, postgresDialect), schema_(schema)
+    {
+    }
 
     ServerQuery run()
     {
-        const SelectStatement& syntax = compiled_.syntax;
-        QString sql = syntax.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
-        sql += selectList();
-        sql += QStringLiteral(" FROM ") + fromList();
-        if (syntax.where)
-            sql += QStringLiteral(" WHERE ") + expression(*syntax.where);
-        if (!syntax.groupBy.empty()) {
-            QStringList groups;
-            for (const ExprPtr& expr : syntax.groupBy)
-                groups << expression(*expr);
-            sql += QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
-        }
-        if (syntax.having)
-            sql += QStringLiteral(" HAVING ") + expression(*syntax.having);
-        if (!syntax.orderBy.empty()) {
-            QStringList orders;
-            for (const OrderItem& item : syntax.orderBy) {
-                // SQLite puts nulls before every value, so ascending keys
-                // take them first and descending keys last.
-                orders << orderKey(item) +
-                        (item.descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" ASC NULLS FIRST"));
-            }
-            sql += QStringLiteral(" ORDER BY ") + orders.join(QStringLiteral(", "));
-        }
-        result_.sql = sql;
+        result_.sql = statement();
+        result_.columns = std::move(columns_);
         return std::move(result_);
     }
 
 private:
-    static QString resultName(int index) { return quoteIdentifier(QStringLiteral("r%1").arg(index)); }
-    static QString tableAlias(int index) { return quoteIdentifier(QStringLiteral("s%1").arg(index)); }
-
     // A field as the engine sees it: a text with trailing blanks of a fixed
     // width dropped, an empty text a blank, compared by code point; decimal
     // and money kinds as numbers.
-    QString column(int table, int field) const
+    QString column(int table, int field) const override
     {
         const FieldInfo& info = compiled_.tables[table].source.fields[field];
         const QString name = tableAlias(table) + QLatin1Char('.') + quoteIdentifier(info.name);
@@ -124,60 +108,20 @@ private:
         return QStringLiteral("(%1)::float8").arg(sql);
     }
 
-    QString selectList()
+    QString tableName(int index) const override
     {
-        QStringList items;
-        for (size_t i = 0; i < compiled_.columns.size(); ++i) {
-            const ResultColumnSource& source = compiled_.columns[i];
-            QString sql;
-            FieldType type;
-            if (source.tableIndex >= 0) {
-                sql = column(source.tableIndex, source.fieldIndex);
-                type = compiled_.tables[source.tableIndex].source.fields[source.fieldIndex].type;
-            } else {
-                const Expr& expr = *compiled_.syntax.items[source.item].expr;
-                sql = expression(expr);
-                type = expr.valueKind == ValueKind::Condition ? FieldType::Logical : expr.fieldType;
-            }
-            plainColumns_ << sql;
-            items << selected(sql, type) + QStringLiteral(" AS ") + resultName(static_cast<int>(i));
-            result_.columns.push_back(ResultColumn{source.heading, type});
-            result_.forms.push_back(formOf(type));
-        }
-        return items.join(QStringLiteral(", "));
+        return quoteIdentifier(schema_) + QLatin1Char('.') + quoteIdentifier(compiled_.tables[index].source.name);
     }
 
-    QString fromList()
+    QString resultValue(const QString& sql, FieldType type) override
     {
-        QString sql;
-        const std::vector<TableRef>& tables = compiled_.syntax.tables;
-        for (size_t i = 0; i < tables.size(); ++i) {
-            const TableRef& table = tables[i];
-            if (i > 0) {
-                switch (table.join) {
-                case JoinKind::Comma:
-                    sql += QStringLiteral(" CROSS JOIN ");
-                    break;
-                case JoinKind::Inner:
-                    sql += QStringLiteral(" INNER JOIN ");
-                    break;
-                case JoinKind::Left:
-                    sql += QStringLiteral(" LEFT JOIN ");
-                    break;
-                }
-            }
-            sql += quoteIdentifier(schema_) + QLatin1Char('.') + quoteIdentifier(compiled_.tables[i].source.name) +
-                QStringLiteral(" AS ") + tableAlias(static_cast<int>(i));
-            if (table.on)
-                sql += QStringLiteral(" ON ") + expression(*table.on);
-        }
-        return sql;
+        plainColumns_ << sql;
+        result_.forms.push_back(formOf(type));
+        return selected(sql, type);
     }
 
-    QString orderKey(const OrderItem& item)
+    QString orderExpression(const OrderItem& item) override
     {
-        if (item.resultColumn >= 0)
-            return resultName(item.resultColumn);
         const qsizetype parameters = static_cast<qsizetype>(result_.parameters.size());
         const QString key = expression(*item.expr);
         if (!compiled_.syntax.distinct)
@@ -200,7 +144,7 @@ private:
     }
 
     // A literal as a typed parameter, in the text form of the server's type.
-    QString literal(const Expr& expr)
+    QString literal(const Expr& expr) override
     {
         const QVariant& value = expr.storedValue;
         if (expr.kind == ExprKind::Null || !value.isValid() || value.isNull())
@@ -259,50 +203,18 @@ private:
         return expression(expr);
     }
 
-    QString list(const Expr& expr, size_t from)
+    QString like(const Expr& expr, const QString& negation) override
     {
-        QStringList parts;
-        for (size_t i = from; i < expr.args.size(); ++i)
-            parts << expression(*expr.args[i]);
-        return parts.join(QStringLiteral(", "));
+        // LIKE on the server is case-sensitive as the engine's; an empty
+        // ESCAPE makes the backslash a plain character, as it is to the
+        // engine.
+        const QString value = likeValue(*expr.args[0]);
+        const QString pattern = expression(*expr.args[1]);
+        return QStringLiteral("(%1 %2LIKE %3 ESCAPE '')").arg(value, negation, pattern);
     }
 
-    // A run of ANDs (or ORs) as one flat list, as the builder writes them.
-    QString chain(const Expr& expr)
+    QString aggregate(const Expr& expr) override
     {
-        std::vector<const Expr*> terms;
-        std::vector<const Expr*> pending{&expr};
-        while (!pending.empty()) {
-            const Expr* node = pending.back();
-            pending.pop_back();
-            if (node->kind == expr.kind) {
-                for (auto arg = node->args.rbegin(); arg != node->args.rend(); ++arg)
-                    pending.push_back(arg->get());
-            } else {
-                terms.push_back(node);
-            }
-        }
-        QStringList written;
-        for (const Expr* term : terms)
-            written << expression(*term);
-        return QLatin1Char('(') +
-            written.join(expr.kind == ExprKind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
-            QLatin1Char(')');
-    }
-
-    static QString comparison(const Expr& expr)
-    {
-        static const char* const operators[] = {"=", "<>", "<", ">", "<=", ">="};
-        for (const char* op : operators)
-            if (expr.text == QLatin1String(op))
-                return expr.text;
-        failAt(QStringLiteral("Unknown comparison %1").arg(expr.text), expr.position);
-    }
-
-    QString aggregate(const Expr& expr)
-    {
-        if (expr.args.empty())
-            return QStringLiteral("count(*)");
         const Expr& arg = *expr.args[0];
         const QString distinct = expr.distinct ? QStringLiteral("DISTINCT ") : QString();
         const QString function = expr.text.toUpper();
@@ -333,54 +245,6 @@ private:
         failAt(QStringLiteral("Unknown total %1").arg(expr.text), expr.position);
     }
 
-    QString expression(const Expr& expr)
-    {
-        const QString negation = expr.negated ? QStringLiteral("NOT ") : QString();
-        switch (expr.kind) {
-        case ExprKind::Column:
-            return column(expr.tableIndex, expr.fieldIndex);
-        case ExprKind::String:
-        case ExprKind::Number:
-        case ExprKind::Boolean:
-        case ExprKind::Null:
-            return literal(expr);
-        case ExprKind::Compare: {
-            const QString left = expression(*expr.args[0]);
-            const QString right = expression(*expr.args[1]);
-            return QStringLiteral("(%1 %2 %3)").arg(left, comparison(expr), right);
-        }
-        case ExprKind::Like: {
-            // LIKE on the server is case-sensitive as the engine's; an empty
-            // ESCAPE makes the backslash a plain character, as it is to the
-            // engine.
-            const QString value = likeValue(*expr.args[0]);
-            const QString pattern = expression(*expr.args[1]);
-            return QStringLiteral("(%1 %2LIKE %3 ESCAPE '')").arg(value, negation, pattern);
-        }
-        case ExprKind::Between: {
-            const QString value = expression(*expr.args[0]);
-            const QString low = expression(*expr.args[1]);
-            const QString high = expression(*expr.args[2]);
-            return QStringLiteral("(%1 %2BETWEEN %3 AND %4)").arg(value, negation, low, high);
-        }
-        case ExprKind::In: {
-            const QString value = expression(*expr.args[0]);
-            return QStringLiteral("(%1 %2IN (%3))").arg(value, negation, list(expr, 1));
-        }
-        case ExprKind::IsNull:
-            return QStringLiteral("(%1 IS %2NULL)").arg(expression(*expr.args[0]), negation);
-        case ExprKind::Not:
-            return QStringLiteral("(NOT %1)").arg(expression(*expr.args[0]));
-        case ExprKind::And:
-        case ExprKind::Or:
-            return chain(expr);
-        case ExprKind::Aggregate:
-            return aggregate(expr);
-        }
-        return QStringLiteral("NULL");
-    }
-
-    const CompiledStatement& compiled_;
     const QString& schema_;
     ServerQuery result_;
     QStringList plainColumns_; // the select list's values before their result form
