@@ -4,7 +4,7 @@
 
 #include "servererror.h"
 
-#include <libpq-fe.h>
+#include "pglibrary.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -49,7 +49,7 @@ private:
 
 QString connectionMessage(pg_conn* connection)
 {
-    QStringList lines = QString::fromUtf8(PQerrorMessage(connection)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines = QString::fromUtf8(pq().PQerrorMessage(connection)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     // The verbose form adds where in the server's code the error was raised; it means nothing to a user.
     lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("LOCATION:")); });
     for (QString& line : lines)
@@ -76,12 +76,12 @@ std::optional<ServerAnswer> serverAnswerIn(const QString& text)
 int connectTimeoutSeconds(pg_conn* connection)
 {
     int seconds = defaultConnectTimeoutSeconds;
-    if (PQconninfoOption* options = PQconninfo(connection)) {
+    if (PQconninfoOption* options = pq().PQconninfo(connection)) {
         for (PQconninfoOption* option = options; option->keyword; ++option) {
             if (qstrcmp(option->keyword, "connect_timeout") == 0 && option->val)
                 seconds = QByteArray(option->val).toInt();
         }
-        PQconninfoFree(options);
+        pq().PQconninfoFree(options);
     }
     // libpq takes a timeout below 2 seconds as 2, and 0 as none.
     return seconds <= 0 ? 0 : qMax(seconds, 2);
@@ -91,7 +91,7 @@ QString fieldOf(const PgResult& result, int field)
 {
     if (result.isNull())
         return {};
-    return QString::fromUtf8(PQresultErrorField(result.get(), field));
+    return QString::fromUtf8(pq().PQresultErrorField(result.get(), field));
 }
 
 } // namespace
@@ -113,7 +113,7 @@ PgConnection::PgConnection(const ServerAlias& alias, const std::optional<QString
 
     const std::vector<const char*> names = keywords.keywords();
     const std::vector<const char*> values = keywords.values();
-    connection_ = PQconnectStartParams(names.data(), values.data(), 0);
+    connection_ = pq().PQconnectStartParams(names.data(), values.data(), 0);
     if (!connection_)
         throw ServerError(ServerError::Kind::Unreachable,
                           QStringLiteral("No connection to the server of the alias %1 could be made").arg(alias_.name));
@@ -122,8 +122,8 @@ PgConnection::PgConnection(const ServerAlias& alias, const std::optional<QString
         setUpSession();
     } catch (...) {
         if (cancelHandle_)
-            PQfreeCancel(cancelHandle_);
-        PQfinish(connection_);
+            pq().PQfreeCancel(cancelHandle_);
+        pq().PQfinish(connection_);
         throw;
     }
 }
@@ -133,27 +133,27 @@ PgConnection::~PgConnection()
     {
         std::lock_guard lock(cancelMutex_);
         if (cancelHandle_)
-            PQfreeCancel(cancelHandle_);
+            pq().PQfreeCancel(cancelHandle_);
         cancelHandle_ = nullptr;
     }
-    PQfinish(connection_);
+    pq().PQfinish(connection_);
 }
 
 QString PgConnection::user() const
 {
-    return QString::fromUtf8(PQuser(connection_));
+    return QString::fromUtf8(pq().PQuser(connection_));
 }
 
 void PgConnection::waitUntilConnected(bool resetting)
 {
     // The server's own answers are wanted with their error codes, whatever language it writes them in.
-    PQsetErrorVerbosity(connection_, PQERRORS_VERBOSE);
+    pq().PQsetErrorVerbosity(connection_, PQERRORS_VERBOSE);
     const int timeoutSeconds = connectTimeoutSeconds(connection_);
     QElapsedTimer clock;
     clock.start();
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
-    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED && PQstatus(connection_) != CONNECTION_BAD) {
-        pollfd wanted{PQsocket(connection_), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED && pq().PQstatus(connection_) != CONNECTION_BAD) {
+        pollfd wanted{pq().PQsocket(connection_), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
         int waitMilliseconds = -1;
         if (timeoutSeconds > 0) {
             waitMilliseconds = int(qMax<qint64>(0, timeoutSeconds * 1000LL - clock.elapsed()));
@@ -165,16 +165,16 @@ void PgConnection::waitUntilConnected(bool resetting)
         }
         if (wanted.fd >= 0 && ::poll(&wanted, 1, waitMilliseconds) < 0 && errno != EINTR)
             break;
-        state = resetting ? PQresetPoll(connection_) : PQconnectPoll(connection_);
+        state = resetting ? pq().PQresetPoll(connection_) : pq().PQconnectPoll(connection_);
     }
-    PQsetErrorVerbosity(connection_, PQERRORS_DEFAULT);
-    if (PQstatus(connection_) == CONNECTION_OK) {
+    pq().PQsetErrorVerbosity(connection_, PQERRORS_DEFAULT);
+    if (pq().PQstatus(connection_) == CONNECTION_OK) {
         refreshCancelHandle();
         return;
     }
 
     const QString text = connectionMessage(connection_);
-    if (PQconnectionNeedsPassword(connection_))
+    if (pq().PQconnectionNeedsPassword(connection_))
         throw ServerError(
             ServerError::Kind::PasswordNeeded,
             QStringLiteral("The server of the alias %1 asks for the password of the user %2").arg(alias_.name, user()));
@@ -214,8 +214,8 @@ void PgConnection::refreshCancelHandle()
 {
     std::lock_guard lock(cancelMutex_);
     if (cancelHandle_)
-        PQfreeCancel(cancelHandle_);
-    cancelHandle_ = PQgetCancel(connection_);
+        pq().PQfreeCancel(cancelHandle_);
+    cancelHandle_ = pq().PQgetCancel(connection_);
 }
 
 void PgConnection::setStatementTimeout(int milliseconds)
@@ -232,17 +232,17 @@ void PgConnection::cancel()
     if (!cancelHandle_)
         return;
     char error[256];
-    PQcancel(cancelHandle_, error, sizeof error);
+    pq().PQcancel(cancelHandle_, error, sizeof error);
 }
 
 bool PgConnection::isLost() const
 {
-    return PQstatus(connection_) == CONNECTION_BAD;
+    return pq().PQstatus(connection_) == CONNECTION_BAD;
 }
 
 void PgConnection::reconnect()
 {
-    if (!PQresetStart(connection_))
+    if (!pq().PQresetStart(connection_))
         throw ServerError(ServerError::Kind::Unreachable,
                           QStringLiteral("The server of the alias %1 (%2) cannot be reached: %3")
                               .arg(alias_.name, alias_.describe(), connectionMessage(connection_)));
@@ -269,9 +269,9 @@ PgResult PgConnection::exec(const QString& statement, const QList<PgParameter>& 
     beginStatement(statement);
     const PgParameterArrays bound(parameters);
     const QByteArray text = statement.toUtf8();
-    PgResult result(PQexecParams(connection_, text.constData(), bound.count(), bound.types.data(), bound.values.data(),
-                                 bound.lengths.data(), bound.formats.data(), 0));
-    const ExecStatusType status = result.isNull() ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
+    PgResult result(pq().PQexecParams(connection_, text.constData(), bound.count(), bound.types.data(),
+                                      bound.values.data(), bound.lengths.data(), bound.formats.data(), 0));
+    const ExecStatusType status = result.isNull() ? PGRES_FATAL_ERROR : pq().PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throwFailure(result);
     return result;

@@ -3,7 +3,7 @@
 
 #include "servererror.h"
 
-#include <libpq-fe.h>
+#include "pglibrary.h"
 
 #include <vector>
 
@@ -16,11 +16,11 @@ PgRowStream::PgRowStream(PgConnection& connection, const QString& statement, con
     const PgParameterArrays bound(parameters);
     const QByteArray text = statement.toUtf8();
     pg_conn* handle = connection_.handle();
-    if (!PQsendQueryParams(handle, text.constData(), bound.count(), bound.types.data(), bound.values.data(),
-                           bound.lengths.data(), bound.formats.data(), 0))
+    if (!pq().PQsendQueryParams(handle, text.constData(), bound.count(), bound.types.data(), bound.values.data(),
+                                bound.lengths.data(), bound.formats.data(), 0))
         connection_.throwFailure(PgResult());
     connection_.streaming_ = true;
-    PQsetSingleRowMode(handle);
+    pq().PQsetSingleRowMode(handle);
 }
 
 PgRowStream::~PgRowStream()
@@ -33,8 +33,8 @@ PgRowStream::~PgRowStream()
 
 void PgRowStream::drain()
 {
-    while (PGresult* rest = PQgetResult(connection_.handle()))
-        PQclear(rest);
+    while (PGresult* rest = pq().PQgetResult(connection_.handle()))
+        pq().PQclear(rest);
     finished_ = true;
     connection_.streaming_ = false;
 }
@@ -43,11 +43,11 @@ bool PgRowStream::next(PgResult& row)
 {
     if (finished_)
         return false;
-    PgResult result(PQgetResult(connection_.handle()));
-    const ExecStatusType status = result.isNull() ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
+    PgResult result(pq().PQgetResult(connection_.handle()));
+    const ExecStatusType status = result.isNull() ? PGRES_FATAL_ERROR : pq().PQresultStatus(result.get());
     if (status == PGRES_SINGLE_TUPLE) {
         if (columns_.isNull())
-            columns_ = PgResult(PQcopyResult(result.get(), PG_COPYRES_ATTRS));
+            columns_ = PgResult(pq().PQcopyResult(result.get(), PG_COPYRES_ATTRS));
         ++rowsRead_;
         row = std::move(result);
         return true;

@@ -3,9 +3,8 @@
 #include "servercursor.h"
 
 #include "engine/engineerror.h"
+#include "engine/server/pglibrary.h"
 #include "engine/server/servererror.h"
-
-#include <libpq-fe.h>
 
 #include <atomic>
 #include <chrono>
@@ -76,7 +75,7 @@ ServerCursor::ServerCursor(std::shared_ptr<PgConnection> connection, const Serve
                           parametersOf(query));
     } catch (...) {
         // A failed DECLARE spoils the transaction; no other cursor could go on in it.
-        if (PQtransactionStatus(connection_->handle()) == PQTRANS_INERROR)
+        if (server::pq().PQtransactionStatus(connection_->handle()) == PQTRANS_INERROR)
             connection_->exec(QStringLiteral("ROLLBACK"));
         throw;
     }
@@ -93,7 +92,7 @@ ServerCursor::~ServerCursor()
 
 void ServerCursor::beginTransaction()
 {
-    switch (PQtransactionStatus(connection_->handle())) {
+    switch (server::pq().PQtransactionStatus(connection_->handle())) {
     case PQTRANS_INERROR:
         // A failure ended every cursor of the transaction already.
         connection_->exec(QStringLiteral("ROLLBACK"));
@@ -134,7 +133,7 @@ PgResult ServerCursor::fetch(qint64 rows, const ProgressCallback& progress)
         try {
             if (connection_->isLost())
                 open_ = false;
-            else if (PQtransactionStatus(connection_->handle()) == PQTRANS_INERROR) {
+            else if (server::pq().PQtransactionStatus(connection_->handle()) == PQTRANS_INERROR) {
                 open_ = false;
                 connection_->exec(QStringLiteral("ROLLBACK"));
             } else
@@ -151,7 +150,7 @@ void ServerCursor::close()
     if (!open_)
         return;
     open_ = false;
-    if (connection_->isLost() || PQtransactionStatus(connection_->handle()) != PQTRANS_INTRANS)
+    if (connection_->isLost() || server::pq().PQtransactionStatus(connection_->handle()) != PQTRANS_INTRANS)
         return;
     connection_->exec(QStringLiteral("CLOSE %1").arg(name_));
     // The last cursor of the session ends the transaction.

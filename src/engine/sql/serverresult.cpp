@@ -3,7 +3,7 @@
 
 #include "engine/engineerror.h"
 
-#include <libpq-fe.h>
+#include "engine/server/pglibrary.h"
 
 namespace engine::sql {
 
@@ -36,13 +36,14 @@ qint64 ServerQueryResult::take(qint64 rows, const ProgressCallback& progress) co
     std::vector<QList<QVariant>> stored;
     stored.reserve(static_cast<size_t>(count));
     pg_result* result = fetched.get();
+    const server::PgFunctions& pq = server::pq();
     for (int row = 0; row < count; ++row) {
         QList<QVariant> values;
         values.reserve(static_cast<qsizetype>(forms_.size()));
         for (int column = 0; column < static_cast<int>(forms_.size()); ++column) {
-            const bool null = PQgetisnull(result, row, column) != 0;
-            values.append(storedFromServer(null ? nullptr : PQgetvalue(result, row, column),
-                                           PQgetlength(result, row, column), forms_[column]));
+            const bool null = pq.PQgetisnull(result, row, column) != 0;
+            values.append(storedFromServer(null ? nullptr : pq.PQgetvalue(result, row, column),
+                                           pq.PQgetlength(result, row, column), forms_[column]));
         }
         stored.push_back(std::move(values));
     }
