@@ -5,10 +5,10 @@
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
 #include "support/tablebuilders.h"
+#include "support/toolrun.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
@@ -17,29 +17,17 @@ using engine::FieldInfo;
 using engine::FieldType;
 using testsupport::field;
 using testsupport::makeTable;
+using testsupport::ToolOptions;
+using testsupport::ToolRun;
 
 Q_DECLARE_METATYPE(QList<engine::FieldInfo>)
 Q_DECLARE_METATYPE(QList<QVariantList>)
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runTool(const QStringList& arguments)
+ToolRun brindorTable(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(BRINDOR_TABLE_TOOL), arguments);
-    Run run;
-    if (!process.waitForFinished(-1))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return testsupport::runTool(QStringLiteral(BRINDOR_TABLE_TOOL), arguments);
 }
 
 } // namespace
@@ -137,12 +125,12 @@ private slots:
         QTemporaryDir directory;
         const QString path = makeTable(directory.path(), fileName, fields, key, rows);
 
-        const Run table = runTool({path});
+        const ToolRun table = brindorTable({path});
         QCOMPARE(table.err, QByteArray());
         QCOMPARE(table.exitCode, 0);
         QCOMPARE(table.out, csv);
 
-        const Run fieldsRun = runTool({QStringLiteral("--schema"), path});
+        const ToolRun fieldsRun = brindorTable({QStringLiteral("--schema"), path});
         QCOMPARE(fieldsRun.exitCode, 0);
         QCOMPARE(fieldsRun.out, schema);
     }
@@ -157,7 +145,7 @@ private slots:
         const QString path = directory.filePath(QStringLiteral("לקוחות.db"));
         engine::paradox::writeParadoxTable({path, {}, directory.filePath(QStringLiteral("לקוחות.px"))}, layout,
                                            {{QStringLiteral("שלום"), 2}, {QStringLiteral("אבג, דה"), 1}});
-        const Run run = runTool({path});
+        const ToolRun run = brindorTable({path});
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QStringLiteral("Name,Id\r\n\"אבג, דה\",1\r\nשלום,2\r\n").toUtf8());
@@ -172,7 +160,7 @@ private slots:
         const QString memo = directory.filePath(QStringLiteral("notes.dbt"));
         QVERIFY(QFile::exists(memo));
         QVERIFY(QFile::remove(memo));
-        const Run run = runTool({path});
+        const ToolRun run = brindorTable({path});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QByteArray("NAME,NOTE\r\nfirst,\r\n"));
         QCOMPARE(run.err.count('\n'), 1);
@@ -194,10 +182,10 @@ private slots:
             QVERIFY(file.seek(0x5C));
             file.write("\x78\x56\x34\x12", 4);
         }
-        const Run without = runTool({path});
+        const ToolRun without = brindorTable({path});
         QVERIFY(without.exitCode != 0);
         QVERIFY2(without.err.contains("no password was given"), without.err.constData());
-        const Run with = runTool({QStringLiteral("--password"), QStringLiteral("secret"), path});
+        const ToolRun with = brindorTable({QStringLiteral("--password"), QStringLiteral("secret"), path});
         QVERIFY(with.exitCode != 0);
         QVERIFY2(with.err.contains("password-protected"), with.err.constData());
         QVERIFY2(!with.err.contains("no password was given"), with.err.constData());
@@ -210,12 +198,11 @@ private slots:
         QTemporaryDir directory;
         const QString path =
             makeTable(directory.path(), QStringLiteral("T.DB"), {field("Id", FieldType::Integer)}, 0, {{1}, {2}});
-        QProcess process;
-        process.setStandardOutputFile(QStringLiteral("/dev/full"));
-        process.start(QStringLiteral(BRINDOR_TABLE_TOOL), {path});
-        QVERIFY(process.waitForFinished(-1));
-        QCOMPARE(process.exitCode(), 1);
-        QCOMPARE(process.readAllStandardError(), QByteArray("brindor-table: cannot write the output\n"));
+        ToolOptions options;
+        options.outputFile = QStringLiteral("/dev/full");
+        const ToolRun run = testsupport::runTool(QStringLiteral(BRINDOR_TABLE_TOOL), {path}, options);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QByteArray("brindor-table: cannot write the output\n"));
     }
 
     void errorsGoToStandardError_data()
@@ -244,7 +231,7 @@ private slots:
             if (argument == QLatin1String("NOTES") || argument == QLatin1String("BROKEN.DB"))
                 argument = directory.filePath(argument);
         }
-        const Run run = runTool(arguments);
+        const ToolRun run = brindorTable(arguments);
         QVERIFY(run.exitCode != 0);
         QCOMPARE(run.out, QByteArray());
         QVERIFY2(run.err.contains(message), run.err.constData());

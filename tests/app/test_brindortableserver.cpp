@@ -5,39 +5,25 @@
 #include "support/tablebuilders.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
+#include "support/toolrun.h"
 
 #include <QDate>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
-#include <unistd.h>
 
 using testsupport::TestServer;
+using testsupport::ToolOptions;
+using testsupport::ToolRun;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runTool(const QStringList& arguments, const QString& passwordFile)
+// No terminal to type a password on: libpq's password file is the only source.
+ToolRun brindorTable(const QStringList& arguments, const QString& passwordFile)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PGPASSFILE"), passwordFile);
-    process.setProcessEnvironment(environment);
-    // No terminal to type a password on: libpq's password file is the only source.
-    process.setChildProcessModifier([] { ::setsid(); });
-    process.start(QStringLiteral(BRINDOR_TABLE_TOOL), arguments);
-    Run run;
-    if (!process.waitForFinished(-1))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    ToolOptions options;
+    options.environment.insert(QStringLiteral("PGPASSFILE"), passwordFile);
+    options.withoutTerminal = true;
+    return testsupport::runTool(QStringLiteral(BRINDOR_TABLE_TOOL), arguments, options);
 }
 
 } // namespace
@@ -96,7 +82,7 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QByteArray, csv);
-        const Run run = runTool(arguments, passwordFile_);
+        const ToolRun run = brindorTable(arguments, passwordFile_);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QCOMPARE(run.out, csv);
     }
@@ -108,7 +94,7 @@ private slots:
         testsupport::makeTable(folder, QStringLiteral("parts.db"),
                                {testsupport::field(QStringLiteral("NAME"), engine::FieldType::String, 10)}, 0,
                                {{QStringLiteral("nut")}});
-        const Run run = runTool({"--alias", "FILES", "PARTS"}, passwordFile_);
+        const ToolRun run = brindorTable({"--alias", "FILES", "PARTS"}, passwordFile_);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QCOMPARE(run.out, QByteArray("NAME\r\nnut\r\n"));
     }
@@ -126,8 +112,8 @@ private slots:
         QFETCH(QString, table);
         QFETCH(bool, withPassword);
         QFETCH(QString, said);
-        const Run run =
-            runTool({"--alias", "STORE", table}, withPassword ? passwordFile_ : environment_->root() + "/none");
+        const ToolRun run =
+            brindorTable({"--alias", "STORE", table}, withPassword ? passwordFile_ : environment_->root() + "/none");
         QCOMPARE(run.exitCode, 1);
         QVERIFY(run.out.isEmpty());
         const QString error = QString::fromUtf8(run.err);

@@ -2,13 +2,13 @@
 // argument, a file or standard input, CSV on standard output, errors on
 // standard error with a non-zero exit status.
 #include "support/testenvironment.h"
+#include "support/toolrun.h"
 
 #include "engine/dbase/dbasewriter.h"
 #include "engine/paradox/paradoxtable.h"
 
 #include <QDate>
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 class TestBrindorQuery : public QObject {
@@ -119,46 +119,38 @@ void TestBrindorQuery::runs()
     QFETCH(QByteArray, error);
     arguments.replaceInStrings(QStringLiteral("@FILE"), statementFile_);
 
-    QProcess process;
-    process.start(QStringLiteral(BRINDOR_QUERY_PATH), arguments);
-    QVERIFY(process.waitForStarted());
-    process.write(input);
-    process.closeWriteChannel();
-    QVERIFY(process.waitForFinished(60000));
-    const QByteArray standardError = process.readAllStandardError();
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), status);
-    QCOMPARE(process.readAllStandardOutput(), output);
-    QVERIFY2(error.isEmpty() ? standardError.isEmpty() : standardError.startsWith(error), standardError.constData());
+    testsupport::ToolOptions options;
+    options.input = input;
+    const testsupport::ToolRun run = testsupport::runTool(QStringLiteral(BRINDOR_QUERY_PATH), arguments, options);
+    QCOMPARE(run.exitCode, status);
+    QCOMPARE(run.out, output);
+    QVERIFY2(error.isEmpty() ? run.err.isEmpty() : run.err.startsWith(error), run.err.constData());
 }
 
 // A full disk: the rows cannot be written, and the tool says so.
 void TestBrindorQuery::failedWriteOfTheOutputIsReported()
 {
-    QProcess process;
-    process.setStandardOutputFile(QStringLiteral("/dev/full"));
-    process.start(QStringLiteral(BRINDOR_QUERY_PATH), {"--alias", "SHOP", "SELECT * FROM PARTS"});
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitCode(), 1);
-    QCOMPARE(process.readAllStandardError(), QByteArray("brindor-query: cannot write the output\n"));
+    testsupport::ToolOptions options;
+    options.outputFile = QStringLiteral("/dev/full");
+    const testsupport::ToolRun run =
+        testsupport::runTool(QStringLiteral(BRINDOR_QUERY_PATH), {"--alias", "SHOP", "SELECT * FROM PARTS"}, options);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("brindor-query: cannot write the output\n"));
 }
 
 // Without --password nobody is asked; with it the engine checks the answer.
 void TestBrindorQuery::passwordOptionAnswersThePrompt()
 {
     const auto run = [](const QStringList& arguments) {
-        QProcess process;
-        process.start(QStringLiteral(BRINDOR_QUERY_PATH), arguments);
-        process.waitForFinished(60000);
-        return std::make_pair(process.exitCode(), process.readAllStandardError());
+        return testsupport::runTool(QStringLiteral(BRINDOR_QUERY_PATH), arguments);
     };
-    const auto without = run({"--alias", "SHOP", "SELECT * FROM SECRET"});
-    QCOMPARE(without.first, 1);
-    QVERIFY2(without.second.contains("no password was given"), without.second.constData());
-    const auto with = run({"--alias", "SHOP", "--password", "secret", "SELECT * FROM SECRET"});
-    QCOMPARE(with.first, 1);
-    QVERIFY2(with.second.contains("password-protected"), with.second.constData());
-    QVERIFY2(!with.second.contains("no password was given"), with.second.constData());
+    const testsupport::ToolRun without = run({"--alias", "SHOP", "SELECT * FROM SECRET"});
+    QCOMPARE(without.exitCode, 1);
+    QVERIFY2(without.err.contains("no password was given"), without.err.constData());
+    const testsupport::ToolRun with = run({"--alias", "SHOP", "--password", "secret", "SELECT * FROM SECRET"});
+    QCOMPARE(with.exitCode, 1);
+    QVERIFY2(with.err.contains("password-protected"), with.err.constData());
+    QVERIFY2(!with.err.contains("no password was given"), with.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestBrindorQuery)

@@ -8,6 +8,7 @@
 #include "sqlfixtures.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
+#include "support/toolrun.h"
 
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
@@ -15,7 +16,6 @@
 #include "engine/sql/servertranslator.h"
 #include "engine/sql/sqlcompiler.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -225,14 +225,13 @@ void TestServerQuery::valuesAreParameters()
 
 void TestServerQuery::brindorQueryReadsAServerAlias()
 {
-    QProcess tool;
-    tool.start(QStringLiteral(BRINDOR_QUERY_PATH),
-               {QStringLiteral("--alias"), QLatin1String(aliasName),
-                QStringLiteral("SELECT W.\"NO\", W.WORD FROM WORDS W WHERE W.WORD LIKE '%a%' ORDER BY 2")});
-    QVERIFY(tool.waitForFinished(60000));
-    QCOMPARE(QString::fromUtf8(tool.readAllStandardError()), QString());
-    QCOMPARE(tool.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()),
+    const testsupport::ToolRun run = testsupport::runTool(
+        QStringLiteral(BRINDOR_QUERY_PATH),
+        {QStringLiteral("--alias"), QLatin1String(aliasName),
+         QStringLiteral("SELECT W.\"NO\", W.WORD FROM WORDS W WHERE W.WORD LIKE '%a%' ORDER BY 2")});
+    QCOMPARE(QString::fromUtf8(run.err), QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(run.out),
              QStringLiteral("NO,WORD\r\n4,Banana\r\n3,apple\r\n6,zebra\r\n5,\u00e9clair\r\n"));
 }
 
