@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 class TestFonts : public QObject {
@@ -72,6 +73,54 @@ private slots:
         const QImage expected = original.pixmap(QSize(size, size), mode).toImage();
         QVERIFY(!expected.isNull());
         QCOMPARE(quick.pixmap(QSize(size, size), mode).toImage(), expected);
+    }
+
+    // One icon asked for sizes in turn, each read only when first needed,
+    // paints each size as the style's icon of all its sizes does: pixmaps at
+    // both pixel ratios, every mode, its actual size and painting into a
+    // rectangle.
+    void linkIconAskedSizeAfterSizeIsTheStylesPicture_data()
+    {
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::newRow("large first") << QList<int>{128, 20, 16, 200, 8, 64};
+        QTest::newRow("small first") << QList<int>{8, 17, 33, 129, 24, 16};
+        QTest::newRow("between the pictures") << QList<int>{40, 100, 31, 12};
+    }
+    void linkIconAskedSizeAfterSizeIsTheStylesPicture()
+    {
+        QFETCH(QList<int>, sizes);
+        QStyle* style = QApplication::style();
+        const QIcon quick = platform::standardIcon(*style, QStyle::SP_FileLinkIcon);
+        const QIcon original = style->standardIcon(QStyle::SP_FileLinkIcon);
+        for (const int side : sizes) {
+            const QSize size(side, side);
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+                const QByteArray where = QByteArray::number(side) + " mode " + QByteArray::number(int(mode));
+                QCOMPARE(quick.actualSize(size, mode), original.actualSize(size, mode));
+                for (const qreal ratio : {1.0, 2.0}) {
+                    const QPixmap expected = original.pixmap(size, ratio, mode);
+                    const QPixmap actual = quick.pixmap(size, ratio, mode);
+                    QVERIFY2(!expected.isNull(), where.constData());
+                    QCOMPARE(actual.devicePixelRatio(), expected.devicePixelRatio());
+                    QVERIFY2(actual.toImage() == expected.toImage(), where.constData());
+                }
+                QImage painted(side + 6, side + 2, QImage::Format_ARGB32_Premultiplied);
+                QImage expected = painted;
+                painted.fill(Qt::transparent);
+                expected.fill(Qt::transparent);
+                {
+                    QPainter painter(&painted);
+                    quick.paint(&painter, painted.rect(), Qt::AlignCenter, mode);
+                }
+                {
+                    QPainter painter(&expected);
+                    original.paint(&painter, expected.rect(), Qt::AlignCenter, mode);
+                }
+                QVERIFY2(painted == expected, where.constData());
+            }
+        }
+        QCOMPARE(quick.availableSizes(), original.availableSizes());
+        QCOMPARE(quick.availableSizes(QIcon::Disabled), original.availableSizes(QIcon::Disabled));
     }
 
     void unknownPictureIsTheStylesOwn()
