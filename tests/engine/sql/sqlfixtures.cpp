@@ -1,6 +1,7 @@
 // The sample tables of sqlfixtures.h, in memory and as table files.
 #include "sqlfixtures.h"
 
+#include "engine/engineerror.h"
 #include "engine/tables/fieldvalues.h"
 
 #include <QDate>
@@ -137,6 +138,31 @@ QStringList resultRows(engine::sql::QueryResult& result)
         rows << values.join(QLatin1Char('|'));
     }
     return rows;
+}
+
+RunOutcome runOutcome(const std::function<std::shared_ptr<engine::sql::QueryResult>()>& run)
+{
+    RunOutcome outcome;
+    try {
+        const std::shared_ptr<engine::sql::QueryResult> result = run();
+        outcome.rows = resultRows(*result);
+        outcome.rowCount = result->rowCount();
+        outcome.ran = true;
+    } catch (const engine::EngineError& e) {
+        outcome.error = e.message();
+    }
+    return outcome;
+}
+
+QString wrongEnd(const RunOutcome& outcome, const QString& expectedError)
+{
+    if (expectedError.isEmpty())
+        return outcome.ran ? QString() : QStringLiteral("the statement failed: ") + outcome.error;
+    if (outcome.ran)
+        return QStringLiteral("the statement ran");
+    if (outcome.error != expectedError)
+        return QStringLiteral("the statement failed with \"%1\", not \"%2\"").arg(outcome.error, expectedError);
+    return QString();
 }
 
 } // namespace sqlfixtures

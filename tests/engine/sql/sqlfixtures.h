@@ -5,6 +5,7 @@
 // names are reserved words or no words (ORDER, 2019SALES, MY SALES, a Hebrew
 // name, ...), of both kinds. The same rows serve as
 // tables in memory and, written by the engine's writers, as table files.
+// Also how a statement's run ended, as the tests compare it (runOutcome).
 #pragma once
 
 #include "engine/sql/queryresult.h"
@@ -14,6 +15,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
 
 namespace sqlfixtures {
 
@@ -31,5 +35,20 @@ void writeFixtureFiles(const QString& directory);
 // Every row of the result, all of it fetched, each as its values' texts
 // joined by "|".
 QStringList resultRows(engine::sql::QueryResult& result);
+
+// How a statement's run ended: its rows as resultRows gives them and the
+// count the result gave, or the engine's message when the run or the fetch
+// failed.
+struct RunOutcome {
+    bool ran = false;
+    QString error;
+    QStringList rows;
+    qint64 rowCount = 0;
+};
+RunOutcome runOutcome(const std::function<std::shared_ptr<engine::sql::QueryResult>()>& run);
+
+// What is wrong with how the run ended, for a test's failure; empty when it
+// failed with exactly the expected message, or ran when none was expected.
+QString wrongEnd(const RunOutcome& outcome, const QString& expectedError);
 
 } // namespace sqlfixtures

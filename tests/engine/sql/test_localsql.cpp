@@ -7,7 +7,6 @@
 #include "support/testenvironment.h"
 #include "support/testserver.h"
 
-#include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
 
 #include <QtTest>
@@ -557,23 +556,13 @@ void TestLocalSql::statements()
         return sql.runOnAlias(statement,
                               QLatin1String(source == QLatin1String("server") ? serverAliasName : aliasName));
     };
-    if (!error.isEmpty()) {
-        try {
-            run();
-            QFAIL("the statement ran");
-        } catch (const engine::EngineError& e) {
-            QCOMPARE(e.message(), error);
-        }
+    const sqlfixtures::RunOutcome outcome = sqlfixtures::runOutcome(run);
+    const QString wrongEnd = sqlfixtures::wrongEnd(outcome, error);
+    QVERIFY2(wrongEnd.isEmpty(), qPrintable(wrongEnd));
+    if (!error.isEmpty())
         return;
-    }
-    std::shared_ptr<QueryResult> result;
-    try {
-        result = run();
-    } catch (const engine::EngineError& e) {
-        QFAIL(qPrintable(QStringLiteral("the statement failed: ") + e.message()));
-    }
-    QStringList actual = sqlfixtures::resultRows(*result);
-    QCOMPARE(result->rowCount(), qint64(actual.size()));
+    QStringList actual = outcome.rows;
+    QCOMPARE(outcome.rowCount, qint64(actual.size()));
     if (!ordered) {
         std::sort(actual.begin(), actual.end());
         std::sort(expected.begin(), expected.end());

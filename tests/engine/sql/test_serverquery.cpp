@@ -184,21 +184,13 @@ void TestServerQuery::serverValues()
     QFETCH(QStringList, expected);
     QFETCH(QString, error);
     LocalSql sql;
-    if (!error.isEmpty()) {
-        try {
-            sql.runOnAlias(statement, QLatin1String(aliasName));
-            QFAIL("the statement ran");
-        } catch (const engine::EngineError& e) {
-            QCOMPARE(e.message(), error);
-        }
+    const sqlfixtures::RunOutcome outcome =
+        sqlfixtures::runOutcome([&] { return sql.runOnAlias(statement, QLatin1String(aliasName)); });
+    const QString wrongEnd = sqlfixtures::wrongEnd(outcome, error);
+    QVERIFY2(wrongEnd.isEmpty(), qPrintable(wrongEnd));
+    if (!error.isEmpty())
         return;
-    }
-    try {
-        const std::shared_ptr<QueryResult> result = sql.runOnAlias(statement, QLatin1String(aliasName));
-        QCOMPARE(sqlfixtures::resultRows(*result), expected);
-    } catch (const engine::EngineError& e) {
-        QFAIL(qPrintable(QStringLiteral("the statement failed: ") + e.message()));
-    }
+    QCOMPARE(outcome.rows, expected);
 }
 
 void TestServerQuery::valuesAreParameters()
