@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
+#include <cstring>
 
 namespace engine::codepages {
 
@@ -343,10 +344,21 @@ bool isValidUtf8(QByteArrayView bytes)
     return !decoder.hasError();
 }
 
+// Looked at 32 bytes a step: whole files are checked before they are read,
+// and link files and tables run to hundreds of megabytes of ASCII.
 bool hasNonAscii(QByteArrayView bytes)
 {
-    for (char c : bytes)
-        if (uchar(c) >= 0x80)
+    constexpr quint64 highBits = 0x8080808080808080ULL;
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    for (; left >= 32; p += 32, left -= 32) {
+        quint64 words[4];
+        std::memcpy(words, p, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) & highBits)
+            return true;
+    }
+    for (; left > 0; ++p, --left)
+        if (uchar(*p) >= 0x80)
             return true;
     return false;
 }

@@ -361,10 +361,21 @@ platform::ProfileBlock LinkGraph::sectionBlock(const QString& table, const platf
         int predecessor;
         int start;
     };
+    // Per table: its entries recorded so far, and while a level is built
+    // its entry of that level and the number of paths it has there.
+    struct Reach {
+        int recorded = 0;
+        int nextIndex = -1;
+        int pending = 0;
+    };
     const size_t tableCount = tableNames_.size();
-    std::vector<Recorded> recorded;
-    std::vector<int> recordedCount(tableCount, 0);
-    std::vector<Entry> next;
+    std::vector<Reach> reach(tableCount);
+    std::vector<Recorded> recorded, pending;
+    std::vector<Entry> current, next;
+    recorded.reserve(2 * tableCount);
+    pending.reserve(tableCount);
+    current.reserve(tableCount);
+    next.reserve(tableCount);
 
     const int self = numbers_.value(table, -1);
     const int lowerSelf = lowerNumbers_.value(asciiLower(table), -1);
@@ -374,45 +385,42 @@ platform::ProfileBlock LinkGraph::sectionBlock(const QString& table, const platf
             const bool atStart = lowerOf_[size_t(link.first)] == lowerSelf;
             const int partner = atStart ? link.second : link.first;
             const int start = atStart ? link.first : link.second;
-            const int n = ++recordedCount[size_t(partner)];
+            const int n = ++reach[size_t(partner)].recorded;
             recorded.push_back({partner, n, -1, index});
             if (n == 1)
                 next.push_back({partner, int(recorded.size()) - 1, start, start});
         }
     }
 
-    std::vector<Recorded> pending;
-    std::vector<int> nextIndex(tableCount, -1);
-    std::vector<int> pendingCount(tableCount, 0);
     while (!next.empty()) {
-        const std::vector<Entry> current = std::move(next);
+        current.swap(next);
         next.clear();
         pending.clear();
         for (const Entry& entry : current) {
             for (int index : linksOf_[size_t(entry.table)]) {
                 const Link& link = links_[size_t(index)];
                 const int other = link.first == entry.table ? link.second : link.first;
-                if (other == self || recordedCount[size_t(other)] > 0)
+                Reach& reached = reach[size_t(other)];
+                if (other == self || reached.recorded > 0)
                     continue;
-                const int reached = nextIndex[size_t(other)];
-                if (reached < 0) {
-                    nextIndex[size_t(other)] = int(next.size());
-                    pendingCount[size_t(other)] = 1;
+                if (reached.nextIndex < 0) {
+                    reached.nextIndex = int(next.size());
+                    reached.pending = 1;
                     next.push_back({other, int(pending.size()), entry.table, entry.start});
                     pending.push_back({other, 1, entry.path, index});
                     continue;
                 }
-                const Entry& first = next[size_t(reached)];
+                const Entry& first = next[size_t(reached.nextIndex)];
                 if (entry.table != first.predecessor && entry.table != first.start && entry.table != first.table)
                     continue;
-                const int m = ++pendingCount[size_t(other)];
-                pending.push_back({other, m, entry.path, index});
+                pending.push_back({other, ++reached.pending, entry.path, index});
             }
         }
         const int base = int(recorded.size());
         for (const Recorded& entry : pending) {
-            ++recordedCount[size_t(entry.partner)];
-            nextIndex[size_t(entry.partner)] = -1;
+            Reach& reached = reach[size_t(entry.partner)];
+            ++reached.recorded;
+            reached.nextIndex = -1;
             recorded.push_back(entry);
         }
         for (Entry& entry : next)

@@ -46,30 +46,10 @@ bool isCp1255Text(QStringView text)
     return cp1255().canEncode(text);
 }
 
-// Whether some byte is 0x80 or above, looked at 32 bytes a step: a whole
-// file is checked before it is read, and link files run to hundreds of
-// megabytes of ASCII.
-bool hasHighByte(QByteArrayView bytes)
-{
-    constexpr quint64 highBits = 0x8080808080808080ULL;
-    const char* p = bytes.data();
-    qsizetype left = bytes.size();
-    for (; left >= 32; p += 32, left -= 32) {
-        quint64 words[4];
-        std::memcpy(words, p, sizeof words);
-        if ((words[0] | words[1] | words[2] | words[3]) & highBits)
-            return true;
-    }
-    for (; left > 0; ++p, --left)
-        if (uchar(*p) >= 0x80)
-            return true;
-    return false;
-}
-
 // Whether the bytes are valid UTF-8, and whether they hold more than ASCII.
 bool isValidUtf8(QByteArrayView bytes, bool& hasNonAscii)
 {
-    hasNonAscii = hasHighByte(bytes);
+    hasNonAscii = engine::codepages::hasNonAscii(bytes);
     return !hasNonAscii || engine::codepages::isValidUtf8(bytes);
 }
 
@@ -307,7 +287,7 @@ QString ProfileFile::decodeText(QByteArrayView bytes, Encoding encoding)
 // fold() of the decoded bytes, with ASCII made in one step.
 QString ProfileFile::foldBytes(QByteArrayView bytes, Encoding encoding)
 {
-    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; }))
+    if (engine::codepages::hasNonAscii(bytes))
         return fold(decodeText(bytes, encoding));
     QString folded(bytes.size(), Qt::Uninitialized);
     QChar* out = folded.data();
@@ -766,7 +746,8 @@ void ProfileFile::replaceSection(ProfileBlock block)
     section.hasBlock = true;
 }
 
-ProfileText::ProfileText(QStringView text) : text_(text.toString()), folded_(text_.toCaseFolded())
+ProfileText::ProfileText(QStringView text)
+    : text_(text.toString()), folded_(text_.toCaseFolded()), foldedHash_(qHash(folded_))
 {
     fitsCp1255_ = encodeCp1255(text_, cp1255_);
     utf8_ = text_.toUtf8();
@@ -823,6 +804,37 @@ void ProfileBlock::replaceValue(qsizetype line, QByteArrayView value)
     bool more = false;
     block_.validUtf8 = isValidUtf8(bytes, more);
     block_.nonAscii = more;
+}
+
+// The chain of the keys of that name; another text may fold to the same
+// name ("B" and "b").
+int& ProfileBlock::lastKeyNamed(const ProfileText& keyName)
+{
+    if (2 * (nameCount_ + 1) > qsizetype(names_.size())) {
+        std::vector<NameSlot> old(std::max<size_t>(64, 2 * names_.size()));
+        names_.swap(old);
+        const size_t mask = names_.size() - 1;
+        for (const NameSlot& slot : old) {
+            if (!slot.name)
+                continue;
+            size_t i = slot.name->foldedHash_ & mask;
+            while (names_[i].name)
+                i = (i + 1) & mask;
+            names_[i] = slot;
+        }
+    }
+    const size_t mask = names_.size() - 1;
+    for (size_t i = keyName.foldedHash_ & mask;; i = (i + 1) & mask) {
+        NameSlot& slot = names_[i];
+        if (!slot.name) {
+            slot.name = &keyName;
+            ++nameCount_;
+            return slot.lastKey;
+        }
+        if (slot.name == &keyName ||
+            (slot.name->foldedHash_ == keyName.foldedHash_ && slot.name->folded_ == keyName.folded_))
+            return slot.lastKey;
+    }
 }
 
 void ProfileBlock::addEntry(const ProfileText& keyName, QByteArrayView keySuffix,
@@ -883,17 +895,7 @@ void ProfileBlock::addEntry(const ProfileText& keyName, QByteArrayView keySuffix
     for (char& c : suffix)
         if (c >= 'A' && c <= 'Z')
             c = char(c + 32);
-    const auto [first, added] = firstKeyOf_.try_emplace(&keyName, -1);
-    if (added) {
-        // Another text may fold to the same name ("B" and "b").
-        int& byName = firstKeyOfName_[keyName.folded_];
-        if (byName == 0)
-            byName = int(nameChains_.size()) + 1;
-        first->second = byName - 1;
-        if (byName - 1 == int(nameChains_.size()))
-            nameChains_.push_back(-1);
-    }
-    int& chain = nameChains_[size_t(first->second)];
+    int& chain = lastKeyNamed(keyName);
     for (int k = chain; k >= 0; k = keyLines_[size_t(k)].next) {
         if (keyLines_[size_t(k)].suffix == suffix) {
             scratch_.clear();

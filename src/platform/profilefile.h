@@ -38,7 +38,6 @@
 
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -180,11 +179,13 @@ private:
     bool nonAscii_ = false;
     bool lineBreak_ = false;
     bool equals_ = false;
+    size_t foldedHash_ = 0;
 };
 
 // The lines of one section, for ProfileFile::replaceSection. It starts in
 // the file's encoding and turns to UTF-8 when a text has no code page 1255
-// form; the file then does too.
+// form; the file then does too. The texts given to addEntry stay alive
+// while the block is built.
 class ProfileBlock {
 public:
     ProfileBlock(const ProfileFile& file, QString section);
@@ -207,17 +208,24 @@ private:
 
     QString section_;
     ProfileFile::BlockBytes block_;
-    // The keys so far, chained by folded name; a text's chain is found by
-    // the text's address once it has been seen.
+    int& lastKeyNamed(const ProfileText& keyName);
+
+    // The keys so far, chained by folded name.
     struct KeyLine {
         std::string suffix; // a..z folded
         qsizetype line;
         int next; // the key before it of the same name, or -1
     };
     std::vector<KeyLine> keyLines_;
-    std::vector<int> nameChains_; // name -> its last key, or -1
-    QHash<QString, int> firstKeyOfName_; // folded name -> name + 1
-    std::unordered_map<const ProfileText*, int> firstKeyOf_; // text -> name
+    // The names so far, open addressing on the hash each text made of its
+    // folded form once: a block looks up every line's name, and texts
+    // serve many blocks.
+    struct NameSlot {
+        const ProfileText* name = nullptr;
+        int lastKey = -1;
+    };
+    std::vector<NameSlot> names_;
+    qsizetype nameCount_ = 0;
     QByteArray lineEnd_;
     QByteArray scratch_;
     qsizetype lines_ = 0;

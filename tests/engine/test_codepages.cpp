@@ -33,6 +33,7 @@ private slots:
     void unknownPageIsAnError();
     void utf8Check_data();
     void utf8Check();
+    void nonAsciiAnywhere();
 };
 
 void TestCodePages::asciiHalfIsAsciiBothWays_data()
@@ -191,6 +192,20 @@ void TestCodePages::utf8Check()
     QFETCH(bool, nonAscii);
     QCOMPARE(engine::codepages::isValidUtf8(bytes), valid);
     QCOMPARE(engine::codepages::hasNonAscii(bytes), nonAscii);
+}
+
+// hasNonAscii steps over 32 bytes at a time: one high byte anywhere in a
+// run of ASCII, in any word of a step or in the tail, is found.
+void TestCodePages::nonAsciiAnywhere()
+{
+    const QByteArray ascii(70, 'a');
+    QVERIFY(!engine::codepages::hasNonAscii(ascii));
+    for (qsizetype at = 0; at < ascii.size(); ++at) {
+        QByteArray bytes = ascii;
+        bytes[at] = char(0x80);
+        if (!engine::codepages::hasNonAscii(bytes))
+            QFAIL(qPrintable(QStringLiteral("high byte at %1 not found").arg(at)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCodePages)
