@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -158,25 +159,68 @@ QStringList LinkFileReader::joinTexts(QStringView value)
 
 namespace {
 
+// FNV-1a over the units: the keys' table parts are short, and one is
+// looked up for every key of a section read.
 struct ViewHash {
-    size_t operator()(QStringView view) const { return size_t(qHash(view)); }
+    size_t operator()(QStringView view) const
+    {
+        size_t hash = 0xcbf29ce484222325ULL;
+        for (QChar c : view)
+            hash = (hash ^ c.unicode()) * 0x100000001b3ULL;
+        return hash ^ (hash >> 31);
+    }
 };
+
+// A hash of bytes taken eight at a time: pieces are link texts of some
+// tens of bytes, hashed once for every place they stand in.
+size_t hashBytes(QByteArrayView bytes)
+{
+    constexpr quint64 multiplier = 0xff51afd7ed558ccdULL;
+    quint64 hash = 0x9e3779b97f4a7c15ULL ^ quint64(bytes.size());
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 32;
+    }
+    if (left > 0) {
+        // The last eight bytes, overlapping the words before; fewer one by one.
+        quint64 word = 0;
+        if (bytes.size() >= 8)
+            std::memcpy(&word, p + left - 8, 8);
+        else
+            for (qsizetype i = 0; i < left; ++i)
+                word = word << 8 | uchar(p[i]);
+        hash = (hash ^ word) * multiplier;
+    }
+    hash ^= hash >> 29;
+    hash *= 0xc4ceb9fe1a85ec53ULL;
+    return size_t(hash ^ (hash >> 32));
+}
 
 // The pieces of the values read, each distinct byte sequence once: the same
 // links stand in many paths, so each is decoded and taken apart only once.
+// Open addressing on the pieces' hashes.
 class PieceTable {
 public:
     int idOf(QByteArrayView bytes, platform::ProfileFile::Encoding encoding)
     {
-        QHash<QByteArray, int>& ids = encoding == platform::ProfileFile::Encoding::Utf8 ? utf8Ids_ : cp1255Ids_;
-        // A key that does not own its bytes finds without copying them.
-        const auto found = ids.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
-        if (found != ids.cend())
-            return *found;
+        const size_t hash = hashBytes(bytes) ^ size_t(encoding);
+        if (2 * (pieces_.size() + 1) > slots_.size())
+            grow();
+        const size_t mask = slots_.size() - 1;
+        size_t i = hash & mask;
+        for (; slots_[i] >= 0; i = (i + 1) & mask) {
+            const Piece& piece = pieces_[size_t(slots_[i])];
+            if (piece.hash == hash && piece.encoding == encoding && piece.bytes.size() == bytes.size() &&
+                std::memcmp(piece.bytes.constData(), bytes.data(), size_t(bytes.size())) == 0)
+                return slots_[i];
+        }
         const int id = int(pieces_.size());
-        const QByteArray owned = bytes.toByteArray();
-        ids.insert(owned, id);
-        pieces_.push_back({owned, encoding, false});
+        slots_[i] = id;
+        pieces_.push_back({bytes.toByteArray(), encoding, hash, false});
         return id;
     }
     // The link of a piece the first time it is asked for, std::nullopt after
@@ -194,9 +238,21 @@ private:
     struct Piece {
         QByteArray bytes;
         platform::ProfileFile::Encoding encoding;
+        size_t hash;
         bool done;
     };
-    QHash<QByteArray, int> cp1255Ids_, utf8Ids_;
+    void grow()
+    {
+        slots_.assign(std::max<size_t>(64, 2 * slots_.size()), -1);
+        const size_t mask = slots_.size() - 1;
+        for (size_t id = 0; id < pieces_.size(); ++id) {
+            size_t i = pieces_[id].hash & mask;
+            while (slots_[i] >= 0)
+                i = (i + 1) & mask;
+            slots_[i] = int(id);
+        }
+    }
+    std::vector<int> slots_; // piece ids, -1 where empty
     std::vector<Piece> pieces_;
 };
 
@@ -257,11 +313,14 @@ std::vector<StoredLink> LinkFileReader::links(const QStringList& tables, const Q
                     return;
                 const qsizetype start = qsizetype(pieceIds.size());
                 for (QByteArrayView rest = value; !value.isEmpty();) {
-                    const qsizetype hash = rest.indexOf('#');
-                    pieceIds.push_back(pieces.idOf(hash < 0 ? rest : rest.first(hash), encoding));
-                    if (hash < 0)
+                    const void* hash = std::memchr(rest.data(), '#', size_t(rest.size()));
+                    if (!hash) {
+                        pieceIds.push_back(pieces.idOf(rest, encoding));
                         break;
-                    rest = rest.sliced(hash + 1);
+                    }
+                    const qsizetype length = static_cast<const char*>(hash) - rest.data();
+                    pieceIds.push_back(pieces.idOf(rest.first(length), encoding));
+                    rest = rest.sliced(length + 1);
                 }
                 const std::pair<qsizetype, qsizetype> range{start, value.isEmpty() ? -1 : qsizetype(pieceIds.size())};
                 for (int j : others->second) {

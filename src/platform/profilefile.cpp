@@ -86,6 +86,47 @@ QString fold(QStringView name)
     return trimBlanks(name).toString().toCaseFolded();
 }
 
+// The hash of a folded key over its UTF-16 units (FNV-1a), so that an
+// ASCII key's bytes with A..Z lowered hash as its folded text does.
+constexpr size_t unitHashStart = 0xcbf29ce484222325ULL;
+
+size_t addUnit(size_t hash, char16_t unit)
+{
+    return (hash ^ unit) * 0x100000001b3ULL;
+}
+
+size_t finishHash(size_t hash)
+{
+    return hash ^ (hash >> 31);
+}
+
+size_t foldedHash(QStringView folded)
+{
+    size_t hash = unitHashStart;
+    for (QChar c : folded)
+        hash = addUnit(hash, c.unicode());
+    return finishHash(hash);
+}
+
+// False for a key with a byte above ASCII, whose folding needs its text.
+bool asciiFoldedHash(QByteArrayView key, size_t& hash)
+{
+    size_t h = unitHashStart;
+    for (char c : key) {
+        if (uchar(c) >= 0x80)
+            return false;
+        h = addUnit(h, char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    }
+    hash = finishHash(h);
+    return true;
+}
+
+// Where the first "=" of an entry line read from the file stands.
+qsizetype equalsIn(QByteArrayView raw)
+{
+    return static_cast<const char*>(std::memchr(raw.data(), '=', size_t(raw.size()))) - raw.data();
+}
+
 QStringView entryKey(QStringView text)
 {
     const qsizetype equals = text.indexOf(u'=');
@@ -203,10 +244,21 @@ void ProfileFile::appendLine(QByteArrayView raw, qsizetype rawStart, Terminator 
         if (!key.isEmpty()) {
             line.kind = Kind::Entry;
             const qsizetype index = qsizetype(current.lines.size());
-            // Line 0 is the header, so 0 marks a key seen for the first time;
-            // the first of repeated keys wins.
-            if (qsizetype& first = current.keys[foldBytes(key, readEncoding_)]; first == 0)
-                first = index;
+            // The first of repeated keys wins; an ASCII key is folded as a
+            // text only when another has its hash.
+            size_t hash = 0;
+            QString folded;
+            if (!asciiFoldedHash(key, hash)) {
+                folded = foldBytes(key, readEncoding_);
+                hash = foldedHash(folded);
+            }
+            const auto same = [&](qsizetype at) {
+                if (folded.isNull())
+                    folded = foldBytes(key, readEncoding_);
+                return foldedKey(current.lines[size_t(at)]) == folded;
+            };
+            if (current.keys.find(hash, same) < 0)
+                current.keys.add(hash, index);
             current.lastEntry = index;
         }
     }
@@ -232,7 +284,7 @@ bool ProfileFile::isBlankLine(const Line& line) const
 QByteArrayView ProfileFile::rawValue(const Line& line) const
 {
     const QByteArrayView raw = rawBytes(line);
-    QByteArrayView value = trimBlankBytes(raw.sliced(raw.indexOf('=') + 1));
+    QByteArrayView value = trimBlankBytes(raw.sliced(equalsIn(raw) + 1));
     if (value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\''))
         value = value.sliced(1, value.size() - 2);
     return value;
@@ -246,23 +298,25 @@ void ProfileFile::forEachValue(const QString& section,
         return;
     const bool repeated = it->size() > 1;
     QSet<QString> seen; // a repeated section's keys shadowed by an earlier one
+    QString folded; // one buffer for every key
     for (qsizetype index : *it) {
         Section expanded;
         const Section& s = readable(sections_[size_t(index)], expanded);
-        for (auto key = s.keys.cbegin(); key != s.keys.cend(); ++key) {
+        s.keys.forEachLine([&](qsizetype at) {
+            const Line& line = s.lines[size_t(at)];
+            foldedKeyInto(line, folded);
             if (repeated) {
-                if (seen.contains(key.key()))
-                    continue;
-                seen.insert(key.key());
+                if (seen.contains(folded))
+                    return;
+                seen.insert(folded);
             }
-            const Line& line = s.lines[size_t(*key)];
             if (!line.changed) {
-                visit(key.key(), rawValue(line), readEncoding_);
+                visit(folded, rawValue(line), readEncoding_);
             } else {
                 const QByteArray value = entryValue(line.text).toUtf8();
-                visit(key.key(), value, Encoding::Utf8);
+                visit(folded, value, Encoding::Utf8);
             }
-        }
+        });
     }
 }
 
@@ -282,6 +336,68 @@ ProfileFile ProfileFile::load(const QString& path)
 QString ProfileFile::decodeText(QByteArrayView bytes, Encoding encoding)
 {
     return encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : decodeCp1255(bytes);
+}
+
+// The folded key of an entry line, as fold() of its key's text.
+QString ProfileFile::foldedKey(const Line& entry) const
+{
+    QString folded;
+    foldedKeyInto(entry, folded);
+    return folded;
+}
+
+// The same into `out`, reusing its buffer for an ASCII key.
+void ProfileFile::foldedKeyInto(const Line& entry, QString& out) const
+{
+    if (entry.changed) {
+        out = fold(entryKey(entry.text));
+        return;
+    }
+    const QByteArrayView raw = rawBytes(entry);
+    const QByteArrayView key = trimBlankBytes(raw.first(equalsIn(raw)));
+    out.resize(key.size());
+    QChar* at = out.data();
+    for (char c : key) {
+        if (uchar(c) >= 0x80) {
+            out = fold(decodeText(key, readEncoding_));
+            return;
+        }
+        *at++ = QLatin1Char(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+    }
+}
+
+qsizetype ProfileFile::findKey(const Section& section, const QString& folded, size_t hash) const
+{
+    return section.keys.find(hash, [&](qsizetype at) { return foldedKey(section.lines[size_t(at)]) == folded; });
+}
+
+void ProfileFile::addKeyOnce(Section& section, const QString& folded, qsizetype line) const
+{
+    const size_t hash = foldedHash(folded);
+    if (findKey(section, folded, hash) < 0)
+        section.keys.add(hash, line);
+}
+
+void ProfileFile::KeyIndex::place(const Slot& slot)
+{
+    const size_t mask = slots_.size() - 1;
+    size_t i = slot.hash & mask;
+    while (slots_[i].line >= 0)
+        i = (i + 1) & mask;
+    slots_[i] = slot;
+}
+
+void ProfileFile::KeyIndex::add(size_t hash, qsizetype line)
+{
+    if (2 * (count_ + 1) > qsizetype(slots_.size())) {
+        std::vector<Slot> old(std::max<size_t>(32, 2 * slots_.size()));
+        slots_.swap(old);
+        for (const Slot& slot : old)
+            if (slot.line >= 0)
+                place(slot);
+    }
+    place({hash, line});
+    ++count_;
 }
 
 // fold() of the decoded bytes, with ASCII made in one step.
@@ -596,8 +712,7 @@ void ProfileFile::expandBlock(Section& section) const
         return;
     for (Line& line : blockLines(section.block)) {
         const qsizetype index = qsizetype(section.lines.size());
-        if (const QString key = fold(entryKey(line.text)); !section.keys.contains(key))
-            section.keys.insert(key, index);
+        addKeyOnce(section, fold(entryKey(line.text)), index);
         section.lastEntry = index;
         section.lines.push_back(std::move(line));
     }
@@ -643,13 +758,13 @@ std::optional<QString> ProfileFile::findValue(const QString& section, const QStr
     const auto it = byName_.constFind(fold(section));
     if (it == byName_.cend())
         return std::nullopt;
-    const QString foldedKey = fold(key);
+    const QString folded = fold(key);
+    const size_t hash = foldedHash(folded);
     for (qsizetype index : *it) {
         Section expanded;
         const Section& s = readable(sections_[size_t(index)], expanded);
-        const auto k = s.keys.constFind(foldedKey);
-        if (k != s.keys.cend())
-            return entryValue(lineText(s.lines[size_t(*k)]));
+        if (const qsizetype at = findKey(s, folded, hash); at >= 0)
+            return entryValue(lineText(s.lines[size_t(at)]));
     }
     return std::nullopt;
 }
@@ -694,14 +809,16 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
     const QString stored = quotedIfNeeded(value);
     const auto found = byName_.find(fold(section));
     if (found != byName_.end()) {
-        const QString foldedKey = fold(key);
+        const QString folded = fold(key);
+        const size_t hash = foldedHash(folded);
         for (qsizetype index : *found) {
             Section& s = sections_[size_t(index)];
             expandBlock(s);
-            const auto k = s.keys.constFind(foldedKey);
-            if (k == s.keys.cend())
+            const qsizetype k = findKey(s, folded, hash);
+            if (k < 0)
                 continue;
-            Line& line = s.lines[size_t(*k)];
+            // The key's part of the line stays, so its place in the index does too.
+            Line& line = s.lines[size_t(k)];
             const QString text = lineText(line);
             line.text = text.left(text.indexOf(u'=') + 1) + stored;
             line.changed = true;
@@ -714,7 +831,7 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
     // The line before may be the file's last one, without a line end.
     target.lines.insert(target.lines.begin() + at,
                         Line{key + QLatin1Char('=') + stored, 0, 0, true, Kind::Entry, terminator});
-    target.keys.insert(fold(key), at);
+    target.keys.add(foldedHash(fold(key)), at);
     target.lastEntry = at;
 }
 

@@ -119,12 +119,50 @@ private:
         Kind kind = Kind::Other;
         Terminator terminator = Terminator::None;
     };
+    // Folded key -> line of its first entry: open addressing on a hash of
+    // the folded key, which an ASCII key gets from its bytes without being
+    // made a text; folded texts are made only to tell apart keys of one hash.
+    class KeyIndex {
+    public:
+        bool isEmpty() const { return count_ == 0; }
+        // The line of the hash that `same` accepts, or -1.
+        template <typename Same> qsizetype find(size_t hash, const Same& same) const
+        {
+            if (slots_.empty())
+                return -1;
+            const size_t mask = slots_.size() - 1;
+            for (size_t i = hash & mask;; i = (i + 1) & mask) {
+                const Slot& slot = slots_[i];
+                if (slot.line < 0)
+                    return -1;
+                if (slot.hash == hash && same(slot.line))
+                    return slot.line;
+            }
+        }
+        // For a key not yet held.
+        void add(size_t hash, qsizetype line);
+        template <typename Visit> void forEachLine(const Visit& visit) const
+        {
+            for (const Slot& slot : slots_)
+                if (slot.line >= 0)
+                    visit(slot.line);
+        }
+
+    private:
+        struct Slot {
+            size_t hash = 0;
+            qsizetype line = -1;
+        };
+        void place(const Slot& slot);
+        std::vector<Slot> slots_;
+        qsizetype count_ = 0;
+    };
     struct Section {
         QString name; // empty for the lines before the first header
         bool erased = false;
         bool separated = false; // a new section: a blank line before it unless one is there
         std::vector<Line> lines; // the header line first, except in the preamble
-        QHash<QString, qsizetype> keys; // folded key -> line of its first entry
+        KeyIndex keys;
         qsizetype lastEntry = -1; // where a new key goes after
         BlockBytes block; // after the header, when hasBlock
         bool hasBlock = false;
@@ -133,6 +171,10 @@ private:
     static ProfileFile parse(QByteArray bytes);
     void appendLine(QByteArrayView raw, qsizetype rawStart, Terminator terminator);
     static QString foldBytes(QByteArrayView bytes, Encoding encoding);
+    QString foldedKey(const Line& entry) const;
+    void foldedKeyInto(const Line& entry, QString& out) const;
+    qsizetype findKey(const Section& section, const QString& foldedKey, size_t hash) const;
+    void addKeyOnce(Section& section, const QString& foldedKey, qsizetype line) const;
     QByteArrayView rawBytes(const Line& line) const;
     QString lineText(const Line& line) const;
     bool isBlankLine(const Line& line) const;

@@ -121,6 +121,15 @@ private slots:
         QTest::newRow("repeated section continues") << QByteArray("[s]\r\na=1\r\n[t]\r\nb=2\r\n[S]\r\nb=3\r\n") << "s"
                                                     << "b"
                                                     << "3";
+        // The Kelvin sign folds to "k": a key of other letters can be the same key as an ASCII one.
+        QTest::newRow("non-ASCII key folds to an ASCII one, first wins")
+            << QByteArray("[s]\nk=1\n\xE2\x84\xAA=2\nx\xE2\x84\xAA=3\nXk=4\n") << "s"
+            << "K"
+            << "1";
+        QTest::newRow("non-ASCII key first, found by the ASCII one")
+            << QByteArray("[s]\nx\xE2\x84\xAA=3\nXk=4\n") << "s"
+            << "xk"
+            << "3";
         QTest::newRow("comment is no key") << QByteArray("[s]\r\n;k=1\r\n") << "s"
                                            << ";k"
                                            << "<default>";
@@ -483,6 +492,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("plain") << QByteArray("[s]\r\nA=1\r\nb = \" 2 \" \r\n;c=3\r\n[t]\r\nd=4\r\n");
         QTest::newRow("repeated keys and sections") << QByteArray("[s]\r\nk=1\r\nK=2\r\n[S]\r\nk=3\r\nj=4\r\n");
+        QTest::newRow("non-ASCII key folding to an ASCII one") << QByteArray("[s]\nk=1\n\xE2\x84\xAA=2\n");
         QTest::newRow("code page 1255") << QByteArray("[s]\r\n\xE0=\xE1\xE2\r\n");
         QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF[s]\n\xD7\x90=\xD7\x91\n");
     }
