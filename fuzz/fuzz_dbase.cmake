@@ -15,7 +15,7 @@ add_custom_target(fuzz_dbase_seeds ALL DEPENDS ${dbase_seed_dir}/dbase3)
 set(dbase_reader_dir ${PROJECT_SOURCE_DIR}/src/engine/dbase)
 brindor_add_fuzzer(fuzz_dbase
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dbase/fuzz_dbase.cpp ${CMAKE_CURRENT_SOURCE_DIR}/dbase/fuzzinput.h
-          ${dbase_reader_dir}/dbasereader.cpp ${dbase_reader_dir}/dbaseformat.cpp
+          ${dbase_reader_dir}/dbasereader.cpp ${dbase_reader_dir}/dbaseformat.cpp ${dbase_reader_dir}/fieldnumber.cpp
           ${dbase_reader_dir}/memofile.cpp ${PROJECT_SOURCE_DIR}/src/engine/codepages.cpp
           ${PROJECT_SOURCE_DIR}/src/engine/session.cpp ${PROJECT_SOURCE_DIR}/src/engine/tablereader.cpp
   LIBS Qt6::Core

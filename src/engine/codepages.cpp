@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -24,6 +26,7 @@ struct CodePage::Tables {
     // Single-byte pages.
     std::array<char16_t, 256> toUnicode{};
     QHash<char16_t, uchar> fromUnicode;
+    bool asciiIsItself = false; // bytes below 0x80 read as the same code points
 };
 
 namespace {
@@ -115,6 +118,9 @@ void undoControlRotation(std::array<char16_t, 256>& table)
 
 void fillFromUnicode(CodePage::Tables& tables)
 {
+    tables.asciiIsItself = true;
+    for (int byte = 0; byte < 0x80; ++byte)
+        tables.asciiIsItself = tables.asciiIsItself && tables.toUnicode[size_t(byte)] == char16_t(byte);
     for (int byte = 0; byte < 256; ++byte) {
         const char16_t unit = tables.toUnicode[size_t(byte)];
         // The first byte of a character is the one written for it.
@@ -274,10 +280,52 @@ void CodePage::decodeInto(QString& text, QByteArrayView bytes) const
         return;
     }
     text.resize(bytes.size());
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    decodeSingleBytes(bytes, reinterpret_cast<char16_t*>(text.data()));
+}
+
+namespace {
+
+// Four bytes as four UTF-16 units of the same value, in the same order.
+quint64 widenedHalf(quint64 bytes)
+{
+    bytes = (bytes | (bytes << 16)) & 0x0000FFFF0000FFFFull;
+    return (bytes | (bytes << 8)) & 0x00FF00FF00FF00FFull;
+}
+
+// Eight ASCII bytes (the first one lowest) written as eight units.
+void widenAscii(quint64 word, char16_t* out)
+{
+    const quint64 low = qToLittleEndian(widenedHalf(word & 0xFFFFFFFFull));
+    const quint64 high = qToLittleEndian(widenedHalf(word >> 32));
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + 4, &high, sizeof high);
+}
+
+} // namespace
+
+void CodePage::decodeSingleBytes(QByteArrayView bytes, char16_t* out) const
+{
     const char16_t* table = tables_->toUnicode.data();
     const auto* in = reinterpret_cast<const uchar*>(bytes.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i)
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    if (tables_->asciiIsItself && size >= 8) {
+        // Most texts are ASCII: eight bytes a step are widened as they are
+        // while none of them is 0x80 or above, the last step overlapping the
+        // one before it rather than leaving a tail.
+        for (;;) {
+            const qsizetype at = std::min(i, size - 8);
+            quint64 word;
+            std::memcpy(&word, in + at, sizeof word);
+            if (word & 0x8080808080808080ull)
+                break; // the bytes before `i` are written already
+            widenAscii(qFromLittleEndian(word), out + at);
+            if (at == size - 8)
+                return;
+            i = at + 8;
+        }
+    }
+    for (; i < size; ++i)
         out[i] = table[in[i]];
 }
 

@@ -50,6 +50,8 @@ public:
     QString decode(QByteArrayView bytes) const;
     // The same into `text`, reusing its buffer when it holds the only reference.
     void decodeInto(QString& text, QByteArrayView bytes) const;
+    // The same into `out`, which holds bytes.size() units; single-byte pages only.
+    void decodeSingleBytes(QByteArrayView bytes, char16_t* out) const;
 
     // std::nullopt when some character has no place in the page.
     std::optional<QByteArray> encode(QStringView text) const;

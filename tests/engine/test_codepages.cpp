@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <vector>
+
 using engine::codepages::CodePage;
 
 namespace {
@@ -27,6 +29,8 @@ private slots:
     void everyCharacterRoundTrips();
     void letters_data();
     void letters();
+    void textsReadAsTheirBytesOneByOne_data();
+    void textsReadAsTheirBytesOneByOne();
     void controlBytesInMultiBytePages_data();
     void controlBytesInMultiBytePages();
     void missingCharacters();
@@ -117,6 +121,38 @@ void TestCodePages::letters()
     const CodePage page(number);
     QCOMPARE(page.decode(bytes), text);
     QCOMPARE(page.encode(text), std::optional<QByteArray>(bytes));
+}
+
+void TestCodePages::textsReadAsTheirBytesOneByOne_data()
+{
+    QTest::addColumn<int>("number");
+    for (int number : {437, 620, 1252, 1255, 10000})
+        QTest::newRow(qPrintable(QString::number(number))) << number;
+}
+
+// Texts of every length up to three words, plain ASCII and with one byte
+// above 0x7F at each place: read whole, they are their bytes read one by one.
+void TestCodePages::textsReadAsTheirBytesOneByOne()
+{
+    QFETCH(int, number);
+    const CodePage page(number);
+    for (int length = 0; length <= 24; ++length) {
+        for (int upper = -1; upper < length; ++upper) {
+            QByteArray bytes;
+            for (int i = 0; i < length; ++i)
+                bytes += i == upper ? char(0x80 + (i * 7) % 0x80) : char('A' + i % 26);
+            QString expected;
+            for (char byte : bytes)
+                expected += page.decode(QByteArray(1, byte));
+            QString reused = QStringLiteral("a longer text than any of these, to be reused");
+            page.decodeInto(reused, bytes);
+            QCOMPARE(reused, expected);
+            std::vector<char16_t> units(size_t(length) + 1, u'#');
+            page.decodeSingleBytes(bytes, units.data());
+            QCOMPARE(QStringView(units.data(), length), expected);
+            QCOMPARE(units[size_t(length)], u'#'); // nothing written past the text
+        }
+    }
 }
 
 void TestCodePages::controlBytesInMultiBytePages_data()

@@ -7,9 +7,6 @@
 
 #include <QtEndian>
 
-#include <charconv>
-#include <cmath>
-
 namespace engine::dbase {
 
 namespace {
@@ -588,89 +585,6 @@ bool UnmarkedTextCheck::addRecords(const char* records, qint64 count)
 int UnmarkedTextCheck::codePage() const
 {
     return valid_ && nonAscii_ ? codepages::utf8 : defaultCodePage(layout_);
-}
-
-namespace {
-
-bool isPad(char c)
-{
-    return c == ' ' || c == '\0';
-}
-
-} // namespace
-
-bool numberByGeneralParse(QByteArrayView field, double* value)
-{
-    qsizetype start = 0;
-    qsizetype end = field.size();
-    while (end > 0 && isPad(field[end - 1]))
-        --end;
-    while (start < end && isPad(field[start]))
-        ++start;
-    const QByteArrayView text = field.sliced(start, end - start);
-    if (text.isEmpty())
-        return false;
-    bool ok = false;
-    *value = text.toDouble(&ok);
-    if (!ok && text.contains(',')) {
-        QByteArray withPoint = text.toByteArray();
-        withPoint.replace(',', '.');
-        *value = withPoint.toDouble(&ok);
-    }
-    return ok && std::isfinite(*value);
-}
-
-bool numberOfField(QByteArrayView field, double* value)
-{
-    // Powers of ten up to 10^22 are exact doubles: a whole number below 2^53
-    // divided by one of them is rounded once, correctly.
-    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr quint64 exactLimit = quint64(1) << 53;
-    const char* at = field.data();
-    const char* end = at + field.size();
-    while (at != end && isPad(*at))
-        ++at;
-    while (end != at && isPad(end[-1]))
-        --end;
-    if (at == end)
-        return false;
-    const char* const start = at;
-    const bool negative = *at == '-';
-    if (negative)
-        ++at;
-    // The whole part, then the fraction: two tight loops, no test per digit of
-    // which part it is in. Past nineteen digits the mantissa is not used.
-    quint64 mantissa = 0;
-    const char* const wholeStart = at;
-    for (unsigned digit; at != end && (digit = unsigned(*at) - unsigned('0')) <= 9; ++at)
-        mantissa = mantissa * 10 + digit;
-    int digits = int(at - wholeStart);
-    int decimals = -1;
-    if (at != end && *at == '.') {
-        const char* const fractionStart = ++at;
-        for (unsigned digit; at != end && (digit = unsigned(*at) - unsigned('0')) <= 9; ++at)
-            mantissa = mantissa * 10 + digit;
-        decimals = int(at - fractionStart);
-        digits += decimals;
-    }
-    if (at != end || digits == 0)
-        return numberByGeneralParse(field, value);
-    double result;
-    if (digits <= 19 && decimals <= 0) {
-        result = double(mantissa); // a whole number, rounded once
-    } else if (digits <= 19 && mantissa < exactLimit && decimals <= 22) {
-        result = double(mantissa) / powersOfTen[decimals];
-    } else {
-        // Too many digits for the exact step: the standard's correctly rounded parse.
-        const auto [last, fault] = std::from_chars(start, end, result);
-        if (fault != std::errc() || last != end)
-            return numberByGeneralParse(field, value);
-        *value = result;
-        return std::isfinite(result);
-    }
-    *value = negative ? -result : result;
-    return true;
 }
 
 } // namespace engine::dbase

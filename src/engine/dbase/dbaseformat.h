@@ -132,17 +132,6 @@ private:
     bool nonAscii_ = false;
 };
 
-// The value of an N or F field's bytes; false for a blank, and for
-// overflow stars and other damage, which read as a blank as dBASE shows
-// them. Plain decimals ("  -12.50") are read in one pass over the digits,
-// exactly (a whole number of the digits, then one correctly rounded step);
-// anything else (commas, exponents, a plus sign ...) goes to
-// numberByGeneralParse, which gives the same value for plain decimals too.
-bool numberOfField(QByteArrayView field, double* value);
-// The field trimmed of blanks and NULs and read by Qt's number parser, a
-// comma taken for the point when the text has one.
-bool numberByGeneralParse(QByteArrayView field, double* value);
-
 QString versionName(quint8 versionByte);
 bool isVisualFoxPro(quint8 versionByte);
 bool isFoxPro(quint8 versionByte); // FoxBASE, FoxPro 2 and Visual FoxPro (their memos are .fpt)

@@ -2,7 +2,9 @@
 // each field decoded by its type letter, memos fetched from the memo file.
 #include "dbasereader.h"
 
+#include "bytewords.h"
 #include "dbaseformat.h"
+#include "fieldnumber.h"
 #include "memofile.h"
 
 #include "engine/codepages.h"
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -74,7 +77,15 @@ private:
 
 QByteArrayView trimmedRight(QByteArrayView bytes)
 {
+    using namespace bytewords;
     qsizetype end = bytes.size();
+    // Texts stand left-aligned: the trailing blanks go a word at a time.
+    while (end >= 8) {
+        const quint64 kept = nonPadBytes(load(bytes.data() + end - 8));
+        if (kept != 0)
+            return bytes.first(end - std::countl_zero(kept) / 8);
+        end -= 8;
+    }
     while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
         --end;
     return bytes.first(end);
@@ -126,22 +137,19 @@ bool isLeapYear(int year)
 // or a date that is none (year 0, 31 April ...).
 bool julianDayOf(QByteArrayView field, qint64* julianDay)
 {
-    const QByteArrayView text = trimmed(field);
+    using namespace bytewords;
+    const QByteArrayView text = field.size() == 8 ? field : trimmed(field);
     if (text.size() != 8)
         return false;
-    int parts[3] = {0, 0, 0};
-    const int widths[3] = {4, 2, 2};
-    int at = 0;
-    for (int p = 0; p < 3; ++p) {
-        for (int i = 0; i < widths[p]; ++i, ++at) {
-            const char c = text[at];
-            if (c < '0' || c > '9')
-                return false;
-            parts[p] = parts[p] * 10 + (c - '0');
-        }
-    }
+    const quint64 word = load(text.data());
+    if (nonDigitBytes(word) != 0)
+        return false;
+    // The digit pairs of YYYYMMDD: YY, YY, MM and DD in bytes 0, 2, 4 and 6.
+    const quint64 pairs = digitPairs(word);
     static constexpr int monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int year = parts[0], month = parts[1], day = parts[2];
+    const int year = int(pairs & 0xFF) * 100 + int((pairs >> 16) & 0xFF);
+    const int month = int((pairs >> 32) & 0xFF);
+    const int day = int(pairs >> 48);
     if (year == 0 || month < 1 || month > 12 || day < 1)
         return false;
     if (day > monthDays[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0))
@@ -302,17 +310,20 @@ private:
             QFile& file = table_.file();
             if (!file.seek(table_.layout().header.headerSize + index * recordSize_))
                 fail(path_, QStringLiteral("cannot seek to record %1").arg(index + 1));
-            // One buffer for the whole scan: reading into it again costs no allocation.
-            buffer_.resize(count * recordSize_);
-            const qint64 got = file.read(buffer_.data(), buffer_.size());
-            if (got != buffer_.size())
+            // One buffer for the whole scan: reading into it again costs no
+            // allocation. The bytes past the records are what the number
+            // reader may look at beyond the last field.
+            const qint64 size = count * recordSize_;
+            buffer_.resize(size_t(size + fieldReadSlack));
+            const qint64 got = file.read(buffer_.data(), size);
+            if (got != size)
                 fail(path_,
                      QStringLiteral("record %1 is cut off by the end of the file")
                          .arg(index + qMax<qint64>(got, 0) / recordSize_ + 1));
             bufferFirst_ = index;
             bufferCount_ = count;
         }
-        return buffer_.constData() + (index - bufferFirst_) * recordSize_;
+        return buffer_.data() + (index - bufferFirst_) * recordSize_;
     }
 
     bool flagSet(const char* record, int bit) const
@@ -331,6 +342,7 @@ private:
             values.resize(count);
         if (texts_.size() != count) {
             texts_.resize(count);
+            units_.resize(count);
             memos_.resize(count);
         }
         FieldValue* out = values.data();
@@ -346,9 +358,17 @@ private:
 
     void setText(size_t v, QByteArrayView bytes, FieldValue& value)
     {
-        text_.decodeInto(texts_[v], bytes);
         value.kind = ValueKind::Text;
-        value.text = texts_[v];
+        if (!singleByte_) {
+            text_.decodeInto(texts_[v], bytes);
+            value.text = texts_[v];
+            return;
+        }
+        std::vector<char16_t>& units = units_[v];
+        if (units.size() < size_t(bytes.size()))
+            units.resize(size_t(bytes.size()));
+        text_.decodeSingleBytes(bytes, units.data());
+        value.text = QStringView(units.data(), bytes.size());
     }
 
     static void setDouble(double d, FieldValue& value)
@@ -399,7 +419,7 @@ private:
         }
         case 'N':
         case 'F':
-            if (double d; numberOfField(field, &d))
+            if (double d; numberOfPaddedField(field, &d))
                 setDouble(d, value);
             return;
         case 'D':
@@ -505,14 +525,18 @@ private:
     TableFile table_;
     codepages::CodePage text_;
     FieldValues values_; // next()'s record, before it becomes QVariants
-    std::vector<QString> texts_; // the decoded texts the values' views point into
+    // The decoded texts the values' views point into: units a single-byte
+    // page decodes into in place, strings the multi-byte pages give.
+    const bool singleByte_ = text_.isSingleByte();
+    std::vector<std::vector<char16_t>> units_;
+    std::vector<QString> texts_;
     std::vector<QByteArray> memos_; // the memos read for the current record
     std::unique_ptr<MemoFile> memo_;
     std::vector<FieldSlot> slots_;
     int nullFlagsOffset_ = -1; // where _NullFlags lies in a record, or -1
     qint64 recordSize_ = 1;
     qint64 bufferRecords_ = 1;
-    QByteArray buffer_;
+    std::vector<char> buffer_;
     qint64 bufferFirst_ = 0;
     qint64 bufferCount_ = 0;
     qint64 index_ = 0;

@@ -2,7 +2,7 @@
 // the same answer, to the bit, for plain decimals and for every unusual form
 // it hands on (blanks, stars, commas, exponents ...), and the values dBASE
 // means by them.
-#include "engine/dbase/dbaseformat.h"
+#include "engine/dbase/fieldnumber.h"
 
 #include <QTest>
 
@@ -29,6 +29,8 @@ class TestDbaseNumber : public QObject {
 private slots:
     void sameAsGeneralParse_data();
     void sameAsGeneralParse();
+    void nextFieldIsNotTaken_data() { sameAsGeneralParse_data(); }
+    void nextFieldIsNotTaken();
     void randomPlainDecimals();
 };
 
@@ -104,6 +106,25 @@ void TestDbaseNumber::sameAsGeneralParse()
     QCOMPARE(bitsOf(fast), bitsOf(expected));
 }
 
+// In a record the next field follows at once, and the scan's reading looks
+// past the end of a field: whatever stands there is not taken.
+void TestDbaseNumber::nextFieldIsNotTaken()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(bool, isNumber);
+    QFETCH(double, expected);
+
+    for (const QByteArray& next : {QByteArray("12345678"), QByteArray(".5.5.5.5"), QByteArray("-       "),
+                                   QByteArray(fieldReadSlack, '\0'), QByteArray("  99.99 ")}) {
+        const QByteArray record = field + next;
+        double value = -1;
+        const bool ok = numberOfPaddedField(QByteArrayView(record).first(field.size()), &value);
+        QCOMPARE(ok, isNumber);
+        if (isNumber)
+            QCOMPARE(bitsOf(value), bitsOf(expected));
+    }
+}
+
 // Plain decimals of every width an N field has, with and without a sign
 // and padding, read the same as the general parse reads them.
 void TestDbaseNumber::randomPlainDecimals()
@@ -124,7 +145,11 @@ void TestDbaseNumber::randomPlainDecimals()
         double fast = -1;
         const bool generalOk = numberByGeneralParse(field, &general);
         const bool fastOk = numberOfField(field, &fast);
-        if (fastOk != generalOk || (fastOk && bitsOf(fast) != bitsOf(general)))
+        const QByteArray record = field + QByteArray::number(quint64(random() % 100000000)).rightJustified(8, '7');
+        double inRecord = -1;
+        const bool inRecordOk = numberOfPaddedField(QByteArrayView(record).first(field.size()), &inRecord);
+        if (fastOk != generalOk || (fastOk && bitsOf(fast) != bitsOf(general)) || inRecordOk != generalOk ||
+            (inRecordOk && bitsOf(inRecord) != bitsOf(general)))
             QFAIL(qPrintable(QStringLiteral("\"%1\": %2 against %3")
                                  .arg(QString::fromLatin1(field))
                                  .arg(fast, 0, 'g', 17)
