@@ -1,9 +1,9 @@
 // bench_tables: builds a Paradox table and a dBASE table of the same
 // 1,000,000 records, then times scanning every record and field of each
 // against reading the files' bytes (through the record interface and the
-// typed path), and the Paradox scan against pxlib's
-// reading of the same table. Prints "name: value" ratios (our time / the
-// anchor's time, measured in this run); smaller is better.
+// typed path), and the Paradox scan against pxlib's reading of the same
+// table. Prints "name: value" ratios (our time / the anchor's time, the
+// median of rounds that time both one after the other); smaller is better.
 #include "engine/dbase/dbasereader.h"
 #include "engine/dbase/dbasewriter.h"
 #include "engine/engineerror.h"
@@ -49,17 +49,32 @@ Record recordNumber(int i)
             (i % 977) * 1.5};
 }
 
-// The best of three runs, in milliseconds.
-double bestOf(const std::function<void()>& run)
+double millisecondsOf(const std::function<void()>& run)
 {
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Each scan against the raw read, run one after the other in each of
+// several rounds, so that both see the machine as it is at that moment; the
+// median of the rounds' ratios.
+std::vector<double> medianRatios(const std::function<void()>& anchor, const std::vector<std::function<void()>>& scans)
+{
+    constexpr int rounds = 7;
+    std::vector<std::vector<double>> ratios(scans.size());
+    for (int round = 0; round < rounds; ++round) {
+        const double anchorTime = millisecondsOf(anchor);
+        for (size_t i = 0; i < scans.size(); ++i)
+            ratios[i].push_back(millisecondsOf(scans[i]) / anchorTime);
     }
-    return best;
+    std::vector<double> medians;
+    for (std::vector<double>& each : ratios) {
+        std::sort(each.begin(), each.end());
+        medians.push_back(each[each.size() / 2]);
+    }
+    return medians;
 }
 
 qint64 sink = 0; // keeps the scans' work from being optimised away
@@ -192,21 +207,22 @@ int main()
         }
         readBytes({db, dbf}); // warm the page cache for every timing below
 
-        const double paradoxBytes = bestOf([&] { readBytes({db}); });
-        const double paradoxScan = bestOf([&] { scan(paradox::openParadoxReader(db)); });
-        std::printf("paradox_scan_vs_raw_read: %.2f\n", paradoxScan / paradoxBytes);
-        const double paradoxTyped = bestOf([&] { scanTyped(paradox::openParadoxReader(db)); });
-        std::printf("paradox_typed_scan_vs_raw_read: %.2f\n", paradoxTyped / paradoxBytes);
-        const double dbaseBytes = bestOf([&] { readBytes({dbf}); });
-        const double dbaseScan = bestOf([&] { scan(dbase::openDbaseReader(dbf)); });
-        std::printf("dbase_scan_vs_raw_read: %.2f\n", dbaseScan / dbaseBytes);
-        const double dbaseTyped = bestOf([&] { scanTyped(dbase::openDbaseReader(dbf)); });
-        std::printf("dbase_typed_scan_vs_raw_read: %.2f\n", dbaseTyped / dbaseBytes);
+        const std::vector<double> paradox = medianRatios(
+            [&] { readBytes({db}); },
+            {[&] { scan(paradox::openParadoxReader(db)); }, [&] { scanTyped(paradox::openParadoxReader(db)); }});
+        std::printf("paradox_scan_vs_raw_read: %.2f\n", paradox[0]);
+        std::printf("paradox_typed_scan_vs_raw_read: %.2f\n", paradox[1]);
+        const std::vector<double> dbase =
+            medianRatios([&] { readBytes({dbf}); },
+                         {[&] { scan(dbase::openDbaseReader(dbf)); }, [&] { scanTyped(dbase::openDbaseReader(dbf)); }});
+        std::printf("dbase_scan_vs_raw_read: %.2f\n", dbase[0]);
+        std::printf("dbase_typed_scan_vs_raw_read: %.2f\n", dbase[1]);
 #ifdef BENCH_WITH_PXLIB
         PX_boot();
-        const double pxlibScan = bestOf([&] { scanWithPxlib(db); });
+        const std::vector<double> pxlib =
+            medianRatios([&] { scanWithPxlib(db); }, {[&] { scan(paradox::openParadoxReader(db)); }});
         PX_shutdown();
-        std::printf("paradox_scan_vs_pxlib: %.2f\n", paradoxScan / pxlibScan);
+        std::printf("paradox_scan_vs_pxlib: %.2f\n", pxlib[0]);
 #endif
         std::fflush(stdout);
         std::fprintf(stderr, "checksum %lld\n", static_cast<long long>(sink));

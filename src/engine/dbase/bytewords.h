@@ -59,6 +59,14 @@ inline int firstMarked(quint64 mask)
     return std::countr_zero(mask) / 8;
 }
 
+// firstMarked for a mask whose last byte does not count: the place (0..7)
+// of the first of the seven bytes it marks, 7 when it marks none of them.
+// Cheaper, for no mask of none is left to count.
+inline int firstMarkedOfSeven(quint64 mask)
+{
+    return std::countr_zero(mask | (quint64(1) << 63)) / 8;
+}
+
 // The pairs of an eight-digit word: byte 2k becomes 10 * digit 2k + digit
 // 2k+1 (the first digit is the most significant one). Multiplying by
 // 10 * 256 + 1 adds ten times each digit to the byte above it.

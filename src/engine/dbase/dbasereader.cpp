@@ -235,6 +235,9 @@ public:
         }
         if (layout.nullFlagsColumn >= 0)
             nullFlagsOffset_ = layout.columns[layout.nullFlagsColumn].offset;
+        texts_.resize(slots_.size());
+        units_.resize(slots_.size());
+        memos_.resize(slots_.size());
         recordSize_ = layout.header.recordSize;
         const qint64 perBuffer = qMax<qint64>(1, (256 * 1024) / recordSize_);
         bufferRecords_ = perBuffer;
@@ -251,16 +254,17 @@ public:
 
     bool nextValues(FieldValues& values) override
     {
-        const qint64 stored = table_.layout().header.storedRecordCount;
-        while (index_ < stored) {
-            const char* bytes = recordBytes(index_);
+        for (;;) {
+            if (next_ == bufferEnd_ && !readRecords())
+                return false;
+            const char* bytes = next_;
+            next_ += recordSize_;
             const qint64 recordNumber = index_++;
             if (bytes[0] == '*')
                 continue;
             decode(bytes, recordNumber, values);
             return true;
         }
-        return false;
     }
 
     bool next(Record& record) override
@@ -302,28 +306,29 @@ private:
         return live;
     }
 
-    const char* recordBytes(qint64 index)
+    // The buffer filled with the records from index_ on; false past the last one.
+    bool readRecords()
     {
-        if (index < bufferFirst_ || index >= bufferFirst_ + bufferCount_) {
-            const qint64 stored = table_.layout().header.storedRecordCount;
-            const qint64 count = qMin<qint64>(bufferRecords_, stored - index);
-            QFile& file = table_.file();
-            if (!file.seek(table_.layout().header.headerSize + index * recordSize_))
-                fail(path_, QStringLiteral("cannot seek to record %1").arg(index + 1));
-            // One buffer for the whole scan: reading into it again costs no
-            // allocation. The bytes past the records are what the number
-            // reader may look at beyond the last field.
-            const qint64 size = count * recordSize_;
-            buffer_.resize(size_t(size + fieldReadSlack));
-            const qint64 got = file.read(buffer_.data(), size);
-            if (got != size)
-                fail(path_,
-                     QStringLiteral("record %1 is cut off by the end of the file")
-                         .arg(index + qMax<qint64>(got, 0) / recordSize_ + 1));
-            bufferFirst_ = index;
-            bufferCount_ = count;
-        }
-        return buffer_.data() + (index - bufferFirst_) * recordSize_;
+        const qint64 stored = table_.layout().header.storedRecordCount;
+        if (index_ >= stored)
+            return false;
+        const qint64 count = qMin<qint64>(bufferRecords_, stored - index_);
+        QFile& file = table_.file();
+        if (!file.seek(table_.layout().header.headerSize + index_ * recordSize_))
+            fail(path_, QStringLiteral("cannot seek to record %1").arg(index_ + 1));
+        // One buffer for the whole scan: reading into it again costs no
+        // allocation. The bytes past the records are what the number reader
+        // may look at beyond the last field.
+        const qint64 size = count * recordSize_;
+        buffer_.resize(size_t(size + fieldReadSlack));
+        const qint64 got = file.read(buffer_.data(), size);
+        if (got != size)
+            fail(path_,
+                 QStringLiteral("record %1 is cut off by the end of the file")
+                     .arg(index_ + qMax<qint64>(got, 0) / recordSize_ + 1));
+        next_ = buffer_.data();
+        bufferEnd_ = next_ + size;
+        return true;
     }
 
     bool flagSet(const char* record, int bit) const
@@ -340,11 +345,6 @@ private:
         const size_t count = slots_.size();
         if (values.size() != count)
             values.resize(count);
-        if (texts_.size() != count) {
-            texts_.resize(count);
-            units_.resize(count);
-            memos_.resize(count);
-        }
         FieldValue* out = values.data();
         const FieldSlot* slot = slots_.data();
         for (size_t v = 0; v < count; ++v, ++slot) {
@@ -537,9 +537,9 @@ private:
     qint64 recordSize_ = 1;
     qint64 bufferRecords_ = 1;
     std::vector<char> buffer_;
-    qint64 bufferFirst_ = 0;
-    qint64 bufferCount_ = 0;
-    qint64 index_ = 0;
+    const char* next_ = nullptr; // the next record in the buffer
+    const char* bufferEnd_ = nullptr;
+    qint64 index_ = 0; // the next record's number in the file
     mutable qint64 liveCount_ = -1;
 };
 

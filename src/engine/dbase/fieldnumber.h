@@ -49,10 +49,10 @@ bool numberOfAnyPaddedField(QByteArrayView field, double* value);
         return false;
     const char* at = field.data();
     const char* const end = at + field.size();
-    const quint64 nonBlank = nonZeroBytes(load(at) ^ (ones * ' '));
-    if (nonBlank == 0 || end[-1] == ' ' || end[-1] == '\0')
+    // Past seven blanks the next byte is a blank too, and taken for no digit.
+    if (end[-1] == ' ' || end[-1] == '\0')
         return detail::numberOfAnyPaddedField(field, value);
-    at += firstMarked(nonBlank);
+    at += firstMarkedOfSeven(nonZeroBytes(load(at) ^ (ones * ' ')));
     if (at >= end)
         return detail::numberOfAnyPaddedField(field, value);
     const bool negative = *at == '-';
@@ -60,9 +60,11 @@ bool numberOfAnyPaddedField(QByteArrayView field, double* value);
     // Up to seven digits, then the end or a point: at most fourteen digits
     // in all, a whole number far below 2^53, divided once, rounded once.
     // A run of digits may go on into the next field: it is cut at the end.
+    // Seven digits and one more are not the end of a number: the byte after
+    // the seventh is then no end and no point, and the field goes on.
     quint64 word = load(at);
-    const int whole = std::min(firstMarked(nonDigitBytes(word)), int(end - at));
-    if (whole == 0 || whole == 8)
+    const int whole = std::min(firstMarkedOfSeven(nonDigitBytes(word)), int(end - at));
+    if (whole == 0)
         return detail::numberOfAnyPaddedField(field, value);
     quint64 mantissa = digitsValue(word, whole);
     at += whole;
@@ -74,8 +76,8 @@ bool numberOfAnyPaddedField(QByteArrayView field, double* value);
             return detail::numberOfAnyPaddedField(field, value);
         ++at;
         word = load(at);
-        const int decimals = std::min(firstMarked(nonDigitBytes(word)), int(end - at));
-        if (decimals == 8 || at + decimals != end)
+        const int decimals = std::min(firstMarkedOfSeven(nonDigitBytes(word)), int(end - at));
+        if (at + decimals != end)
             return detail::numberOfAnyPaddedField(field, value);
         if (decimals > 0)
             mantissa = mantissa * wholePowersOfTen[decimals] + digitsValue(word, decimals);
