@@ -1,4 +1,4 @@
-// Writes a checked tree as SQLite SQL with bound parameters.
+// translateStatement, translateCondition and loadAlias: a checked tree written as SQLite SQL with bound parameters.
 #include "sqltranslator.h"
 
 #include "selectwriter.h"
