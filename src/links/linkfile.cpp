@@ -487,6 +487,17 @@ platform::ProfileBlock LinkGraph::sectionBlock(const QString& table, const platf
     }
 
     platform::ProfileBlock block(file, table);
+    // The block's size in characters, its bytes unless some are UTF-8: each
+    // path as long as its prefix, a "#" and its last link.
+    std::vector<qsizetype> pathSize(recorded.size());
+    qsizetype blockSize = 0;
+    for (size_t e = 0; e < recorded.size(); ++e) {
+        const Recorded& entry = recorded[e];
+        pathSize[e] =
+            (entry.prefix < 0 ? 0 : pathSize[size_t(entry.prefix)] + 1) + links_[size_t(entry.link)].text.text().size();
+        blockSize += tableNames_[size_t(entry.partner)].text().size() + pathSize[e] + 16;
+    }
+    block.reserve(blockSize);
     std::vector<const platform::ProfileText*> parts;
     for (const Recorded& entry : recorded) {
         parts.clear();

@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform {
@@ -514,7 +515,7 @@ void ProfileFile::writeBytes(Encoding encoding, Utf8Look* look, const ByteSink& 
 QByteArray ProfileFile::toBytes(Encoding encoding, Utf8Look* look) const
 {
     QByteArray bytes;
-    writeBytes(encoding, look, [&bytes](QByteArrayView piece) { bytes.append(piece); });
+    writeBytes(encoding, look, [&bytes](const QByteArray& piece) { bytes.append(piece); });
     return bytes;
 }
 
@@ -526,7 +527,7 @@ ProfileFile::Encoding ProfileFile::encodingWritten() const
     // Code page 1255 bytes that happen to form UTF-8 would be read back
     // as UTF-8; such a file is written as UTF-8 instead.
     Utf8Look look;
-    writeBytes(chosen, &look, [](QByteArrayView) {});
+    writeBytes(chosen, &look, [](const QByteArray&) {});
     return look.valid && look.nonAscii ? Encoding::Utf8 : chosen;
 }
 
@@ -578,22 +579,21 @@ public:
             fail(qt_error_string(errno));
     }
 
-    // Small pieces gather before they are written, large ones go as they are.
-    void write(QByteArrayView bytes)
+    // Pieces are held as they are (shared, not copied) and written together
+    // once they come to a useful size.
+    void write(const QByteArray& bytes)
     {
-        if (pending_.size() + bytes.size() < pendingLimit) {
-            pending_.append(bytes);
+        if (bytes.isEmpty())
             return;
-        }
-        writeOut(pending_);
-        pending_.clear();
-        writeOut(bytes);
+        pending_.push_back(bytes);
+        pendingSize_ += bytes.size();
+        if (pendingSize_ >= pendingLimit || pending_.size() >= maxPieces)
+            writePending();
     }
 
     void commit()
     {
-        writeOut(pending_);
-        pending_.clear();
+        writePending();
         if (::fsync(handle_) != 0)
             fail(QStringLiteral("the data did not reach the disk"));
         const int closed = ::close(handle_);
@@ -614,17 +614,32 @@ public:
 
 private:
     static constexpr qsizetype pendingLimit = 64 * 1024;
+    static constexpr size_t maxPieces = 64; // well below IOV_MAX
 
-    void writeOut(QByteArrayView bytes)
+    void writePending()
     {
-        while (!bytes.isEmpty()) {
-            const ssize_t n = ::write(handle_, bytes.data(), size_t(bytes.size()));
+        std::vector<iovec> pieces;
+        pieces.reserve(pending_.size());
+        for (const QByteArray& bytes : pending_)
+            pieces.push_back({const_cast<char*>(bytes.constData()), size_t(bytes.size())});
+        size_t first = 0;
+        while (first < pieces.size()) {
+            const ssize_t n = ::writev(handle_, pieces.data() + first, int(pieces.size() - first));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 fail(qt_error_string(n < 0 ? errno : ENOSPC));
-            bytes = bytes.sliced(n);
+            // A short write ends within some piece; the rest goes again.
+            size_t written = size_t(n);
+            while (first < pieces.size() && written >= pieces[first].iov_len)
+                written -= pieces[first++].iov_len;
+            if (written > 0) {
+                pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + written;
+                pieces[first].iov_len -= written;
+            }
         }
+        pending_.clear();
+        pendingSize_ = 0;
     }
 
     // A symbolic link stays one: the file it leads to is replaced.
@@ -643,7 +658,8 @@ private:
     QString path_;
     QString target_;
     QByteArray temporary_; // removed unless renamed
-    QByteArray pending_;
+    std::vector<QByteArray> pending_;
+    qsizetype pendingSize_ = 0;
     int handle_ = -1;
 };
 
@@ -654,7 +670,7 @@ void ProfileFile::save(const QString& path) const
     const Encoding encoding = encodingWritten();
     FileReplacement file(path);
     file.open();
-    writeBytes(encoding, nullptr, [&](QByteArrayView bytes) { file.write(bytes); });
+    writeBytes(encoding, nullptr, [&](const QByteArray& bytes) { file.write(bytes); });
     file.commit();
 }
 
@@ -863,18 +879,29 @@ void ProfileFile::replaceSection(ProfileBlock block)
     section.hasBlock = true;
 }
 
-ProfileText::ProfileText(QStringView text)
-    : text_(text.toString()), folded_(text_.toCaseFolded()), foldedHash_(qHash(folded_))
+ProfileText::ProfileText(QStringView text) : text_(text.toString())
 {
-    fitsCp1255_ = encodeCp1255(text_, cp1255_);
-    utf8_ = text_.toUtf8();
     for (QChar c : text_) {
         lineBreak_ = lineBreak_ || c == u'\n' || c == u'\r';
         equals_ = equals_ || c == u'=';
         nonAscii_ = nonAscii_ || c.unicode() >= 0x80;
     }
-    bool more = false;
-    cp1255ValidUtf8_ = isValidUtf8(cp1255_, more);
+    if (nonAscii_) {
+        folded_ = text_.toCaseFolded();
+        fitsCp1255_ = encodeCp1255(text_, cp1255_);
+        utf8_ = text_.toUtf8();
+        bool more = false;
+        cp1255ValidUtf8_ = isValidUtf8(cp1255_, more);
+    } else {
+        // ASCII folds by A..Z alone and is the same bytes in both encodings.
+        folded_ = text_;
+        for (QChar& c : folded_)
+            if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+                c = QChar(char16_t(c.unicode() + 32));
+        cp1255_ = text_.toLatin1();
+        utf8_ = cp1255_;
+    }
+    foldedHash_ = qHash(folded_);
 }
 
 ProfileBlock::ProfileBlock(const ProfileFile& file, QString section)
@@ -906,6 +933,11 @@ void ProfileBlock::appendValue(std::span<const ProfileText* const> parts, char s
     }
     if (quoted)
         out.append('"');
+}
+
+void ProfileBlock::reserve(qsizetype bytes)
+{
+    block_.bytes.reserve(bytes);
 }
 
 void ProfileBlock::replaceValue(qsizetype line, QByteArrayView value)
@@ -1008,20 +1040,27 @@ void ProfileBlock::addEntry(const ProfileText& keyName, QByteArrayView keySuffix
         turnToUtf8();
 
     // Keys are looked up by the folded name, then by the suffix with a..z folded.
-    std::string suffix(keySuffix.data(), size_t(keySuffix.size()));
-    for (char& c : suffix)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    const auto sameSuffix = [&](const KeyLine& key) {
+        if (key.suffixSize != keySuffix.size())
+            return false;
+        const char* stored = suffixes_.data() + key.suffixStart;
+        for (qsizetype i = 0; i < keySuffix.size(); ++i)
+            if (lower(stored[i]) != lower(keySuffix[i]))
+                return false;
+        return true;
+    };
     int& chain = lastKeyNamed(keyName);
     for (int k = chain; k >= 0; k = keyLines_[size_t(k)].next) {
-        if (keyLines_[size_t(k)].suffix == suffix) {
+        if (sameSuffix(keyLines_[size_t(k)])) {
             scratch_.clear();
             appendValue(valueParts, separator, quoted, scratch_);
             replaceValue(keyLines_[size_t(k)].line, scratch_);
             return;
         }
     }
-    keyLines_.push_back({std::move(suffix), lines_, chain});
+    keyLines_.push_back({qsizetype(suffixes_.size()), keySuffix.size(), lines_, chain});
+    suffixes_.append(keySuffix.data(), size_t(keySuffix.size()));
     chain = int(keyLines_.size()) - 1;
     const bool utf8 = block_.encoding == ProfileFile::Encoding::Utf8;
     if (!utf8) {

@@ -188,7 +188,8 @@ private:
     std::optional<QString> findValue(const QString& section, const QString& key) const;
     Section& newSection(const QString& section);
     void encodeText(QStringView text, Encoding encoding, QByteArray& out) const;
-    using ByteSink = std::function<void(QByteArrayView)>;
+    // Takes each piece as it is; a sink may keep it, since its bytes are shared.
+    using ByteSink = std::function<void(const QByteArray&)>;
     void writeBytes(Encoding encoding, Utf8Look* look, const ByteSink& sink) const;
     QByteArray toBytes(Encoding encoding, Utf8Look* look) const;
     Encoding encodingWritten() const;
@@ -240,6 +241,8 @@ public:
     // (without regard to case) gets the new value in its own line.
     void addEntry(const ProfileText& keyName, QByteArrayView keySuffix, std::span<const ProfileText* const> valueParts,
                   char separator);
+    // Room for that many bytes of lines, when the caller can tell.
+    void reserve(qsizetype bytes);
 
 private:
     friend class ProfileFile;
@@ -254,11 +257,13 @@ private:
 
     // The keys so far, chained by folded name.
     struct KeyLine {
-        std::string suffix; // a..z folded
+        qsizetype suffixStart; // in suffixes_
+        qsizetype suffixSize;
         qsizetype line;
         int next; // the key before it of the same name, or -1
     };
     std::vector<KeyLine> keyLines_;
+    std::string suffixes_;
     // The names so far, open addressing on the hash each text made of its
     // folded form once: a block looks up every line's name, and texts
     // serve many blocks.
