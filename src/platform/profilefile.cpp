@@ -122,6 +122,15 @@ bool asciiFoldedHash(QByteArrayView key, size_t& hash)
     return true;
 }
 
+// indexOf of one byte by memchr: Qt's takes its general search for it.
+qsizetype findByte(QByteArrayView bytes, char c, qsizetype from = 0)
+{
+    if (from >= bytes.size())
+        return -1;
+    const void* at = std::memchr(bytes.data() + from, c, size_t(bytes.size() - from));
+    return at ? static_cast<const char*>(at) - bytes.data() : -1;
+}
+
 // Where the first "=" of an entry line read from the file stands.
 qsizetype equalsIn(QByteArrayView raw)
 {
@@ -197,7 +206,7 @@ ProfileFile ProfileFile::parse(QByteArray source)
     file.lineEnd_ = (firstBreak > pos && bytes[firstBreak - 1] == '\r') || firstBreak < 0 ? LineEnd::CrLf : LineEnd::Lf;
 
     while (pos < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', pos);
+        qsizetype end = findByte(bytes, '\n', pos);
         Terminator terminator = Terminator::Lf;
         qsizetype next = end + 1;
         if (end < 0) {
@@ -238,7 +247,7 @@ void ProfileFile::appendLine(QByteArrayView raw, qsizetype rawStart, Terminator 
         return;
     }
     Section& current = sections_.back();
-    const qsizetype equals = trimmed.startsWith(';') ? -1 : trimmed.indexOf('=');
+    const qsizetype equals = trimmed.startsWith(';') ? -1 : findByte(trimmed, '=');
     if (equals > 0 && !current.name.isEmpty()) {
         // The blanks trimmed before it hold no "=", so this is the line's first.
         const QByteArrayView key = trimBlankBytes(trimmed.first(equals));
