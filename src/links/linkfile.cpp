@@ -497,7 +497,7 @@ platform::ProfileBlock LinkGraph::sectionBlock(const QString& table, const platf
             (entry.prefix < 0 ? 0 : pathSize[size_t(entry.prefix)] + 1) + links_[size_t(entry.link)].text.text().size();
         blockSize += tableNames_[size_t(entry.partner)].text().size() + pathSize[e] + 16;
     }
-    block.reserve(blockSize);
+    block.reserve(qsizetype(recorded.size()), blockSize);
     std::vector<const platform::ProfileText*> parts;
     for (const Recorded& entry : recorded) {
         parts.clear();

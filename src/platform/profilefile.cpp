@@ -944,9 +944,16 @@ void ProfileBlock::appendValue(std::span<const ProfileText* const> parts, char s
         out.append('"');
 }
 
-void ProfileBlock::reserve(qsizetype bytes)
+void ProfileBlock::reserve(qsizetype lines, qsizetype bytes)
 {
     block_.bytes.reserve(bytes);
+    keyLines_.reserve(size_t(lines));
+    if (2 * lines > qsizetype(names_.size()) && nameCount_ == 0) {
+        size_t size = 64;
+        while (qsizetype(size) < 2 * lines)
+            size *= 2;
+        names_.assign(size, NameSlot{});
+    }
 }
 
 void ProfileBlock::replaceValue(qsizetype line, QByteArrayView value)

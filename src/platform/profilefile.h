@@ -241,8 +241,8 @@ public:
     // (without regard to case) gets the new value in its own line.
     void addEntry(const ProfileText& keyName, QByteArrayView keySuffix, std::span<const ProfileText* const> valueParts,
                   char separator);
-    // Room for that many bytes of lines, when the caller can tell.
-    void reserve(qsizetype bytes);
+    // Room for that many lines and bytes, when the caller can tell.
+    void reserve(qsizetype lines, qsizetype bytes);
 
 private:
     friend class ProfileFile;
