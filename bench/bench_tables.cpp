@@ -57,23 +57,36 @@ double millisecondsOf(const std::function<void()>& run)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Each scan against the raw read, run one after the other in each of
 // several rounds, so that both see the machine as it is at that moment; the
-// median of the rounds' ratios.
-std::vector<double> medianRatios(const std::function<void()>& anchor, const std::vector<std::function<void()>>& scans)
+// median of the rounds' ratios. The median times go to the error output.
+std::vector<double> medianRatios(const char* name, const std::function<void()>& anchor,
+                                 const std::vector<std::function<void()>>& scans)
 {
     constexpr int rounds = 7;
+    std::vector<double> anchorTimes;
+    std::vector<std::vector<double>> times(scans.size());
     std::vector<std::vector<double>> ratios(scans.size());
     for (int round = 0; round < rounds; ++round) {
-        const double anchorTime = millisecondsOf(anchor);
-        for (size_t i = 0; i < scans.size(); ++i)
-            ratios[i].push_back(millisecondsOf(scans[i]) / anchorTime);
+        anchorTimes.push_back(millisecondsOf(anchor));
+        for (size_t i = 0; i < scans.size(); ++i) {
+            times[i].push_back(millisecondsOf(scans[i]));
+            ratios[i].push_back(times[i].back() / anchorTimes.back());
+        }
     }
+    std::fprintf(stderr, "%s: anchor %.1f ms", name, median(anchorTimes));
     std::vector<double> medians;
-    for (std::vector<double>& each : ratios) {
-        std::sort(each.begin(), each.end());
-        medians.push_back(each[each.size() / 2]);
+    for (size_t i = 0; i < scans.size(); ++i) {
+        std::fprintf(stderr, ", scan %zu %.1f ms", i + 1, median(times[i]));
+        medians.push_back(median(ratios[i]));
     }
+    std::fprintf(stderr, "\n");
     return medians;
 }
 
@@ -208,19 +221,19 @@ int main()
         readBytes({db, dbf}); // warm the page cache for every timing below
 
         const std::vector<double> paradox = medianRatios(
-            [&] { readBytes({db}); },
+            "paradox", [&] { readBytes({db}); },
             {[&] { scan(paradox::openParadoxReader(db)); }, [&] { scanTyped(paradox::openParadoxReader(db)); }});
         std::printf("paradox_scan_vs_raw_read: %.2f\n", paradox[0]);
         std::printf("paradox_typed_scan_vs_raw_read: %.2f\n", paradox[1]);
         const std::vector<double> dbase =
-            medianRatios([&] { readBytes({dbf}); },
+            medianRatios("dbase", [&] { readBytes({dbf}); },
                          {[&] { scan(dbase::openDbaseReader(dbf)); }, [&] { scanTyped(dbase::openDbaseReader(dbf)); }});
         std::printf("dbase_scan_vs_raw_read: %.2f\n", dbase[0]);
         std::printf("dbase_typed_scan_vs_raw_read: %.2f\n", dbase[1]);
 #ifdef BENCH_WITH_PXLIB
         PX_boot();
         const std::vector<double> pxlib =
-            medianRatios([&] { scanWithPxlib(db); }, {[&] { scan(paradox::openParadoxReader(db)); }});
+            medianRatios("pxlib", [&] { scanWithPxlib(db); }, {[&] { scan(paradox::openParadoxReader(db)); }});
         PX_shutdown();
         std::printf("paradox_scan_vs_pxlib: %.2f\n", pxlib[0]);
 #endif

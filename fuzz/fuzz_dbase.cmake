@@ -18,6 +18,7 @@ brindor_add_fuzzer(fuzz_dbase
           ${dbase_reader_dir}/dbasereader.cpp ${dbase_reader_dir}/dbaseformat.cpp ${dbase_reader_dir}/fieldnumber.cpp
           ${dbase_reader_dir}/memofile.cpp ${PROJECT_SOURCE_DIR}/src/engine/codepages.cpp
           ${PROJECT_SOURCE_DIR}/src/engine/session.cpp ${PROJECT_SOURCE_DIR}/src/engine/tablereader.cpp
+          ${PROJECT_SOURCE_DIR}/src/engine/readahead.cpp
   LIBS Qt6::Core
   SEEDS ${dbase_seed_dir}
   SECONDS 20)

@@ -9,6 +9,7 @@
 
 #include "engine/codepages.h"
 #include "engine/engineerror.h"
+#include "engine/readahead.h"
 #include "engine/session.h"
 
 #include <QDateTime>
@@ -306,27 +307,38 @@ private:
         return live;
     }
 
-    // The buffer filled with the records from index_ on; false past the last one.
+    // The next records from index_ on in place; false past the last one.
+    // A large table is read a chunk ahead on a thread of its own.
     bool readRecords()
     {
-        const qint64 stored = table_.layout().header.storedRecordCount;
+        const TableLayout& layout = table_.layout();
+        const qint64 stored = layout.header.storedRecordCount;
         if (index_ >= stored)
             return false;
         const qint64 count = qMin<qint64>(bufferRecords_, stored - index_);
-        QFile& file = table_.file();
-        if (!file.seek(table_.layout().header.headerSize + index_ * recordSize_))
-            fail(path_, QStringLiteral("cannot seek to record %1").arg(index_ + 1));
-        // One buffer for the whole scan: reading into it again costs no
-        // allocation. The bytes past the records are what the number reader
-        // may look at beyond the last field.
         const qint64 size = count * recordSize_;
-        buffer_.resize(size_t(size + fieldReadSlack));
-        const qint64 got = file.read(buffer_.data(), size);
-        if (got != size)
+        if (index_ == 0 && stored > readAheadChunks * bufferRecords_ && table_.file().handle() >= 0)
+            readAhead_ =
+                std::make_unique<ReadAhead>(path_, table_.file().handle(), layout.header.headerSize,
+                                            stored * recordSize_, bufferRecords_ * recordSize_, fieldReadSlack);
+        QByteArrayView records;
+        if (readAhead_) {
+            records = readAhead_->next();
+        } else {
+            QFile& file = table_.file();
+            if (!file.seek(layout.header.headerSize + index_ * recordSize_))
+                fail(path_, QStringLiteral("cannot seek to record %1").arg(index_ + 1));
+            // One buffer for the whole scan: reading into it again costs no
+            // allocation. The bytes past the records are what the number
+            // reader may look at beyond the last field.
+            buffer_.resize(size_t(size + fieldReadSlack));
+            records = QByteArrayView(buffer_.data(), qMax<qint64>(file.read(buffer_.data(), size), 0));
+        }
+        if (records.size() != size)
             fail(path_,
                  QStringLiteral("record %1 is cut off by the end of the file")
-                     .arg(index_ + qMax<qint64>(got, 0) / recordSize_ + 1));
-        next_ = buffer_.data();
+                     .arg(index_ + records.size() / recordSize_ + 1));
+        next_ = records.data();
         bufferEnd_ = next_ + size;
         return true;
     }
@@ -537,6 +549,9 @@ private:
     qint64 recordSize_ = 1;
     qint64 bufferRecords_ = 1;
     std::vector<char> buffer_;
+    // Tables of more buffers than this are read ahead.
+    static constexpr qint64 readAheadChunks = 4;
+    std::unique_ptr<ReadAhead> readAhead_;
     const char* next_ = nullptr; // the next record in the buffer
     const char* bufferEnd_ = nullptr;
     qint64 index_ = 0; // the next record's number in the file

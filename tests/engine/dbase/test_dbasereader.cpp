@@ -87,6 +87,8 @@ private slots:
     void damagedFiles();
     void readingLeavesFilesUnchanged();
     void headerOnlyRead();
+    void largeTableReadInOrder();
+    void tableCutShortWhileRead();
 
 private:
     QTemporaryDir dir_;
@@ -571,6 +573,80 @@ void TestDbaseReader::headerOnlyRead()
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0][0].toLongLong(), 1);
     QVERIFY(!records[0][1].isValid());
+}
+
+namespace {
+
+// A table of many buffers' worth of records (ID, NAME, AMOUNT), every
+// seventh one deleted, so that the scan goes through the reading ahead and
+// its chunk borders fall between and inside records.
+QByteArray largeTable(int records)
+{
+    DbfBuilder table(0x03);
+    table.field("ID", 'N', 7).field("NAME", 'C', 9).field("AMOUNT", 'N', 10, 2);
+    for (int i = 0; i < records; ++i) {
+        const QByteArray id = QByteArray::number(i).rightJustified(7, ' ');
+        const QByteArray name = ("N" + QByteArray::number(i)).leftJustified(9, ' ');
+        const QByteArray amount = QByteArray::number(i % 1000 + (i % 100) / 100.0, 'f', 2).rightJustified(10, ' ');
+        table.record(id + name + amount, i % 7 == 3);
+    }
+    return table.bytes();
+}
+
+constexpr int largeTableRecords = 60000; // 27 bytes a record: about six buffers
+
+} // namespace
+
+void TestDbaseReader::largeTableReadInOrder()
+{
+    const QString path = dir_.filePath(QStringLiteral("large.dbf"));
+    writeFile(path, largeTable(largeTableRecords));
+
+    auto reader = engine::dbase::openDbaseReader(path);
+    engine::FieldValues values;
+    int expected = 0;
+    int read = 0;
+    while (reader->nextValues(values)) {
+        if (expected % 7 == 3)
+            ++expected;
+        QCOMPARE(values.size(), size_t(3));
+        QCOMPARE(values[0].number, double(expected));
+        QCOMPARE(values[1].text.toString(), QStringLiteral("N%1").arg(expected));
+        QCOMPARE(values[2].number, expected % 1000 + (expected % 100) / 100.0);
+        ++expected;
+        ++read;
+    }
+    QCOMPARE(expected, largeTableRecords);
+    QCOMPARE(qint64(read), reader->recordCount());
+
+    // Let go of after a few records: the reading ahead ends with it.
+    auto partly = engine::dbase::openDbaseReader(path);
+    QVERIFY(partly->nextValues(values));
+    partly.reset();
+}
+
+// Another program shortens the file after the table was opened: the scan
+// stops at the first record it no longer has and says which one.
+void TestDbaseReader::tableCutShortWhileRead()
+{
+    const QString path = dir_.filePath(QStringLiteral("shortened.dbf"));
+    const QByteArray bytes = largeTable(largeTableRecords);
+    writeFile(path, bytes);
+    const int headerSize = qFromLittleEndian<quint16>(bytes.constData() + 8);
+    const int recordSize = qFromLittleEndian<quint16>(bytes.constData() + 10);
+    for (int kept : {largeTableRecords / 2, 40, 0}) {
+        writeFile(path, bytes);
+        auto reader = engine::dbase::openDbaseReader(path);
+        QVERIFY(QFile::resize(path, headerSize + qint64(kept) * recordSize + recordSize / 2));
+        engine::FieldValues values;
+        try {
+            while (reader->nextValues(values)) { }
+            QFAIL("no error for a table cut short");
+        } catch (const EngineError& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("%1: record %2 is cut off by the end of the file").arg(path).arg(kept + 1));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDbaseReader)
