@@ -204,12 +204,33 @@ QString expectedMemoFile(const QString& dbfPath, MemoKind kind)
 // A visible field as the scan decodes it, taken from the layout once: where
 // it lies and how it is read, without walking the layout a record.
 struct FieldSlot {
+    // The common fields are read in the scan's own loop; the others by their type letter.
+    enum class Reading : quint8 { Text, Number, Date, Logical, ByLetter };
+
     const FieldLayout* column; // the layout's own, for names in faults and the rarer types
     int offset;
     int length;
     char letter;
     int nullBit;
+    Reading reading;
 };
+
+FieldSlot::Reading readingOf(char letter)
+{
+    switch (letter) {
+    case 'C':
+        return FieldSlot::Reading::Text;
+    case 'N':
+    case 'F':
+        return FieldSlot::Reading::Number;
+    case 'D':
+        return FieldSlot::Reading::Date;
+    case 'L':
+        return FieldSlot::Reading::Logical;
+    default:
+        return FieldSlot::Reading::ByLetter;
+    }
+}
 
 class DbaseTableReader final : public TableReader {
 public:
@@ -232,7 +253,8 @@ public:
         }
         for (const FieldLayout& column : layout.columns) {
             if (!column.hidden)
-                slots_.push_back({&column, column.offset, column.length, column.letter, column.nullBit});
+                slots_.push_back(
+                    {&column, column.offset, column.length, column.letter, column.nullBit, readingOf(column.letter)});
         }
         if (layout.nullFlagsColumn >= 0)
             nullFlagsOffset_ = layout.columns[layout.nullFlagsColumn].offset;
@@ -364,7 +386,31 @@ private:
             value.kind = ValueKind::Blank;
             if (slot->nullBit >= 0 && flagSet(bytes, slot->nullBit))
                 continue;
-            decodeField(*slot, bytes, QByteArrayView(bytes + slot->offset, slot->length), recordNumber, v, value);
+            const QByteArrayView field(bytes + slot->offset, slot->length);
+            switch (slot->reading) {
+            case FieldSlot::Reading::Text:
+                if (const QByteArrayView text = trimmedRight(field); !text.isEmpty())
+                    setText(v, text, value);
+                break;
+            case FieldSlot::Reading::Number:
+                // What the number readers give is always finite.
+                if (numberOfPaddedField(field, &value.number))
+                    value.kind = ValueKind::Double;
+                break;
+            case FieldSlot::Reading::Date:
+                if (julianDayOf(field, &value.integer))
+                    value.kind = ValueKind::Date;
+                break;
+            case FieldSlot::Reading::Logical:
+                if (const int logical = logicalOf(field[0]); logical >= 0) {
+                    value.kind = ValueKind::Logical;
+                    value.integer = logical;
+                }
+                break;
+            case FieldSlot::Reading::ByLetter:
+                decodeField(*slot, bytes, field, recordNumber, v, value);
+                break;
+            }
         }
     }
 
@@ -391,18 +437,13 @@ private:
         value.number = d;
     }
 
+    // The fields of the rarer types, by their type letter.
     void decodeField(const FieldSlot& slot, const char* record, QByteArrayView field, qint64 recordNumber, size_t v,
                      FieldValue& value)
     {
         const TableLayout& layout = table_.layout();
         const FieldLayout& column = *slot.column;
         switch (slot.letter) {
-        case 'C': {
-            const QByteArrayView text = trimmedRight(field);
-            if (!text.isEmpty())
-                setText(v, text, value);
-            return;
-        }
         case 'V':
         case 'Q': {
             QByteArrayView used = field;
@@ -427,23 +468,6 @@ private:
             used = trimmedRight(used);
             if (!used.isEmpty())
                 setText(v, used, value);
-            return;
-        }
-        case 'N':
-        case 'F':
-            if (double d; numberOfPaddedField(field, &d))
-                setDouble(d, value);
-            return;
-        case 'D':
-            if (julianDayOf(field, &value.integer))
-                value.kind = ValueKind::Date;
-            return;
-        case 'L': {
-            const int logical = logicalOf(field[0]);
-            if (logical >= 0) {
-                value.kind = ValueKind::Logical;
-                value.integer = logical;
-            }
             return;
         }
         case 'I':
