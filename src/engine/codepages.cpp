@@ -16,6 +16,21 @@
 
 namespace engine::codepages {
 
+namespace {
+
+// The top bit of each byte of a word: set in a byte above ASCII.
+constexpr quint64 highBits = 0x8080808080808080ULL;
+
+// U+0000..U+007F, what the lower half of an ASCII-compatible page reads as.
+constexpr std::array<char16_t, 0x80> asciiUnits = [] {
+    std::array<char16_t, 0x80> units{};
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = char16_t(i);
+    return units;
+}();
+
+} // namespace
+
 struct CodePage::Tables {
     bool singleByte = true;
     // Multi-byte pages: the platform's codec, and whether it rotates the
@@ -118,9 +133,6 @@ void undoControlRotation(std::array<char16_t, 256>& table)
 
 void fillFromUnicode(CodePage::Tables& tables)
 {
-    tables.asciiIsItself = true;
-    for (int byte = 0; byte < 0x80; ++byte)
-        tables.asciiIsItself = tables.asciiIsItself && tables.toUnicode[size_t(byte)] == char16_t(byte);
     for (int byte = 0; byte < 256; ++byte) {
         const char16_t unit = tables.toUnicode[size_t(byte)];
         // The first byte of a character is the one written for it.
@@ -169,8 +181,11 @@ std::shared_ptr<const CodePage::Tables> makeTables(int number)
     } else {
         tables = singleByteTables(codecNameOf(number));
     }
-    if (tables)
+    if (tables) {
         fillFromUnicode(*tables);
+        tables->asciiIsItself =
+            std::equal(tables->toUnicode.begin(), tables->toUnicode.begin() + 0x80, asciiUnits.begin());
+    }
     return tables;
 }
 
@@ -317,7 +332,7 @@ void CodePage::decodeSingleBytes(QByteArrayView bytes, char16_t* out) const
             const qsizetype at = std::min(i, size - 8);
             quint64 word;
             std::memcpy(&word, in + at, sizeof word);
-            if (word & 0x8080808080808080ull)
+            if (word & highBits)
                 break; // the bytes before `i` are written already
             widenAscii(qFromLittleEndian(word), out + at);
             if (at == size - 8)
@@ -396,7 +411,6 @@ bool isValidUtf8(QByteArrayView bytes)
 // and link files and tables run to hundreds of megabytes of ASCII.
 bool hasNonAscii(QByteArrayView bytes)
 {
-    constexpr quint64 highBits = 0x8080808080808080ULL;
     const char* p = bytes.data();
     qsizetype left = bytes.size();
     for (; left >= 32; p += 32, left -= 32) {

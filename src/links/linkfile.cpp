@@ -159,16 +159,10 @@ QStringList LinkFileReader::joinTexts(QStringView value)
 
 namespace {
 
-// FNV-1a over the units: the keys' table parts are short, and one is
-// looked up for every key of a section read.
+// The keys' table parts are short, and one is looked up for every key of a
+// section read.
 struct ViewHash {
-    size_t operator()(QStringView view) const
-    {
-        size_t hash = 0xcbf29ce484222325ULL;
-        for (QChar c : view)
-            hash = (hash ^ c.unicode()) * 0x100000001b3ULL;
-        return hash ^ (hash >> 31);
-    }
+    size_t operator()(QStringView view) const { return platform::unitHash(view); }
 };
 
 // A hash of bytes taken eight at a time: pieces are link texts of some

@@ -101,14 +101,6 @@ size_t finishHash(size_t hash)
     return hash ^ (hash >> 31);
 }
 
-size_t foldedHash(QStringView folded)
-{
-    size_t hash = unitHashStart;
-    for (QChar c : folded)
-        hash = addUnit(hash, c.unicode());
-    return finishHash(hash);
-}
-
 // False for a key with a byte above ASCII, whose folding needs its text.
 bool asciiFoldedHash(QByteArrayView key, size_t& hash)
 {
@@ -176,6 +168,14 @@ QString quotedIfNeeded(const QString& value)
 }
 
 } // namespace
+
+size_t unitHash(QStringView text)
+{
+    size_t hash = unitHashStart;
+    for (QChar c : text)
+        hash = addUnit(hash, c.unicode());
+    return finishHash(hash);
+}
 
 ProfileFile::ProfileFile()
 {
@@ -260,7 +260,7 @@ void ProfileFile::appendLine(QByteArrayView raw, qsizetype rawStart, Terminator 
             QString folded;
             if (!asciiFoldedHash(key, hash)) {
                 folded = foldBytes(key, readEncoding_);
-                hash = foldedHash(folded);
+                hash = unitHash(folded);
             }
             const auto same = [&](qsizetype at) {
                 if (folded.isNull())
@@ -383,7 +383,7 @@ qsizetype ProfileFile::findKey(const Section& section, const QString& folded, si
 
 void ProfileFile::addKeyOnce(Section& section, const QString& folded, qsizetype line) const
 {
-    const size_t hash = foldedHash(folded);
+    const size_t hash = unitHash(folded);
     if (findKey(section, folded, hash) < 0)
         section.keys.add(hash, line);
 }
@@ -784,7 +784,7 @@ std::optional<QString> ProfileFile::findValue(const QString& section, const QStr
     if (it == byName_.cend())
         return std::nullopt;
     const QString folded = fold(key);
-    const size_t hash = foldedHash(folded);
+    const size_t hash = unitHash(folded);
     for (qsizetype index : *it) {
         Section expanded;
         const Section& s = readable(sections_[size_t(index)], expanded);
@@ -835,7 +835,7 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
     const auto found = byName_.find(fold(section));
     if (found != byName_.end()) {
         const QString folded = fold(key);
-        const size_t hash = foldedHash(folded);
+        const size_t hash = unitHash(folded);
         for (qsizetype index : *found) {
             Section& s = sections_[size_t(index)];
             expandBlock(s);
@@ -856,7 +856,7 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
     // The line before may be the file's last one, without a line end.
     target.lines.insert(target.lines.begin() + at,
                         Line{key + QLatin1Char('=') + stored, 0, 0, true, Kind::Entry, terminator});
-    target.keys.add(foldedHash(fold(key)), at);
+    target.keys.add(unitHash(fold(key)), at);
     target.lastEntry = at;
 }
 

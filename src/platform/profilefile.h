@@ -44,6 +44,10 @@ namespace platform {
 
 class ProfileBlock;
 
+// A hash of a text's UTF-16 units (FNV-1a), cheap for the short names of
+// keys and tables; the one the file's key index is made with.
+size_t unitHash(QStringView text);
+
 class ProfileFile {
 public:
     enum class Encoding { Cp1255, Utf8 };

@@ -210,7 +210,6 @@ struct FieldSlot {
     const FieldLayout* column; // the layout's own, for names in faults and the rarer types
     int offset;
     int length;
-    char letter;
     int nullBit;
     Reading reading;
 };
@@ -253,8 +252,7 @@ public:
         }
         for (const FieldLayout& column : layout.columns) {
             if (!column.hidden)
-                slots_.push_back(
-                    {&column, column.offset, column.length, column.letter, column.nullBit, readingOf(column.letter)});
+                slots_.push_back({&column, column.offset, column.length, column.nullBit, readingOf(column.letter)});
         }
         if (layout.nullFlagsColumn >= 0)
             nullFlagsOffset_ = layout.columns[layout.nullFlagsColumn].offset;
@@ -443,7 +441,7 @@ private:
     {
         const TableLayout& layout = table_.layout();
         const FieldLayout& column = *slot.column;
-        switch (slot.letter) {
+        switch (column.letter) {
         case 'V':
         case 'Q': {
             QByteArrayView used = field;
