@@ -1,7 +1,8 @@
 // Copies tables into the engine's database; see tablestore.h.
 #include "tablestore.h"
 
-#include "readertable.h"
+#include "batchtable.h"
+#include "loadpipeline.h"
 #include "sqltranslator.h"
 #include "sqlvalues.h"
 
@@ -38,16 +39,6 @@ QString copyKey(const SourceTable& table, const TableLoad& load)
         key += QStringLiteral("%1:%2:").arg(value.typeId()).arg(text.size()) + text;
     }
     return key;
-}
-
-// The INSERT of the source's rows; with a condition, only the rows that pass it.
-QString insertStatement(const QString& storedName, const QString& source, const TableLoad& load)
-{
-    // The condition reads the row under the names the statement gives it.
-    if (load.condition.isEmpty())
-        return QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quoteIdentifier(storedName), source);
-    return QStringLiteral("INSERT INTO %1 SELECT * FROM %2 AS %3 WHERE %4")
-        .arg(quoteIdentifier(storedName), source, loadAlias(load.tableIndex), load.condition);
 }
 
 } // namespace
@@ -138,22 +129,29 @@ qint64 TableStore::load(const SourceTable& table, const TableLoad& load, const Q
         throw EngineError(QStringLiteral("The table %1 changed while it was read").arg(table.name));
 
     QStringList columns;
-    ReaderFeed feed;
-    feed.reader = reader.get();
-    feed.fields = load.fields;
+    LoadPipeline::Plan plan;
+    plan.reader = reader.get();
+    plan.tableName = table.name;
+    plan.fields = load.fields;
+    plan.condition = load.condition;
+    plan.alias = loadAlias(load.tableIndex);
+    plan.parameters = load.parameters;
     for (const int field : load.fields) {
         columns << quoteIdentifier(storedColumnName(field)) + QLatin1Char(' ') + storageTypeName(fields[field].type);
-        feed.types.push_back(fields[field].type);
+        plan.types.push_back(fields[field].type);
     }
     // A copy of no field still has its rows; they are kept with no value.
     if (columns.isEmpty())
         columns << QStringLiteral("\"none\"");
+    // A small table is tested by one thread: more would wait for its few batches.
+    const qint64 batches = reader->recordCount() / plan.batchRows + 1;
+    plan.testers = int(std::min<qint64>(LoadPipeline::testersAvailable(), batches));
 
     QueryProgress report{QueryProgress::Stage::Loading, table.name, 0, reader->recordCount()};
     if (progress && !progress(report))
         throw CancelledError();
     if (progress) {
-        feed.proceed = [&](qint64 done) {
+        plan.proceed = [&](qint64 done) {
             report.done = done;
             return progress(report);
         };
@@ -162,24 +160,24 @@ qint64 TableStore::load(const SourceTable& table, const TableLoad& load, const Q
     SqliteTransaction transaction(database_);
     database_.execute(
         QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(storedName), columns.join(QStringLiteral(", "))));
-    const ReaderTable source(database_.handle(), QStringLiteral("source_%1").arg(storedName), feed);
+    LoadPipeline pipeline(std::move(plan));
+    qint64 stored = 0;
     {
-        SqliteStatement insert = database_.prepare(insertStatement(storedName, source.qualifiedName(), load));
-        for (qsizetype i = 0; i < load.parameters.size(); ++i)
-            insert.bind(static_cast<int>(i + 1), load.parameters[i]);
+        const BatchTable source(database_.handle(), QStringLiteral("source_%1").arg(storedName), load.fields, pipeline);
+        SqliteStatement insert = database_.prepare(
+            QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quoteIdentifier(storedName), source.qualifiedName()));
         const int code = sqlite3_step(insert.handle());
         // What stopped the scan inside SQLite is raised here, outside it.
-        if (feed.fault)
-            std::rethrow_exception(feed.fault);
-        if (feed.stopped)
-            throw CancelledError();
+        if (source.fault())
+            std::rethrow_exception(source.fault());
         if (code != SQLITE_DONE)
             throw EngineError(QStringLiteral("Local SQL: cannot load the table %1: %2")
                                   .arg(table.name, QString::fromUtf8(sqlite3_errmsg(database_.handle()))));
+        const qint64 read = pipeline.recordsRead();
+        // Only the rows that went in take room, the size of a row's values about.
+        stored = read > 0 ? pipeline.bytesRead() * sqlite3_changes(database_.handle()) / read : 0;
+        report.done = read;
     }
-    report.done = feed.read;
-    // Only the rows that went in take room, the size of a row's values about.
-    const qint64 stored = feed.read > 0 ? feed.bytes * sqlite3_changes(database_.handle()) / feed.read : 0;
     if (progress && !progress(report))
         throw CancelledError();
     transaction.commit();

@@ -1,0 +1,205 @@
+// BatchTable: the virtual table a copy loads from; see batchtable.h.
+#include "batchtable.h"
+
+#include "sqltranslator.h"
+#include "sqlitedatabase.h"
+
+#include "engine/engineerror.h"
+
+#include <QStringList>
+
+#include <sqlite3.h>
+
+namespace engine::sql {
+namespace {
+
+constexpr const char* moduleName = "brindor_batches";
+
+using Source = BatchTable::Source;
+
+struct Table {
+    sqlite3_vtab base{}; // first, as SQLite sees it
+    Source* source = nullptr;
+};
+
+struct Cursor {
+    sqlite3_vtab_cursor base{}; // first, as SQLite sees it
+    Source* source = nullptr;
+    const RowBatch* batch = nullptr;
+    size_t place = 0; // in the batch's kept rows, or its rows
+    int row = 0;
+};
+
+int create(sqlite3* database, void* aux, int, const char* const*, sqlite3_vtab** result, char** error)
+{
+    auto* source = static_cast<Source*>(aux);
+    QStringList columns;
+    for (const int field : source->fields)
+        columns << quoteIdentifier(storedColumnName(field));
+    // A copy of no field still has its rows.
+    if (columns.isEmpty())
+        columns << QStringLiteral("\"none\"");
+    const QByteArray schema = QStringLiteral("CREATE TABLE x(%1)").arg(columns.join(QStringLiteral(", "))).toUtf8();
+    const int code = sqlite3_declare_vtab(database, schema.constData());
+    if (code != SQLITE_OK) {
+        *error = sqlite3_mprintf("%s", sqlite3_errmsg(database));
+        return code;
+    }
+    auto* table = new Table;
+    table->source = source;
+    *result = &table->base;
+    return SQLITE_OK;
+}
+
+int bestIndex(sqlite3_vtab*, sqlite3_index_info* info)
+{
+    // One plain scan in the table's order: SQLite tests every condition itself.
+    info->estimatedCost = 1e6;
+    info->estimatedRows = 1000000;
+    return SQLITE_OK;
+}
+
+int disconnect(sqlite3_vtab* base)
+{
+    delete reinterpret_cast<Table*>(base);
+    return SQLITE_OK;
+}
+
+int openCursor(sqlite3_vtab* base, sqlite3_vtab_cursor** result)
+{
+    auto* cursor = new Cursor;
+    cursor->source = reinterpret_cast<Table*>(base)->source;
+    *result = &cursor->base;
+    return SQLITE_OK;
+}
+
+int closeCursor(sqlite3_vtab_cursor* base)
+{
+    delete reinterpret_cast<Cursor*>(base);
+    return SQLITE_OK;
+}
+
+// Moves to the next row, taking batches from the stream as they are used up.
+int advance(Cursor& cursor)
+{
+    try {
+        for (;;) {
+            if (cursor.batch) {
+                const RowBatch& batch = *cursor.batch;
+                const size_t rows = batch.filtered ? batch.kept.size() : size_t(batch.rows);
+                if (cursor.place < rows) {
+                    cursor.row = batch.filtered ? batch.kept[cursor.place] : int(cursor.place);
+                    ++cursor.place;
+                    return SQLITE_OK;
+                }
+            }
+            cursor.batch = cursor.source->stream->next();
+            cursor.place = 0;
+            if (!cursor.batch)
+                return SQLITE_OK;
+        }
+    } catch (...) {
+        cursor.source->fault = std::current_exception();
+        cursor.batch = nullptr;
+        return SQLITE_ERROR;
+    }
+}
+
+int filter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**)
+{
+    auto* cursor = reinterpret_cast<Cursor*>(base);
+    cursor->batch = nullptr;
+    cursor->place = 0;
+    if (!cursor->source->stream->restart()) {
+        base->pVtab->zErrMsg = sqlite3_mprintf("a table is read only once a load");
+        return SQLITE_ERROR;
+    }
+    return advance(*cursor);
+}
+
+int next(sqlite3_vtab_cursor* base)
+{
+    return advance(*reinterpret_cast<Cursor*>(base));
+}
+
+int atEnd(sqlite3_vtab_cursor* base)
+{
+    return reinterpret_cast<Cursor*>(base)->batch ? 0 : 1;
+}
+
+int column(sqlite3_vtab_cursor* base, sqlite3_context* context, int index)
+{
+    const auto* cursor = reinterpret_cast<Cursor*>(base);
+    if (index >= cursor->batch->columns)
+        sqlite3_result_null(context);
+    else
+        cursor->batch->setResult(context, cursor->row, index);
+    return SQLITE_OK;
+}
+
+int rowid(sqlite3_vtab_cursor* base, sqlite3_int64* result)
+{
+    *result = reinterpret_cast<Cursor*>(base)->row;
+    return SQLITE_OK;
+}
+
+sqlite3_module makeModule()
+{
+    sqlite3_module module{};
+    module.iVersion = 0;
+    module.xCreate = create;
+    module.xConnect = create;
+    module.xBestIndex = bestIndex;
+    module.xDisconnect = disconnect;
+    module.xDestroy = disconnect; // nothing is kept outside the object
+    module.xOpen = openCursor;
+    module.xClose = closeCursor;
+    module.xFilter = filter;
+    module.xNext = next;
+    module.xEof = atEnd;
+    module.xColumn = column;
+    module.xRowid = rowid;
+    return module; // read-only: no xUpdate
+}
+
+const sqlite3_module batchModule = makeModule();
+
+void check(sqlite3* database, int code, const char* what)
+{
+    if (code != SQLITE_OK)
+        throw EngineError(
+            QStringLiteral("Local SQL: %1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(database))));
+}
+
+} // namespace
+
+BatchTable::BatchTable(sqlite3* database, const QString& name, const std::vector<int>& fields, BatchStream& stream)
+    : database_(database), name_(name), source_{&stream, fields, nullptr}
+{
+    // The module is registered for this table alone, so it never outlives the source.
+    check(database_, sqlite3_create_module_v2(database_, moduleName, &batchModule, &source_, nullptr),
+          "cannot register the reader table");
+    const QByteArray create =
+        QStringLiteral("CREATE VIRTUAL TABLE %1 USING %2").arg(qualifiedName(), QLatin1String(moduleName)).toUtf8();
+    char* error = nullptr;
+    if (sqlite3_exec(database_, create.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "unknown error");
+        sqlite3_free(error);
+        sqlite3_create_module_v2(database_, moduleName, nullptr, nullptr, nullptr);
+        throw EngineError(QStringLiteral("Local SQL: cannot make the reader table: %1").arg(message));
+    }
+}
+
+BatchTable::~BatchTable()
+{
+    const QByteArray drop = QStringLiteral("DROP TABLE IF EXISTS %1").arg(qualifiedName()).toUtf8();
+    sqlite3_exec(database_, drop.constData(), nullptr, nullptr, nullptr);
+    sqlite3_create_module_v2(database_, moduleName, nullptr, nullptr, nullptr);
+}
+
+QString BatchTable::qualifiedName() const
+{
+    return QStringLiteral("temp.") + quoteIdentifier(name_);
+}
+
+} // namespace engine::sql
