@@ -83,6 +83,26 @@ public:
     // The same record typed (see above); a reader uses one of the two ways
     // for a whole scan.
     virtual bool nextValues(FieldValues& values);
+    // Before a scan: it needs only these fields (ascending indexes into
+    // fields()); a reader may leave the others blank and skip their bytes.
+    // Readers that do not skip ignore it.
+    virtual void readOnly(const std::vector<int>& fields) { (void)fields; }
+    // Before a scan: deliver only every `parts`-th run of records, from run
+    // `part` on (0 <= part < parts). A run is about `runRecords` records in
+    // the table's order, cut alike by every reader of the same table, so that
+    // readers on several threads can share a scan. Readers that cannot answer
+    // false and deliver every record.
+    virtual bool readPart(int part, int parts, int runRecords)
+    {
+        (void)part;
+        (void)parts;
+        (void)runRecords;
+        return false;
+    }
+    // After readPart: the run of the record nextValues() gave last, and once
+    // it has given the last one, how many runs the table has.
+    virtual qint64 currentRun() const { return 0; }
+    virtual qint64 runCount() const { return 1; }
 
 private:
     Record adapted_;

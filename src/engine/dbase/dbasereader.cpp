@@ -256,6 +256,8 @@ public:
         }
         if (layout.nullFlagsColumn >= 0)
             nullFlagsOffset_ = layout.columns[layout.nullFlagsColumn].offset;
+        for (size_t v = 0; v < slots_.size(); ++v)
+            decoded_.push_back(v);
         texts_.resize(slots_.size());
         units_.resize(slots_.size());
         memos_.resize(slots_.size());
@@ -273,6 +275,28 @@ public:
         return liveCount_;
     }
 
+    void readOnly(const std::vector<int>& fields) override
+    {
+        decoded_.clear();
+        for (const int field : fields)
+            if (field >= 0 && size_t(field) < slots_.size())
+                decoded_.push_back(size_t(field));
+        skipsChanged_ = true;
+    }
+
+    // A run is `runRecords` records of the file, deleted ones too.
+    bool readPart(int part, int parts, int runRecords) override
+    {
+        if (parts < 1 || part < 0 || part >= parts || runRecords < 1)
+            return false;
+        part_ = part;
+        parts_ = parts;
+        runRecords_ = runRecords;
+        return true;
+    }
+    qint64 currentRun() const override { return run_; }
+    qint64 runCount() const override { return (index_ + runRecords_ - 1) / runRecords_; }
+
     bool nextValues(FieldValues& values) override
     {
         for (;;) {
@@ -281,8 +305,9 @@ public:
             const char* bytes = next_;
             next_ += recordSize_;
             const qint64 recordNumber = index_++;
-            if (bytes[0] == '*')
+            if (bytes[0] == '*' || (parts_ > 1 && (recordNumber / runRecords_) % parts_ != part_))
                 continue;
+            run_ = recordNumber / runRecords_;
             decode(bytes, recordNumber, values);
             return true;
         }
@@ -375,11 +400,13 @@ private:
     void decode(const char* bytes, qint64 recordNumber, FieldValues& values)
     {
         const size_t count = slots_.size();
-        if (values.size() != count)
-            values.resize(count);
+        if (values.size() != count || skipsChanged_) {
+            values.assign(count, FieldValue{});
+            skipsChanged_ = false;
+        }
         FieldValue* out = values.data();
-        const FieldSlot* slot = slots_.data();
-        for (size_t v = 0; v < count; ++v, ++slot) {
+        for (const size_t v : decoded_) {
+            const FieldSlot* const slot = &slots_[v];
             FieldValue& value = out[v];
             value.kind = ValueKind::Blank;
             if (slot->nullBit >= 0 && flagSet(bytes, slot->nullBit))
@@ -567,6 +594,8 @@ private:
     std::vector<QByteArray> memos_; // the memos read for the current record
     std::unique_ptr<MemoFile> memo_;
     std::vector<FieldSlot> slots_;
+    std::vector<size_t> decoded_; // the slots a record's values are read for, ascending
+    bool skipsChanged_ = false; // the slots no longer read are blanked in the next record
     int nullFlagsOffset_ = -1; // where _NullFlags lies in a record, or -1
     qint64 recordSize_ = 1;
     qint64 bufferRecords_ = 1;
@@ -577,6 +606,10 @@ private:
     const char* next_ = nullptr; // the next record in the buffer
     const char* bufferEnd_ = nullptr;
     qint64 index_ = 0; // the next record's number in the file
+    int part_ = 0;
+    int parts_ = 1;
+    qint64 runRecords_ = 1;
+    qint64 run_ = 0; // of the record given last
     mutable qint64 liveCount_ = -1;
 };
 

@@ -2,6 +2,7 @@
 #include "batchtable.h"
 
 #include "sqltranslator.h"
+#include "columnbound.h"
 #include "sqlitedatabase.h"
 
 #include "engine/engineerror.h"
@@ -9,6 +10,8 @@
 #include <QStringList>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace engine::sql {
 namespace {
@@ -25,6 +28,7 @@ struct Table {
 struct Cursor {
     sqlite3_vtab_cursor base{}; // first, as SQLite sees it
     Source* source = nullptr;
+    std::vector<ColumnBound> bounds; // of this scan
     const RowBatch* batch = nullptr;
     size_t place = 0; // in the batch's kept rows, or its rows
     int row = 0;
@@ -51,11 +55,31 @@ int create(sqlite3* database, void* aux, int, const char* const*, sqlite3_vtab**
     return SQLITE_OK;
 }
 
-int bestIndex(sqlite3_vtab*, sqlite3_index_info* info)
+// SQLite tests every condition itself; the comparisons of a column with a
+// value are handed to the scan too (as "column:operator," in idxStr), which
+// leaves out the rows they rule out before SQLite reads them.
+int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info)
 {
-    // One plain scan in the table's order: SQLite tests every condition itself.
-    info->estimatedCost = 1e6;
-    info->estimatedRows = 1000000;
+    const auto* table = reinterpret_cast<Table*>(base);
+    QByteArray bounds;
+    int arguments = 0;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const sqlite3_index_info::sqlite3_index_constraint& constraint = info->aConstraint[i];
+        const std::optional<ColumnBound::Op> op = ColumnBound::ofConstraint(constraint.op);
+        if (!constraint.usable || !op || constraint.iColumn < 0 ||
+            size_t(constraint.iColumn) >= table->source->fields.size() || sqlite3_vtab_in(info, i, -1) ||
+            qstricmp(sqlite3_vtab_collation(info, i), "BINARY") != 0)
+            continue;
+        info->aConstraintUsage[i].argvIndex = ++arguments;
+        info->aConstraintUsage[i].omit = 0;
+        bounds += QByteArray::number(constraint.iColumn) + ':' + QByteArray::number(int(*op)) + ',';
+    }
+    if (arguments > 0) {
+        info->idxStr = sqlite3_mprintf("%s", bounds.constData());
+        info->needToFreeIdxStr = 1;
+    }
+    info->estimatedCost = arguments > 0 ? 1e5 : 1e6;
+    info->estimatedRows = arguments > 0 ? 100000 : 1000000;
     return SQLITE_OK;
 }
 
@@ -87,10 +111,12 @@ int advance(Cursor& cursor)
             if (cursor.batch) {
                 const RowBatch& batch = *cursor.batch;
                 const size_t rows = batch.filtered ? batch.kept.size() : size_t(batch.rows);
-                if (cursor.place < rows) {
+                while (cursor.place < rows) {
                     cursor.row = batch.filtered ? batch.kept[cursor.place] : int(cursor.place);
                     ++cursor.place;
-                    return SQLITE_OK;
+                    const auto rulesOut = [&](const ColumnBound& bound) { return bound.rulesOut(batch, cursor.row); };
+                    if (std::none_of(cursor.bounds.begin(), cursor.bounds.end(), rulesOut))
+                        return SQLITE_OK;
                 }
             }
             cursor.batch = cursor.source->stream->next();
@@ -105,11 +131,19 @@ int advance(Cursor& cursor)
     }
 }
 
-int filter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**)
+int filter(sqlite3_vtab_cursor* base, int, const char* boundList, int argc, sqlite3_value** argv)
 {
     auto* cursor = reinterpret_cast<Cursor*>(base);
     cursor->batch = nullptr;
     cursor->place = 0;
+    cursor->bounds.clear();
+    if (boundList) {
+        const QList<QByteArray> bounds = QByteArray(boundList).split(',');
+        for (int i = 0; i < argc && i < bounds.size(); ++i) {
+            const QList<QByteArray> parts = bounds[i].split(':');
+            cursor->bounds.emplace_back(parts.value(0).toInt(), ColumnBound::Op(parts.value(1).toInt()), argv[i]);
+        }
+    }
     if (!cursor->source->stream->restart()) {
         base->pVtab->zErrMsg = sqlite3_mprintf("a table is read only once a load");
         return SQLITE_ERROR;

@@ -65,6 +65,12 @@ public:
         if (code != SQLITE_DONE)
             throw EngineError(QStringLiteral("Local SQL: cannot load the table %1: %2")
                                   .arg(tableName_, QString::fromUtf8(sqlite3_errmsg(database_.handle()))));
+        // A plan of several scans (an OR of bounds) may give the rows out of order, or twice.
+        if (!std::is_sorted(batch.kept.begin(), batch.kept.end()) ||
+            std::adjacent_find(batch.kept.begin(), batch.kept.end()) != batch.kept.end()) {
+            std::sort(batch.kept.begin(), batch.kept.end());
+            batch.kept.erase(std::unique(batch.kept.begin(), batch.kept.end()), batch.kept.end());
+        }
         batch.filtered = true;
     }
 
@@ -78,20 +84,18 @@ private:
 
 } // namespace
 
-int LoadPipeline::testersAvailable()
+int LoadPipeline::threadsAvailable()
 {
-    // The reading thread and the storing one keep a core each.
+    // The caller stores the rows on a core of its own.
     const int cores = int(std::thread::hardware_concurrency());
-    return std::clamp(cores - 2, 1, qEnvironmentVariableIntValue("TESTERS") ? qEnvironmentVariableIntValue("TESTERS") : 3);
+    return std::clamp(cores - 1, 1, 4);
 }
 
 LoadPipeline::LoadPipeline(Plan plan)
-    : plan_(std::move(plan)), batchLimit_(size_t(plan_.condition.isEmpty() ? 4 : 2 * plan_.testers + 3))
+    : plan_(std::move(plan)), workers_(qint64(plan_.readers.size())), batchLimit_(size_t(3 * workers_ + 4))
 {
-    threads_.emplace_back(&LoadPipeline::read, this);
-    if (!plan_.condition.isEmpty())
-        for (int i = 0; i < std::max(1, plan_.testers); ++i)
-            threads_.emplace_back(&LoadPipeline::test, this);
+    for (size_t worker = 0; worker < plan_.readers.size(); ++worker)
+        threads_.emplace_back(&LoadPipeline::work, this, worker);
 }
 
 LoadPipeline::~LoadPipeline()
@@ -115,88 +119,87 @@ void LoadPipeline::fail(std::exception_ptr fault)
     changed_.notify_all();
 }
 
-RowBatch* LoadPipeline::freeBatch()
+RowBatch* LoadPipeline::freeBatch(qint64 place)
 {
+    // Room for every place up to the window's end, and for each thread's next one.
+    const qint64 window = 2 * workers_ + 2;
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return stopping_ || !free_.empty() || batches_.size() < batchLimit_; });
-    if (stopping_)
+    changed_.wait(lock, [&] {
+        return stopping_ || fault_ ||
+            (place < taken_ + window && (!free_.empty() || batches_.size() < batchLimit_));
+    });
+    if (stopping_ || fault_)
         return nullptr;
     if (!free_.empty()) {
-        RowBatch* batch = free_.back();
-        free_.pop_back();
+        RowBatch* batch = free_.front();
+        free_.pop_front();
         return batch;
     }
     return batches_.emplace_back(std::make_unique<RowBatch>()).get();
 }
 
-void LoadPipeline::read()
+void LoadPipeline::publish(qint64 place, RowBatch* batch)
 {
-    const bool tested = !plan_.condition.isEmpty();
-    qint64 place = 0;
-    qint64 records = 0;
-    try {
-        FieldValues values;
-        for (bool more = true; more; ++place) {
-            RowBatch* const batch = freeBatch();
-            if (!batch)
-                return;
-            batch->clear();
-            batch->first = records;
-            batch->columns = int(plan_.fields.size());
-            while (batch->rows < plan_.batchRows && (more = plan_.reader->nextValues(values)))
-                batch->append(values, plan_.fields, plan_.types);
-            records += batch->rows;
-            {
-                const std::lock_guard lock(mutex_);
-                if (tested)
-                    untested_.emplace_back(place, batch);
-                else
-                    done_.emplace(place, batch);
-                made_ = place + 1;
-                readingEnded_ = !more;
-            }
-            changed_.notify_all();
-        }
-    } catch (...) {
-        fail(std::current_exception());
+    {
         const std::lock_guard lock(mutex_);
-        readingEnded_ = true;
+        done_.emplace(place, batch);
     }
     changed_.notify_all();
 }
 
-void LoadPipeline::test()
+// A thread's share of the scan: the places worker, worker + n, worker + 2n ...
+// With one thread, a place is a batch of about batchRows records; with
+// several, a place is one run of the readers' parts.
+void LoadPipeline::work(size_t worker)
 {
-    std::unique_ptr<Tester> tester;
     try {
-        tester = std::make_unique<Tester>(plan_);
+        TableReader& reader = *plan_.readers[worker];
+        const bool parted = workers_ > 1;
+        std::unique_ptr<Tester> tester;
+        if (!plan_.condition.isEmpty())
+            tester = std::make_unique<Tester>(plan_);
+        FieldValues values;
+        bool pending = false; // `values` holds the first record of a later place
+        qint64 pendingPlace = 0;
+        bool more = true;
+        for (qint64 place = qint64(worker);; place += workers_) {
+            {
+                const std::lock_guard lock(mutex_);
+                if (places_ >= 0 && place >= places_)
+                    return;
+            }
+            RowBatch* const batch = freeBatch(place);
+            if (!batch)
+                return;
+            batch->clear();
+            batch->columns = int(plan_.fields.size());
+            if (pending && pendingPlace == place) {
+                batch->append(values, plan_.fields, plan_.types);
+                pending = false;
+            }
+            while (!pending && more && (more = reader.nextValues(values))) {
+                const qint64 run = parted ? reader.currentRun() : place;
+                if (run != place) {
+                    pending = true;
+                    pendingPlace = run;
+                    break;
+                }
+                batch->append(values, plan_.fields, plan_.types);
+                if (!parted && batch->rows >= plan_.batchRows)
+                    break;
+            }
+            if (tester)
+                tester->test(*batch);
+            if (!more) {
+                const qint64 places = parted ? reader.runCount() : place + 1;
+                const std::lock_guard lock(mutex_);
+                if (places_ < 0)
+                    places_ = places;
+            }
+            publish(place, batch);
+        }
     } catch (...) {
         fail(std::current_exception());
-        return;
-    }
-    for (;;) {
-        RowBatch* batch = nullptr;
-        qint64 place = 0;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || !untested_.empty() || readingEnded_; });
-            if (stopping_ || untested_.empty())
-                return;
-            place = untested_.front().first;
-            batch = untested_.front().second;
-            untested_.pop_front();
-        }
-        try {
-            tester->test(*batch);
-        } catch (...) {
-            fail(std::current_exception());
-            return;
-        }
-        {
-            const std::lock_guard lock(mutex_);
-            done_.emplace(place, batch);
-        }
-        changed_.notify_all();
     }
 }
 
@@ -219,17 +222,19 @@ const RowBatch* LoadPipeline::next()
         previous_ = current_;
         current_ = nullptr;
         changed_.notify_all();
-        changed_.wait(lock, [this] { return fault_ || done_.count(nextPlace_) || (readingEnded_ && nextPlace_ >= made_); });
+        changed_.wait(lock,
+                      [this] { return fault_ || done_.count(taken_) || (places_ >= 0 && taken_ >= places_); });
         // The load fails as a whole, so a failure is raised as soon as it is seen.
         if (fault_)
             std::rethrow_exception(fault_);
-        const auto found = done_.find(nextPlace_);
+        const auto found = done_.find(taken_);
         if (found == done_.end())
             return nullptr;
         batch = found->second;
         done_.erase(found);
+        ++taken_;
     }
-    ++nextPlace_;
+    changed_.notify_all();
     current_ = batch;
     recordsRead_ += batch->rows;
     bytesRead_ += batch->bytesRead;

@@ -16,7 +16,9 @@ struct sqlite3_context;
 
 namespace engine::sql {
 
-struct RowBatch {
+// Batches are filled and read by different threads at once, so each has its
+// cache lines to itself.
+struct alignas(128) RowBatch {
     enum class Kind : quint8 { Null, Integer, Double, Text, Text16, Blob };
 
     struct Cell {

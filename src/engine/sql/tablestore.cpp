@@ -130,7 +130,6 @@ qint64 TableStore::load(const SourceTable& table, const TableLoad& load, const Q
 
     QStringList columns;
     LoadPipeline::Plan plan;
-    plan.reader = reader.get();
     plan.tableName = table.name;
     plan.fields = load.fields;
     plan.condition = load.condition;
@@ -143,11 +142,27 @@ qint64 TableStore::load(const SourceTable& table, const TableLoad& load, const Q
     // A copy of no field still has its rows; they are kept with no value.
     if (columns.isEmpty())
         columns << QStringLiteral("\"none\"");
-    // A small table is tested by one thread: more would wait for its few batches.
-    const qint64 batches = reader->recordCount() / plan.batchRows + 1;
-    plan.testers = int(std::min<qint64>(LoadPipeline::testersAvailable(), batches));
 
-    QueryProgress report{QueryProgress::Stage::Loading, table.name, 0, reader->recordCount()};
+    // A large table is read by several readers, each every n-th run of records, where its format allows.
+    std::vector<std::unique_ptr<TableReader>> readers;
+    readers.push_back(std::move(reader));
+    const qint64 runs = readers.front()->recordCount() / plan.batchRows;
+    const int threads = int(std::min<qint64>(LoadPipeline::threadsAvailable(), runs));
+    if (threads > 1 && readers.front()->readPart(0, threads, plan.batchRows)) {
+        while (int(readers.size()) < threads) {
+            std::unique_ptr<TableReader> part = table.openReader();
+            if (part->fields().size() != fields.size() || !part->readPart(int(readers.size()), threads, plan.batchRows))
+                throw EngineError(QStringLiteral("The table %1 changed while it was read").arg(table.name));
+            readers.push_back(std::move(part));
+        }
+    }
+    for (const std::unique_ptr<TableReader>& each : readers) {
+        each->readOnly(load.fields);
+        plan.readers.push_back(each.get());
+    }
+    const qint64 recordCount = readers.front()->recordCount();
+
+    QueryProgress report{QueryProgress::Stage::Loading, table.name, 0, recordCount};
     if (progress && !progress(report))
         throw CancelledError();
     if (progress) {

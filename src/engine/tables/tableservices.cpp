@@ -238,6 +238,10 @@ public:
     qint64 recordCount() const override { return reader_->recordCount(); }
     bool next(Record& record) override { return reader_->next(record); }
     bool nextValues(FieldValues& values) override { return reader_->nextValues(values); }
+    void readOnly(const std::vector<int>& fields) override { reader_->readOnly(fields); }
+    bool readPart(int part, int parts, int runRecords) override { return reader_->readPart(part, parts, runRecords); }
+    qint64 currentRun() const override { return reader_->currentRun(); }
+    qint64 runCount() const override { return reader_->runCount(); }
 
 private:
     std::unique_ptr<TableLock> lock_;
