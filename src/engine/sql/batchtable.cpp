@@ -1,9 +1,9 @@
 // BatchTable: the virtual table a copy loads from; see batchtable.h.
 #include "batchtable.h"
 
-#include "sqltranslator.h"
 #include "columnbound.h"
 #include "sqlitedatabase.h"
+#include "sqltranslator.h"
 
 #include "engine/engineerror.h"
 

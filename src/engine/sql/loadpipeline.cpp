@@ -125,8 +125,7 @@ RowBatch* LoadPipeline::freeBatch(qint64 place)
     const qint64 window = 2 * workers_ + 2;
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] {
-        return stopping_ || fault_ ||
-            (place < taken_ + window && (!free_.empty() || batches_.size() < batchLimit_));
+        return stopping_ || fault_ || (place < taken_ + window && (!free_.empty() || batches_.size() < batchLimit_));
     });
     if (stopping_ || fault_)
         return nullptr;
@@ -180,6 +179,10 @@ void LoadPipeline::work(size_t worker)
             while (!pending && more && (more = reader.nextValues(values))) {
                 const qint64 run = parted ? reader.currentRun() : place;
                 if (run != place) {
+                    // A run of another thread, or one gone by, would never come out.
+                    if (run < place || (run - place) % workers_ != 0)
+                        throw EngineError(
+                            QStringLiteral("The table %1 changed while it was read").arg(plan_.tableName));
                     pending = true;
                     pendingPlace = run;
                     break;
@@ -222,8 +225,7 @@ const RowBatch* LoadPipeline::next()
         previous_ = current_;
         current_ = nullptr;
         changed_.notify_all();
-        changed_.wait(lock,
-                      [this] { return fault_ || done_.count(taken_) || (places_ >= 0 && taken_ >= places_); });
+        changed_.wait(lock, [this] { return fault_ || done_.count(taken_) || (places_ >= 0 && taken_ >= places_); });
         // The load fails as a whole, so a failure is raised as soon as it is seen.
         if (fault_)
             std::rethrow_exception(fault_);

@@ -41,6 +41,11 @@ void LocalSql::setCopyMemoryBound(qint64 bytes)
     store_->setMemoryBound(bytes);
 }
 
+void LocalSql::setLoadThreads(int threads)
+{
+    store_->setLoadThreads(threads);
+}
+
 std::shared_ptr<QueryResult> LocalSql::run(const QString& statement, const TableSource& source,
                                            const ProgressCallback& progress)
 {

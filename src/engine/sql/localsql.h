@@ -44,6 +44,8 @@ public:
     // The memory the kept copies may take, about; past it the least
     // recently used copies are dropped.
     void setCopyMemoryBound(qint64 bytes);
+    // How many threads read a large table's copy; 0, the default, as many as the machine has cores for.
+    void setLoadThreads(int threads);
 
 private:
     std::shared_ptr<SqliteDatabase> database_;

@@ -147,7 +147,7 @@ qint64 TableStore::load(const SourceTable& table, const TableLoad& load, const Q
     std::vector<std::unique_ptr<TableReader>> readers;
     readers.push_back(std::move(reader));
     const qint64 runs = readers.front()->recordCount() / plan.batchRows;
-    const int threads = int(std::min<qint64>(LoadPipeline::threadsAvailable(), runs));
+    const int threads = int(std::min<qint64>(loadThreads_ > 0 ? loadThreads_ : LoadPipeline::threadsAvailable(), runs));
     if (threads > 1 && readers.front()->readPart(0, threads, plan.batchRows)) {
         while (int(readers.size()) < threads) {
             std::unique_ptr<TableReader> part = table.openReader();

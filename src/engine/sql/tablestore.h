@@ -38,6 +38,8 @@ public:
     QString ensureLoaded(const SourceTable& table, const TableLoad& load, const ProgressCallback& progress);
 
     void setMemoryBound(qint64 bytes) { memoryBound_ = bytes; }
+    // How many threads read a large table; 0 for as many as the machine has cores for.
+    void setLoadThreads(int threads) { loadThreads_ = threads; }
     // How many times a copy was made; lets tests see the reuse.
     int loadCount() const { return loads_; }
     // How many copies are kept, and their bytes, about.
@@ -68,6 +70,7 @@ private:
     qint64 memoryUsed_ = 0;
     quint64 clock_ = 0;
     int nextTable_ = 0;
+    int loadThreads_ = 0;
     int loads_ = 0;
 };
 
