@@ -50,7 +50,6 @@ char* writeUtf8(char* out, QStringView text, bool& hasNul)
 
 void RowBatch::clear()
 {
-    first = 0;
     rows = 0;
     cells.clear();
     used = 0;

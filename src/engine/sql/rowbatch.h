@@ -42,9 +42,7 @@ struct alignas(128) RowBatch {
     void setResult(sqlite3_context* context, int row, int column) const;
 
     void clear();
-    int rowCount() const { return rows; }
 
-    qint64 first = 0; // the scan's number of the first record, from 0
     int rows = 0;
     int columns = 0;
     std::vector<Cell> cells; // row by row

@@ -115,7 +115,7 @@ void TestTableLoad::sameRowsInTheSameOrder_data()
         // a text bound
         {QStringLiteral("WHERE NAME > \"row 29\""), [](int n) { return QStringLiteral("row %1").arg(n) > "row 29"; }},
     };
-    for (const QString format : {QStringLiteral("paradox"), QStringLiteral("dbase")})
+    for (const QString& format : {QStringLiteral("paradox"), QStringLiteral("dbase")})
         for (const auto& [condition, kept] : conditions)
             QTest::addRow("%s %s", qPrintable(format), qPrintable(condition.isEmpty() ? "every row" : condition))
                 << format << condition << kept;
