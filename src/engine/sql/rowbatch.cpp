@@ -98,7 +98,9 @@ void RowBatch::append(const FieldValues& values, const std::vector<int>& fields,
             cell.kind = Kind::Blob;
             cell.length = quint32(value.bytes.size());
             cell.offset = used;
-            std::memcpy(room(cell.length), value.bytes.data(), cell.length);
+            // The view of no bytes may point nowhere.
+            if (cell.length > 0)
+                std::memcpy(room(cell.length), value.bytes.data(), cell.length);
             used += cell.length;
             rowBytes += value.bytes.size();
             break;

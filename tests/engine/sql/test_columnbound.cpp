@@ -233,7 +233,7 @@ void TestColumnBound::initTestCase()
 
     cellCases_ = cellCases();
     batch_ = batchOf(cellCases_);
-    QCOMPARE(batch_.rowCount(), int(cellCases_.size()));
+    QCOMPARE(batch_.rows, int(cellCases_.size()));
     QCOMPARE(sqlite3_create_function(database_.get(), "cell", 1, SQLITE_UTF8, &batch_, cellFunction, nullptr, nullptr),
              SQLITE_OK);
 
@@ -274,7 +274,7 @@ void TestColumnBound::rulesOutExactlyWhatSqliteRejects()
         for (const ValueCase& value : values_) {
             const ColumnBound bound(1, *boundOp, value.value.get());
             const int valueType = sqlite3_value_type(value.value.get());
-            for (int row = 0; row < batch_.rowCount(); ++row) {
+            for (int row = 0; row < batch_.rows; ++row) {
                 sqlite3_reset(verdict.get());
                 QCOMPARE(sqlite3_bind_int(verdict.get(), 1, row), SQLITE_OK);
                 QCOMPARE(sqlite3_bind_value(verdict.get(), 2, value.value.get()), SQLITE_OK);
