@@ -4,10 +4,12 @@
 // is the sqlite3 command-line shell running the equivalent statement on the
 // same rows kept in an SQLite file without indexes, in the same run.
 //
-// Prints: first_run_vs_sqlite3 (loading the tables included), repeat_run_vs_sqlite3
-// (the tables already loaded), and the times behind them in milliseconds; then
-// the same with the prefix broad_ for a statement whose conditions keep most
-// rows, so that filtering the tables as they load cannot help.
+// Prints: first_run_vs_sqlite3 (loading the tables included: the median of
+// the ratios of five pairs, each a first run in a fresh process of this
+// program and then a run of the shell), repeat_run_vs_sqlite3 (the tables
+// already loaded), and the median times behind them in milliseconds; then the
+// same with the prefix broad_ (three pairs) for a statement whose conditions
+// keep most rows, so that filtering the tables as they load cannot help.
 // Every run reads all result rows, as the shell prints all of them.
 // Then server_vs_psql: the first statement on a server alias of a PostgreSQL
 // server the run starts, against psql running it on the same server.
@@ -236,6 +238,39 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+const char* statementOfCase(const QString& caseName)
+{
+    return caseName == QLatin1String("broad") ? broadStatement : builderStatement;
+}
+
+// The child's part: one first run of a fresh engine over the tables of
+// `directory`, every row read; prints its milliseconds and its rows.
+void firstRunOnce(const QString& directory, const QString& caseName)
+{
+    const sql::DirectoryTableSource source(directory);
+    sql::LocalSql localSql;
+    QElapsedTimer timer;
+    timer.start();
+    const auto result = localSql.run(QString::fromLatin1(statementOfCase(caseName)), source);
+    readAll(*result);
+    const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    std::printf("%.3f %lld\n", elapsed, static_cast<long long>(result->rowCount()));
+}
+
+// One first run, timed by a child process of this program.
+double firstRunMilliseconds(const QString& directory, const QString& caseName, qint64& rows)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-run"), directory, caseName});
+    child.waitForFinished(-1);
+    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    if (child.exitCode() != 0 || parts.size() != 2)
+        throw EngineError(
+            QStringLiteral("the first run failed: %1").arg(QString::fromLocal8Bit(child.readAllStandardError())));
+    rows = parts[1].toLongLong();
+    return parts[0].toDouble();
+}
+
 // The three-table join on a PostgreSQL server of the run's own (the tests'
 // server, started here): our time for the builder's statement on a server
 // alias, every row read, divided by psql's for the same statement written
@@ -330,6 +365,11 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     try {
+        const QStringList arguments = application.arguments();
+        if (arguments.size() == 4 && arguments[1] == QLatin1String("--first-run")) {
+            firstRunOnce(arguments[2], arguments[3]);
+            return 0;
+        }
         QTemporaryDir directory;
         const Tables tables = makeTables();
         writeParadox(directory.path(), QStringLiteral("CUSTOMER"), tables.customerFields, tables.customers);
@@ -344,23 +384,28 @@ int main(int argc, char* argv[])
             const char* ours;
             const char* anchor;
         };
-        const QStringList only = application.arguments().mid(1);
+        const QStringList only = arguments.mid(1);
         for (const Case& bench :
              {Case{"", builderStatement, sqliteStatement}, Case{"broad_", broadStatement, broadSqliteStatement}}) {
             const QString caseName = bench.name[0] ? QStringLiteral("broad") : QStringLiteral("builder");
             if (!only.isEmpty() && !only.contains(caseName))
                 continue;
-            // A fresh engine each time, so the first run loads every table.
+            // Each first run in a process of its own, as a user's first Execute
+            // is, followed by a run of the shell.
+            qint64 shellRows = 0;
+            qint64 ourRows = 0;
+            std::vector<double> firsts, pairedAnchors, firstRatios;
+            for (int i = 0; i < (bench.name[0] ? 3 : 5); ++i) {
+                firsts.push_back(firstRunMilliseconds(directory.path(), caseName, ourRows));
+                pairedAnchors.push_back(shellMilliseconds(databasePath, bench.anchor, shellRows));
+                firstRatios.push_back(firsts.back() / pairedAnchors.back());
+            }
+
+            // The repeated runs on an engine that has loaded the tables once.
             sql::LocalSql localSql;
             const QString statement = QString::fromLatin1(bench.ours);
-
+            readAll(*localSql.run(statement, source));
             QElapsedTimer timer;
-            timer.start();
-            const auto firstResult = localSql.run(statement, source);
-            readAll(*firstResult);
-            const double first = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-            const qint64 ourRows = firstResult->rowCount();
-
             std::vector<double> repeats;
             for (int i = 0; i < 3; ++i) {
                 timer.restart();
@@ -368,8 +413,7 @@ int main(int argc, char* argv[])
                 readAll(*result);
                 repeats.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
             }
-            qint64 shellRows = 0;
-            std::vector<double> anchors;
+            std::vector<double> anchors = pairedAnchors;
             for (int i = 0; i < 3; ++i)
                 anchors.push_back(shellMilliseconds(databasePath, bench.anchor, shellRows));
             if (shellRows != ourRows)
@@ -378,10 +422,10 @@ int main(int argc, char* argv[])
             const double anchor = median(anchors);
             const double repeat = median(repeats);
             std::printf("%sresult_rows: %lld\n", bench.name, static_cast<long long>(ourRows));
-            std::printf("%sfirst_run_ms: %.1f\n", bench.name, first);
+            std::printf("%sfirst_run_ms: %.1f\n", bench.name, median(firsts));
             std::printf("%srepeat_run_ms: %.1f\n", bench.name, repeat);
             std::printf("%ssqlite3_shell_ms: %.1f\n", bench.name, anchor);
-            std::printf("%sfirst_run_vs_sqlite3: %.2f\n", bench.name, first / anchor);
+            std::printf("%sfirst_run_vs_sqlite3: %.2f\n", bench.name, median(firstRatios));
             std::printf("%srepeat_run_vs_sqlite3: %.2f\n", bench.name, repeat / anchor);
             std::fflush(stdout);
         }
