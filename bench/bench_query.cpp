@@ -238,9 +238,23 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-const char* statementOfCase(const QString& caseName)
+struct Case {
+    const char* name; // as an argument names it
+    const char* prefix; // of its figures
+    const char* ours;
+    const char* anchor;
+    int firstRuns;
+};
+
+const Case cases[] = {{"builder", "", builderStatement, sqliteStatement, 5},
+                      {"broad", "broad_", broadStatement, broadSqliteStatement, 3}};
+
+const Case& caseNamed(const QString& name)
 {
-    return caseName == QLatin1String("broad") ? broadStatement : builderStatement;
+    for (const Case& bench : cases)
+        if (name == QLatin1String(bench.name))
+            return bench;
+    throw EngineError(QStringLiteral("no statement is called %1").arg(name));
 }
 
 // The child's part: one first run of a fresh engine over the tables of
@@ -251,7 +265,7 @@ void firstRunOnce(const QString& directory, const QString& caseName)
     sql::LocalSql localSql;
     QElapsedTimer timer;
     timer.start();
-    const auto result = localSql.run(QString::fromLatin1(statementOfCase(caseName)), source);
+    const auto result = localSql.run(QString::fromLatin1(caseNamed(caseName).ours), source);
     readAll(*result);
     const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     std::printf("%.3f %lld\n", elapsed, static_cast<long long>(result->rowCount()));
@@ -379,15 +393,9 @@ int main(int argc, char* argv[])
         writeSqlite(databasePath, tables);
 
         const sql::DirectoryTableSource source(directory.path());
-        struct Case {
-            const char* name;
-            const char* ours;
-            const char* anchor;
-        };
         const QStringList only = arguments.mid(1);
-        for (const Case& bench :
-             {Case{"", builderStatement, sqliteStatement}, Case{"broad_", broadStatement, broadSqliteStatement}}) {
-            const QString caseName = bench.name[0] ? QStringLiteral("broad") : QStringLiteral("builder");
+        for (const Case& bench : cases) {
+            const QString caseName = QLatin1String(bench.name);
             if (!only.isEmpty() && !only.contains(caseName))
                 continue;
             // Each first run in a process of its own, as a user's first Execute
@@ -395,7 +403,7 @@ int main(int argc, char* argv[])
             qint64 shellRows = 0;
             qint64 ourRows = 0;
             std::vector<double> firsts, pairedAnchors, firstRatios;
-            for (int i = 0; i < (bench.name[0] ? 3 : 5); ++i) {
+            for (int i = 0; i < bench.firstRuns; ++i) {
                 firsts.push_back(firstRunMilliseconds(directory.path(), caseName, ourRows));
                 pairedAnchors.push_back(shellMilliseconds(databasePath, bench.anchor, shellRows));
                 firstRatios.push_back(firsts.back() / pairedAnchors.back());
@@ -421,12 +429,12 @@ int main(int argc, char* argv[])
 
             const double anchor = median(anchors);
             const double repeat = median(repeats);
-            std::printf("%sresult_rows: %lld\n", bench.name, static_cast<long long>(ourRows));
-            std::printf("%sfirst_run_ms: %.1f\n", bench.name, median(firsts));
-            std::printf("%srepeat_run_ms: %.1f\n", bench.name, repeat);
-            std::printf("%ssqlite3_shell_ms: %.1f\n", bench.name, anchor);
-            std::printf("%sfirst_run_vs_sqlite3: %.2f\n", bench.name, median(firstRatios));
-            std::printf("%srepeat_run_vs_sqlite3: %.2f\n", bench.name, repeat / anchor);
+            std::printf("%sresult_rows: %lld\n", bench.prefix, static_cast<long long>(ourRows));
+            std::printf("%sfirst_run_ms: %.1f\n", bench.prefix, median(firsts));
+            std::printf("%srepeat_run_ms: %.1f\n", bench.prefix, repeat);
+            std::printf("%ssqlite3_shell_ms: %.1f\n", bench.prefix, anchor);
+            std::printf("%sfirst_run_vs_sqlite3: %.2f\n", bench.prefix, median(firstRatios));
+            std::printf("%srepeat_run_vs_sqlite3: %.2f\n", bench.prefix, repeat / anchor);
             std::fflush(stdout);
         }
         if (only.isEmpty() || only.contains(QStringLiteral("server")))

@@ -111,4 +111,10 @@ bool TableReader::nextValues(FieldValues& values)
     return true;
 }
 
+void DecodedFields::blankAll(FieldValues& values)
+{
+    values.assign(count_, FieldValue{});
+    changed_ = false;
+}
+
 } // namespace engine

@@ -86,19 +86,13 @@ public:
     // Before a scan: it needs only these fields (ascending indexes into
     // fields()); a reader may leave the others blank and skip their bytes.
     // Readers that do not skip ignore it.
-    virtual void readOnly(const std::vector<int>& fields) { (void)fields; }
+    virtual void readOnly(const std::vector<int>& fields) { }
     // Before a scan: deliver only every `parts`-th run of records, from run
     // `part` on (0 <= part < parts). A run is about `runRecords` records in
     // the table's order, cut alike by every reader of the same table, so that
     // readers on several threads can share a scan. Readers that cannot answer
     // false and deliver every record.
-    virtual bool readPart(int part, int parts, int runRecords)
-    {
-        (void)part;
-        (void)parts;
-        (void)runRecords;
-        return false;
-    }
+    virtual bool readPart(int part, int parts, int runRecords) { return false; }
     // After readPart: the run of the record nextValues() gave last, and once
     // it has given the last one, how many runs the table has.
     virtual qint64 currentRun() const { return 0; }
@@ -108,6 +102,64 @@ private:
     Record adapted_;
     std::vector<QString> adaptedTexts_;
     std::vector<QByteArray> adaptedBytes_;
+};
+
+// For readers that decode in place: the fields a scan decodes, every one
+// until readOnly() names fewer.
+class DecodedFields {
+public:
+    explicit DecodedFields(size_t count) : count_(count)
+    {
+        for (size_t field = 0; field < count; ++field)
+            list_.push_back(field);
+    }
+
+    void readOnly(const std::vector<int>& fields)
+    {
+        list_.clear();
+        for (const int field : fields)
+            if (field >= 0 && size_t(field) < count_)
+                list_.push_back(size_t(field));
+        changed_ = true;
+    }
+
+    // Ascending.
+    const std::vector<size_t>& list() const { return list_; }
+
+    // Sizes a record's values for every field; after readOnly() the fields
+    // no longer decoded are made blank once.
+    void prepare(FieldValues& values)
+    {
+        if (values.size() != count_ || changed_)
+            blankAll(values);
+    }
+
+private:
+    void blankAll(FieldValues& values);
+
+    size_t count_;
+    std::vector<size_t> list_;
+    bool changed_ = false;
+};
+
+// For readers that can share a scan: the part this reader delivers (see
+// TableReader::readPart).
+class ScanPart {
+public:
+    // False, and nothing changed, for a part that is none.
+    bool set(int part, int parts, int runRecords)
+    {
+        if (parts < 1 || part < 0 || part >= parts || runRecords < 1)
+            return false;
+        part_ = part;
+        parts_ = parts;
+        return true;
+    }
+    bool owns(qint64 run) const { return parts_ < 2 || run % parts_ == part_; }
+
+private:
+    int part_ = 0;
+    int parts_ = 1;
 };
 
 } // namespace engine

@@ -256,8 +256,7 @@ public:
         }
         if (layout.nullFlagsColumn >= 0)
             nullFlagsOffset_ = layout.columns[layout.nullFlagsColumn].offset;
-        for (size_t v = 0; v < slots_.size(); ++v)
-            decoded_.push_back(v);
+        decoded_ = DecodedFields(slots_.size());
         texts_.resize(slots_.size());
         units_.resize(slots_.size());
         memos_.resize(slots_.size());
@@ -275,22 +274,13 @@ public:
         return liveCount_;
     }
 
-    void readOnly(const std::vector<int>& fields) override
-    {
-        decoded_.clear();
-        for (const int field : fields)
-            if (field >= 0 && size_t(field) < slots_.size())
-                decoded_.push_back(size_t(field));
-        skipsChanged_ = true;
-    }
+    void readOnly(const std::vector<int>& fields) override { decoded_.readOnly(fields); }
 
     // A run is `runRecords` records of the file, deleted ones too.
     bool readPart(int part, int parts, int runRecords) override
     {
-        if (parts < 1 || part < 0 || part >= parts || runRecords < 1)
+        if (!part_.set(part, parts, runRecords))
             return false;
-        part_ = part;
-        parts_ = parts;
         runRecords_ = runRecords;
         return true;
     }
@@ -305,7 +295,7 @@ public:
             const char* bytes = next_;
             next_ += recordSize_;
             const qint64 recordNumber = index_++;
-            if (bytes[0] == '*' || (parts_ > 1 && (recordNumber / runRecords_) % parts_ != part_))
+            if (bytes[0] == '*' || !part_.owns(recordNumber / runRecords_))
                 continue;
             run_ = recordNumber / runRecords_;
             decode(bytes, recordNumber, values);
@@ -399,13 +389,9 @@ private:
     // from the bytes, texts decoded into buffers kept from record to record.
     void decode(const char* bytes, qint64 recordNumber, FieldValues& values)
     {
-        const size_t count = slots_.size();
-        if (values.size() != count || skipsChanged_) {
-            values.assign(count, FieldValue{});
-            skipsChanged_ = false;
-        }
+        decoded_.prepare(values);
         FieldValue* out = values.data();
-        for (const size_t v : decoded_) {
+        for (const size_t v : decoded_.list()) {
             const FieldSlot* const slot = &slots_[v];
             FieldValue& value = out[v];
             value.kind = ValueKind::Blank;
@@ -594,8 +580,7 @@ private:
     std::vector<QByteArray> memos_; // the memos read for the current record
     std::unique_ptr<MemoFile> memo_;
     std::vector<FieldSlot> slots_;
-    std::vector<size_t> decoded_; // the slots a record's values are read for, ascending
-    bool skipsChanged_ = false; // the slots no longer read are blanked in the next record
+    DecodedFields decoded_{0}; // made once the slots are known
     int nullFlagsOffset_ = -1; // where _NullFlags lies in a record, or -1
     qint64 recordSize_ = 1;
     qint64 bufferRecords_ = 1;
@@ -606,8 +591,7 @@ private:
     const char* next_ = nullptr; // the next record in the buffer
     const char* bufferEnd_ = nullptr;
     qint64 index_ = 0; // the next record's number in the file
-    int part_ = 0;
-    int parts_ = 1;
+    ScanPart part_;
     qint64 runRecords_ = 1;
     qint64 run_ = 0; // of the record given last
     mutable qint64 liveCount_ = -1;

@@ -397,31 +397,20 @@ public:
           visited_(static_cast<size_t>(shape_.blocksInFile) + 1, false)
     {
         nextBlock_ = shape_.header.recordCount > 0 ? shape_.firstBlock : 0;
-        for (size_t i = 0; i < shape_.fieldSlots.size(); ++i)
-            decoded_.push_back(i);
     }
 
     const QList<FieldInfo>& fields() const override { return shape_.header.layout.fields; }
     qint64 recordCount() const override { return shape_.header.recordCount; }
 
-    void readOnly(const std::vector<int>& fields) override
-    {
-        decoded_.clear();
-        for (const int field : fields)
-            if (field >= 0 && size_t(field) < shape_.fieldSlots.size())
-                decoded_.push_back(size_t(field));
-        skipsChanged_ = true;
-    }
+    void readOnly(const std::vector<int>& fields) override { decoded_.readOnly(fields); }
 
     // A run is a number of blocks in the chain's order, about `runRecords`
     // records when the blocks are full.
     bool readPart(int part, int parts, int runRecords) override
     {
-        if (parts < 1 || part < 0 || part >= parts || runRecords < 1)
+        if (!part_.set(part, parts, runRecords))
             return false;
         const int perBlock = std::max(1, (shape_.blockSize - blockHeaderSize) / shape_.header.recordSize);
-        part_ = part;
-        parts_ = parts;
         blocksPerRun_ = std::max(1, runRecords / perBlock);
         return true;
     }
@@ -441,7 +430,7 @@ public:
             }
             loadBlock(nextBlock_);
             // The records of another part's block are counted, not read.
-            if (parts_ > 1 && currentRun() % parts_ != part_) {
+            if (!part_.owns(currentRun())) {
                 delivered_ += recordsInBlock_;
                 indexInBlock_ = recordsInBlock_;
                 if (delivered_ > shape_.header.recordCount)
@@ -545,15 +534,12 @@ private:
     void decode(const uchar* rec, FieldValues& values)
     {
         const size_t count = shape_.fieldSlots.size();
-        if (values.size() != count || skipsChanged_) {
-            values.assign(count, FieldValue{});
-            skipsChanged_ = false;
-        }
+        decoded_.prepare(values);
         if (texts_.size() != count) {
             texts_.resize(count);
             blobBytes_.resize(count);
         }
-        for (const size_t i : decoded_) {
+        for (const size_t i : decoded_.list()) {
             const FieldSlot& slot = shape_.fieldSlots[i];
             const uchar* p = rec + slot.offset;
             FieldValue& value = values[i];
@@ -706,11 +692,9 @@ private:
     std::vector<QString> texts_; // the decoded texts the values' views point into
     std::vector<QByteArray> blobBytes_; // the blob values of the current record
     std::vector<bool> visited_;
-    std::vector<size_t> decoded_; // the fields a record's values are read for, ascending
-    bool skipsChanged_ = false; // the fields no longer read are blanked in the next record
+    DecodedFields decoded_{shape_.fieldSlots.size()};
+    ScanPart part_;
     qint64 chainPlace_ = 0; // blocks of the chain loaded
-    int part_ = 0;
-    int parts_ = 1;
     int blocksPerRun_ = 1;
     int nextBlock_ = 0;
     int recordsInBlock_ = 0;

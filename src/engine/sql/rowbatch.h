@@ -16,9 +16,7 @@ struct sqlite3_context;
 
 namespace engine::sql {
 
-// Batches are filled and read by different threads at once, so each has its
-// cache lines to itself.
-struct alignas(128) RowBatch {
+struct RowBatch {
     enum class Kind : quint8 { Null, Integer, Double, Text, Text16, Blob };
 
     struct Cell {

@@ -41,6 +41,23 @@ QString copyKey(const SourceTable& table, const TableLoad& load)
     return key;
 }
 
+// The readers of a load: `first` alone, or where its format allows and
+// there are threads for it, `threads` readers of a part each.
+std::vector<std::unique_ptr<TableReader>> partReaders(const SourceTable& table, std::unique_ptr<TableReader> first,
+                                                      int threads, int runRecords)
+{
+    std::vector<std::unique_ptr<TableReader>> readers;
+    const bool parted = threads > 1 && first->readPart(0, threads, runRecords);
+    readers.push_back(std::move(first));
+    while (parted && int(readers.size()) < threads) {
+        std::unique_ptr<TableReader> part = table.openReader();
+        if (part->fields().size() != table.fields.size() || !part->readPart(int(readers.size()), threads, runRecords))
+            throw EngineError(QStringLiteral("The table %1 changed while it was read").arg(table.name));
+        readers.push_back(std::move(part));
+    }
+    return readers;
+}
+
 } // namespace
 
 const TableStore::Copy* TableStore::reusable(const SourceTable& table, const TableLoad& load) const
@@ -143,24 +160,15 @@ qint64 TableStore::load(const SourceTable& table, const TableLoad& load, const Q
     if (columns.isEmpty())
         columns << QStringLiteral("\"none\"");
 
-    // A large table is read by several readers, each every n-th run of records, where its format allows.
-    std::vector<std::unique_ptr<TableReader>> readers;
-    readers.push_back(std::move(reader));
-    const qint64 runs = readers.front()->recordCount() / plan.batchRows;
-    const int threads = int(std::min<qint64>(loadThreads_ > 0 ? loadThreads_ : LoadPipeline::threadsAvailable(), runs));
-    if (threads > 1 && readers.front()->readPart(0, threads, plan.batchRows)) {
-        while (int(readers.size()) < threads) {
-            std::unique_ptr<TableReader> part = table.openReader();
-            if (part->fields().size() != fields.size() || !part->readPart(int(readers.size()), threads, plan.batchRows))
-                throw EngineError(QStringLiteral("The table %1 changed while it was read").arg(table.name));
-            readers.push_back(std::move(part));
-        }
-    }
+    const qint64 recordCount = reader->recordCount();
+    const int threads = int(std::min<qint64>(loadThreads_ > 0 ? loadThreads_ : LoadPipeline::threadsAvailable(),
+                                             recordCount / plan.batchRows));
+    const std::vector<std::unique_ptr<TableReader>> readers =
+        partReaders(table, std::move(reader), threads, plan.batchRows);
     for (const std::unique_ptr<TableReader>& each : readers) {
         each->readOnly(load.fields);
         plan.readers.push_back(each.get());
     }
-    const qint64 recordCount = readers.front()->recordCount();
 
     QueryProgress report{QueryProgress::Stage::Loading, table.name, 0, recordCount};
     if (progress && !progress(report))
