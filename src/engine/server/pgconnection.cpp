@@ -247,6 +247,8 @@ void PgConnection::reconnect()
                           QStringLiteral("The server of the alias %1 (%2) cannot be reached: %3")
                               .arg(alias_.name, alias_.describe(), connectionMessage(connection_)));
     streaming_ = false;
+    // The transaction went with the old connection, and its cursors with it.
+    cursorTransaction_.openCursors = 0;
     waitUntilConnected(true);
     setUpSession();
 }

@@ -58,6 +58,15 @@ public:
 
     pg_conn* handle() const { return connection_; }
 
+    // The transaction the engine's cursors read in, kept by them
+    // (engine::sql::ServerCursor): which one it is, counted over the
+    // connection's life, and how many cursors are open in it.
+    struct CursorTransaction {
+        quint64 number = 0;
+        int openCursors = 0;
+    };
+    CursorTransaction& cursorTransaction() { return cursorTransaction_; }
+
 private:
     friend class PgRowStream;
 
@@ -73,6 +82,7 @@ private:
     pg_conn* connection_ = nullptr;
     int statementTimeoutMilliseconds_ = 0;
     bool streaming_ = false;
+    CursorTransaction cursorTransaction_;
 
     std::mutex cancelMutex_;
     pg_cancel* cancelHandle_ = nullptr;

@@ -70,15 +70,23 @@ ServerCursor::ServerCursor(std::shared_ptr<PgConnection> connection, const Serve
     static std::atomic<qint64> nextCursor{0};
     name_ = QStringLiteral("\"brindor_result_%1\"").arg(nextCursor++);
     beginTransaction();
+    PgConnection::CursorTransaction& transaction = connection_->cursorTransaction();
     try {
         connection_->exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(name_, query.sql),
                           parametersOf(query));
     } catch (...) {
         // A failed DECLARE spoils the transaction; no other cursor could go on in it.
-        if (server::pq().PQtransactionStatus(connection_->handle()) == PQTRANS_INERROR)
-            connection_->exec(QStringLiteral("ROLLBACK"));
+        try {
+            if (server::pq().PQtransactionStatus(connection_->handle()) == PQTRANS_INERROR)
+                rollBack();
+            else if (transaction.openCursors == 0 && !connection_->isLost())
+                connection_->exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+        }
         throw;
     }
+    transaction_ = transaction.number;
+    ++transaction.openCursors;
     open_ = true;
 }
 
@@ -90,20 +98,38 @@ ServerCursor::~ServerCursor()
     }
 }
 
+void ServerCursor::rollBack()
+{
+    connection_->cursorTransaction().openCursors = 0;
+    connection_->exec(QStringLiteral("ROLLBACK"));
+}
+
+bool ServerCursor::inItsTransaction() const
+{
+    return !connection_->isLost() && server::pq().PQtransactionStatus(connection_->handle()) == PQTRANS_INTRANS &&
+        connection_->cursorTransaction().number == transaction_;
+}
+
 void ServerCursor::beginTransaction()
 {
+    PgConnection::CursorTransaction& transaction = connection_->cursorTransaction();
     switch (server::pq().PQtransactionStatus(connection_->handle())) {
     case PQTRANS_INERROR:
         // A failure ended every cursor of the transaction already.
-        connection_->exec(QStringLiteral("ROLLBACK"));
+        rollBack();
         break;
     case PQTRANS_INTRANS:
         // Another result's cursor is open: this one joins its transaction.
-        return;
+        if (transaction.openCursors > 0)
+            return;
+        connection_->exec(QStringLiteral("COMMIT"));
+        break;
     default:
         break;
     }
     connection_->exec(QStringLiteral("BEGIN"));
+    ++transaction.number;
+    transaction.openCursors = 0;
     // For this transaction only: floats in their shortest exact digits,
     // timestamps without a zone read as UTC, as the engine keeps them, and
     // cursors planned for all their rows, since the result model reads them all.
@@ -131,11 +157,9 @@ PgResult ServerCursor::fetch(qint64 rows, const ProgressCallback& progress)
         // A failed or cancelled statement leaves a transaction that can only
         // be rolled back; one cancelled just as it ended leaves it whole.
         try {
-            if (connection_->isLost())
+            if (!connection_->isLost() && server::pq().PQtransactionStatus(connection_->handle()) == PQTRANS_INERROR) {
                 open_ = false;
-            else if (server::pq().PQtransactionStatus(connection_->handle()) == PQTRANS_INERROR) {
-                open_ = false;
-                connection_->exec(QStringLiteral("ROLLBACK"));
+                rollBack();
             } else
                 close();
         } catch (...) {
@@ -150,13 +174,15 @@ void ServerCursor::close()
     if (!open_)
         return;
     open_ = false;
-    if (connection_->isLost() || server::pq().PQtransactionStatus(connection_->handle()) != PQTRANS_INTRANS)
+    if (!inItsTransaction())
         return;
     connection_->exec(QStringLiteral("CLOSE %1").arg(name_));
-    // The last cursor of the session ends the transaction.
-    const PgResult open = connection_->exec(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_cursors"));
-    if (open.text(0, 0) == QLatin1String("0"))
+    // The last cursor of the transaction ends it.
+    PgConnection::CursorTransaction& transaction = connection_->cursorTransaction();
+    if (--transaction.openCursors <= 0) {
+        transaction.openCursors = 0;
         connection_->exec(QStringLiteral("COMMIT"));
+    }
 }
 
 } // namespace engine::sql

@@ -4,7 +4,8 @@
 // the connection is free between fetches for the catalog and other results.
 //
 // Cursors live in a transaction: the first cursor of the connection begins
-// one, the last to close ends it. A fetch with a progress callback runs on a
+// one, the last to close (at its last row, or when its result is let go)
+// ends it, so no lock on a table outlives the cursors reading it. A fetch with a progress callback runs on a
 // helper thread while the caller's thread asks the callback, and a false
 // answer cancels the server's statement (CancelledError).
 #pragma once
@@ -33,9 +34,14 @@ public:
 
 private:
     void beginTransaction();
+    // Ends a transaction that failed: every cursor of it is gone.
+    void rollBack();
+    // Whether the connection's transaction is still the one this cursor was declared in.
+    bool inItsTransaction() const;
 
     std::shared_ptr<server::PgConnection> connection_;
     QString name_; // quoted
+    quint64 transaction_ = 0;
     bool open_ = false;
 };
 

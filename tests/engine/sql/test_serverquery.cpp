@@ -36,6 +36,8 @@ private slots:
     void largeResultStreamsAndCountsExactly();
     void modelGrowsToTheExactCount();
     void cancelStopsTheServersStatement();
+    void noTransactionOutlivesTheRows_data();
+    void noTransactionOutlivesTheRows();
     void serverValues_data();
     void serverValues();
     void valuesAreParameters();
@@ -141,6 +143,58 @@ void TestServerQuery::cancelStopsTheServersStatement()
     const std::shared_ptr<QueryResult> after =
         sql.runOnAlias(QStringLiteral("SELECT COUNT(*) FROM BIG"), QLatin1String(aliasName));
     QCOMPARE(sqlfixtures::resultRows(*after), QStringList{QString::number(bigRows)});
+}
+
+void TestServerQuery::noTransactionOutlivesTheRows_data()
+{
+    QTest::addColumn<bool>("readToTheEnd");
+    QTest::addColumn<int>("resultsAtOnce");
+    QTest::newRow("every row fetched") << true << 1;
+    QTest::newRow("the result let go before its end") << false << 1;
+    QTest::newRow("two results, every row fetched") << true << 2;
+    QTest::newRow("two results let go") << false << 2;
+}
+
+void TestServerQuery::noTransactionOutlivesTheRows()
+{
+    QFETCH(bool, readToTheEnd);
+    QFETCH(int, resultsAtOnce);
+    testsupport::TestServer& server = testsupport::TestServer::shared();
+    LocalSql sql;
+    std::vector<std::shared_ptr<QueryResult>> results;
+    for (int i = 0; i < resultsAtOnce; ++i)
+        results.push_back(sql.runOnAlias(QStringLiteral("SELECT BIG.\"N\" FROM BIG WHERE BIG.\"N\" <= 3000 ORDER BY 1 DESC"),
+                                         QLatin1String(aliasName)));
+    for (const std::shared_ptr<QueryResult>& result : results)
+        QVERIFY(!result->complete());
+    if (readToTheEnd) {
+        for (const std::shared_ptr<QueryResult>& result : results) {
+            QCOMPARE(fetchAll(*result), qint64(3000));
+            QVERIFY(result->complete());
+        }
+    } else {
+        results.clear();
+    }
+    // The session's connection holds no transaction, and so no lock, while
+    // the rows stay readable (or after they were let go).
+    QCOMPARE(server
+                 .adminExec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = "
+                                           "'brindor' AND state LIKE 'idle in transaction%'"))
+                 .text(0, 0),
+             QStringLiteral("0"));
+    // Another user's change of the table goes ahead at once.
+    server.adminExec(QStringLiteral("SET lock_timeout = '3s'"));
+    QString failure;
+    try {
+        server.adminExec(QStringLiteral("ALTER TABLE stream.big ADD COLUMN extra integer"));
+        server.adminExec(QStringLiteral("ALTER TABLE stream.big DROP COLUMN extra"));
+    } catch (const engine::EngineError& error) {
+        failure = error.message();
+    }
+    server.adminExec(QStringLiteral("RESET lock_timeout"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    if (readToTheEnd)
+        QCOMPARE(results.front()->readRows(2999, 1)[0][0].toLongLong(), qint64(1));
 }
 
 void TestServerQuery::serverValues_data()
