@@ -163,8 +163,9 @@ void TestServerQuery::noTransactionOutlivesTheRows()
     LocalSql sql;
     std::vector<std::shared_ptr<QueryResult>> results;
     for (int i = 0; i < resultsAtOnce; ++i)
-        results.push_back(sql.runOnAlias(QStringLiteral("SELECT BIG.\"N\" FROM BIG WHERE BIG.\"N\" <= 3000 ORDER BY 1 DESC"),
-                                         QLatin1String(aliasName)));
+        results.push_back(
+            sql.runOnAlias(QStringLiteral("SELECT BIG.\"N\" FROM BIG WHERE BIG.\"N\" <= 3000 ORDER BY 1 DESC"),
+                           QLatin1String(aliasName)));
     for (const std::shared_ptr<QueryResult>& result : results)
         QVERIFY(!result->complete());
     if (readToTheEnd) {
