@@ -19,9 +19,9 @@
 #include "engine/sql/localsql.h"
 #include "engine/sql/resultmodel.h"
 #include "engine/tables/table.h"
-#include "links/linkfile.h"
 #include "platform/modalrun.h"
 #include "platform/prompter.h"
+#include "query/linkfile.h"
 
 #include <QApplication>
 #include <QDate>

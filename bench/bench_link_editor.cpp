@@ -6,8 +6,8 @@
 // top to bottom against paging the plain lists, for 300 tables.
 #include "links/linkeditor.h"
 #include "links/linkeditorfixtures.h"
-#include "links/linkfile.h"
 #include "platform/modalrun.h"
+#include "query/linkfile.h"
 #include "support/scriptedprompter.h"
 #include "support/testenvironment.h"
 

@@ -13,7 +13,7 @@
 // A chain or ring holds paths as long as the alias, so its file grows with
 // the cube of the number of tables: a shape whose file would pass the budget
 // below is not run, and its estimated size is printed instead.
-#include "links/linkfile.h"
+#include "query/linkfile.h"
 #include "referencelinks.h"
 
 #include <QCoreApplication>

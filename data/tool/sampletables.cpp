@@ -5,8 +5,8 @@
 #include "engine/dbase/dbasewriter.h"
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxtable.h"
-#include "links/linkfile.h"
 #include "links/linktext.h"
+#include "query/linkfile.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Any bytes as a link file: the profile parser must read them without a
 // fault, give an unchanged file back byte for byte, read back what is
 // written into it, and LoadLinks must deliver well-formed join texts only.
-#include "links/linkfile.h"
-#include "platform/profilefile.h"
+#include "engine/profilefile.h"
+#include "query/linkfile.h"
 
 #include "engine/engineerror.h"
 
@@ -22,7 +22,7 @@ void check(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    platform::ProfileFile file = platform::ProfileFile::fromBytes(bytes);
+    engine::ProfileFile file = engine::ProfileFile::fromBytes(bytes);
     check(file.toBytes() == bytes);
 
     QStringList tables = file.sectionNames();
@@ -46,13 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString key = QStringLiteral("KEY.1");
     try {
         file.writeString(section, key, value);
-        check(platform::ProfileFile::fromBytes(file.toBytes()).readString(section, key) == value);
+        check(engine::ProfileFile::fromBytes(file.toBytes()).readString(section, key) == value);
     } catch (const engine::EngineError&) {
         // A name or value the file cannot hold is refused, not written.
     }
     if (!tables.isEmpty()) {
         file.eraseSection(tables.front());
-        check(!platform::ProfileFile::fromBytes(file.toBytes()).hasSection(tables.front()));
+        check(!engine::ProfileFile::fromBytes(file.toBytes()).hasSection(tables.front()));
     }
     return 0;
 }

@@ -8,11 +8,11 @@
 #include "diagram/tablebox.h"
 #include "engine/engineerror.h"
 #include "engine/fieldtype.h"
+#include "engine/namehelpers.h"
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
 #include "platform/prompter.h"
 #include "platform/useraction.h"
-#include "shell/namehelpers.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -532,7 +532,7 @@ void ConditionsPage::SetBoxTable(QListWidget* list)
         }
     }
     tbl_.close();
-    const QString found = engine::resolveTableFile(shell::AliasPath(state_.alias), caption);
+    const QString found = engine::resolveTableFile(engine::AliasPath(state_.alias), caption);
     if (found.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) && found.size() == caption.size() + 3)
         tbl_.setTableName(caption + QStringLiteral(".db"));
     else if (found.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive) && found.size() == caption.size() + 4)

@@ -5,12 +5,12 @@
 #include "diagram/scrolllistbox.h"
 #include "diagram/tablebox.h"
 #include "engine/engineerror.h"
+#include "engine/namehelpers.h"
 #include "engine/tables/tableservices.h"
 #include "links/boxnames.h"
 #include "links/lineends.h"
-#include "links/linkfile.h"
 #include "links/linklayout.h"
-#include "shell/namehelpers.h"
+#include "query/linkfile.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -108,7 +108,7 @@ const DesignerDiagram::Box* DesignerDiagram::boxOf(const QObject* listOrPanel) c
 void DesignerDiagram::build(const DesignerState& state, const std::vector<links::StoredLink>& joins)
 {
     boxMap_.clear();
-    const QString directory = shell::AliasPath(state.alias);
+    const QString directory = engine::AliasPath(state.alias);
     const QStringList tables = state.tables; // as counted when the pass starts
     for (qsizetype i = 0; i < tables.size(); ++i)
         addBox(state.alias, directory, tables.at(i), int(i));

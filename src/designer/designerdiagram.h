@@ -15,7 +15,7 @@
 #include "diagram/linetrack.h"
 #include "diagram/linkline.h"
 #include "links/boxnames.h"
-#include "links/linkfile.h"
+#include "query/linkfile.h"
 
 #include <QHash>
 #include <QList>

@@ -1,8 +1,8 @@
 // FindJoins and AddJoinTables over the link file's shared reader.
 #include "joinfinder.h"
 
-#include "links/linkfile.h"
-#include "shell/namehelpers.h"
+#include "engine/namehelpers.h"
+#include "query/linkfile.h"
 
 namespace designer {
 
@@ -39,7 +39,7 @@ bool FindJoins(DesignerState& state, const links::LinkFileReader& reader, std::v
                 for (links::StoredLink& link : links::LinkFileReader::storedLinks(value)) {
                     anyJoin = true;
                     int index = -1;
-                    if (shell::FindInList(state.joins, link.joinText, index))
+                    if (engine::FindInList(state.joins, link.joinText, index))
                         continue;
                     state.joins.append(link.joinText);
                     AddJoinTables(state, link.joinText);
@@ -68,7 +68,7 @@ void AddJoinTables(DesignerState& state, const QString& joinText)
     }
     for (const QString& table : {first, second}) {
         int index = -1;
-        if (!table.isEmpty() && !shell::FindInList(state.tables, table, index))
+        if (!table.isEmpty() && !engine::FindInList(state.tables, table, index))
             state.tables.append(table);
     }
 }

@@ -5,7 +5,7 @@
 
 #include "designerstate.h"
 
-#include "links/linkfile.h"
+#include "query/linkfile.h"
 
 #include <QString>
 #include <vector>

@@ -226,7 +226,7 @@ QString AliasRegistry::companionAliasName(const QString& alias)
 {
     if (alias.isEmpty() || !isHebrewLetter(alias.front()))
         return {};
-    return hebrewToLatin(alias) + QLatin1Char('_');
+    return HebToEng(alias) + QLatin1Char('_');
 }
 
 QString AliasRegistry::aliasDirectory(const QString& alias) const

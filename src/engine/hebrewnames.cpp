@@ -1,4 +1,4 @@
-// hebrewToLatin and isHebrewLetter: the transliteration of Hebrew names.
+// HebToEng and isHebrewLetter: the transliteration of Hebrew names.
 #include "hebrewnames.h"
 
 namespace engine {
@@ -20,7 +20,7 @@ bool isHebrewLetter(QChar c)
     return c.unicode() >= firstHebrewLetter && c.unicode() <= lastHebrewLetter;
 }
 
-QString hebrewToLatin(const QString& name)
+QString HebToEng(const QString& name)
 {
     QString result = name;
     for (QChar& c : result) {

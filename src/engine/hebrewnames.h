@@ -1,4 +1,4 @@
-// hebrewToLatin and isHebrewLetter: the transliteration of Hebrew names.
+// HebToEng and isHebrewLetter: the transliteration of Hebrew names.
 //
 // Names are QStrings; the rules are those of their Windows Hebrew code page
 // (1255) form, in which the Hebrew letters U+05D0..U+05EA are the bytes 224..250.
@@ -14,6 +14,6 @@ bool isHebrewLetter(QChar c);
 
 // Transliterates Hebrew letters to Latin lower-case letters and spaces to
 // underscores; every other character is kept. The result has the same length.
-QString hebrewToLatin(const QString& name);
+QString HebToEng(const QString& name);
 
 } // namespace engine

@@ -1,7 +1,7 @@
 // Distinct, valid names for the field lists of a window.
 #include "boxnames.h"
 
-#include "shell/namehelpers.h"
+#include "engine/hebrewnames.h"
 
 namespace links {
 namespace {
@@ -16,7 +16,7 @@ bool isIdentifierCharacter(QChar c)
 
 QString FieldListNamer::nameFor(const QString& tableName)
 {
-    QString base = shell::HebToEng(tableName) + QLatin1Char('L');
+    QString base = engine::HebToEng(tableName) + QLatin1Char('L');
     for (QChar& c : base) {
         if (!isIdentifierCharacter(c))
             c = QLatin1Char('_');

@@ -4,9 +4,9 @@
 
 #include "boxnames.h"
 #include "lineends.h"
-#include "linkfile.h"
 #include "linklayout.h"
 #include "linktext.h"
+#include "query/linkfile.h"
 #include "ui_linkeditor.h"
 
 #include "diagram/diagramarea.h"
@@ -14,12 +14,12 @@
 #include "diagram/scrolllistbox.h"
 #include "diagram/tablebox.h"
 #include "engine/engineerror.h"
+#include "engine/namehelpers.h"
 #include "engine/tables/tableservices.h"
 #include "platform/busycursor.h"
 #include "platform/modalrun.h"
 #include "platform/prompter.h"
 #include "platform/useraction.h"
-#include "shell/namehelpers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -200,7 +200,7 @@ engine::FieldType TLinkFrm::fieldType(const QString& fileName, const QString& fi
 
 void TLinkFrm::CreatObj(const QStringList& tables)
 {
-    directory_ = shell::AliasPath(alias_);
+    directory_ = engine::AliasPath(alias_);
     tables_ = tables;
 
     QWidget* client = ui_->Sb->widget();
@@ -495,7 +495,7 @@ void TLinkFrm::decideLink()
         return;
     }
     int index = 0;
-    if (shell::FindInList(linkList_, *linkText, index)) {
+    if (engine::FindInList(linkList_, *linkText, index)) {
         if (platform::prompter().confirm(existsMessage, MessageKind::Error)) {
             const QString joinText = storedLinkOf(linkList_.at(index)).joinText;
             linkList_.removeAt(index);

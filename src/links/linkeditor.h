@@ -9,7 +9,7 @@
 #include "diagram/linetrack.h"
 #include "diagram/linkline.h"
 #include "engine/fieldtype.h"
-#include "links/linkfile.h"
+#include "query/linkfile.h"
 
 #include <QDialog>
 #include <QHash>

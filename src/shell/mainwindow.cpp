@@ -4,7 +4,7 @@
 #include "ui_mainwindow.h"
 
 #include "engine/aliasregistry.h"
-#include "namehelpers.h"
+#include "engine/namehelpers.h"
 #include "platform/fonts.h"
 #include "platform/prompter.h"
 #include "platform/standardicon.h"
@@ -78,7 +78,7 @@ void TForm1::requireAliasFolder() const
 {
     // Before any tool opens: an alias whose folder is gone is named with the
     // folder, rather than showing a tool over nothing.
-    AliasPath(chosenAlias());
+    engine::AliasPath(chosenAlias());
 }
 
 QString TForm1::chosenAlias() const

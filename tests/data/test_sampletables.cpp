@@ -9,7 +9,7 @@
 #include "engine/dbase/dbasereader.h"
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxtable.h"
-#include "links/linkfile.h"
+#include "query/linkfile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -6,7 +6,7 @@
 
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
-#include "links/linkfile.h"
+#include "query/linkfile.h"
 #include "support/tablebuilders.h"
 #include "support/testenvironment.h"
 

@@ -2,7 +2,7 @@
 // pending pairs kept as lists of texts and searched from the start each time.
 #include "referencelinks.h"
 
-#include "platform/profilefile.h"
+#include "engine/profilefile.h"
 
 #include <algorithm>
 
@@ -130,7 +130,7 @@ void saveLinks(const QString& path, const QStringList& tables, QStringList& link
         const int c = QString::compare(a, b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
-    platform::ProfileFile file = platform::ProfileFile::load(path);
+    engine::ProfileFile file = engine::ProfileFile::load(path);
     for (const QString& table : tables) {
         file.eraseSection(table);
         for (const auto& [key, value] : sectionPairs(table, links))

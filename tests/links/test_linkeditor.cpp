@@ -8,12 +8,12 @@
 #include "diagram/scrolllistbox.h"
 #include "diagram/tablebox.h"
 #include "engine/engineerror.h"
+#include "engine/hebrewnames.h"
 #include "engine/paradox/paradoxtable.h"
 #include "links/linkeditor.h"
-#include "links/linkfile.h"
 #include "platform/modalrun.h"
+#include "query/linkfile.h"
 #include "shell/mainwindow.h"
-#include "shell/namehelpers.h"
 #include "support/scriptedprompter.h"
 #include "support/testenvironment.h"
 
@@ -338,7 +338,7 @@ private slots:
         const QString companion = environment.makeDirectory(QStringLiteral("companion"));
         environment.writeAliasFile(
             QStringLiteral("[%1]\nPATH=%2\n[%3]\nPATH=%4\n")
-                .arg(hebrewAlias, own, shell::HebToEng(hebrewAlias) + QLatin1Char('_'), companion));
+                .arg(hebrewAlias, own, engine::HebToEng(hebrewAlias) + QLatin1Char('_'), companion));
         linkfixtures::writeDbfTable(own + QStringLiteral("/OWNONLY.dbf"), linkfixtures::textFields(1));
         linkfixtures::writeDbfTable(companion + QStringLiteral("/A.dbf"), linkfixtures::textFields(2));
         linkfixtures::writeDbfTable(companion + QStringLiteral("/B.dbf"), linkfixtures::textFields(3));

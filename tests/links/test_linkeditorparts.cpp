@@ -1,9 +1,9 @@
 // The link editor's small parts: box places, visible rows and row anchors,
 // field-list names, and the texts of links.
 #include "links/boxnames.h"
-#include "links/linkfile.h"
 #include "links/linklayout.h"
 #include "links/linktext.h"
+#include "query/linkfile.h"
 
 #include <QRegularExpression>
 #include <QTest>

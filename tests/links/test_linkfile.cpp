@@ -1,9 +1,9 @@
 // LoadLinks and SaveLinks over small link sets, and the fast SaveLinks
 // against the plain reference on random link sets.
-#include "links/linkfile.h"
+#include "query/linkfile.h"
 
 #include "engine/engineerror.h"
-#include "platform/profilefile.h"
+#include "engine/profilefile.h"
 #include "referencelinks.h"
 #include "support/tablebuilders.h"
 #include "support/testenvironment.h"
@@ -27,7 +27,7 @@ using testsupport::writeFile;
 // "KEY=value" for each key of the section, in file order.
 QStringList sectionLines(const QString& path, const QString& section)
 {
-    const platform::ProfileFile file = platform::ProfileFile::load(path);
+    const engine::ProfileFile file = engine::ProfileFile::load(path);
     QStringList lines;
     for (const QString& key : file.keyNames(section))
         lines.append(key + QLatin1Char('=') + file.readString(section, key));
@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(readFile(path), file); // reading leaves the file alone
         // The reader gives each link in both forms, the stored one as the file holds it.
         const QString fileText =
-            platform::ProfileFile::decodeValue(file, platform::ProfileFile::fromBytes(file).encoding());
+            engine::ProfileFile::decodeValue(file, engine::ProfileFile::fromBytes(file).encoding());
         QStringList joins;
         for (const StoredLink& stored : LinkFileReader(path).links(tables)) {
             joins.append(stored.joinText);

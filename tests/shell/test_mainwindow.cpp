@@ -1,7 +1,7 @@
 // The main window: the alias list, the tool buttons and the error report.
+#include "engine/namehelpers.h"
 #include "platform/fonts.h"
 #include "shell/mainwindow.h"
-#include "shell/namehelpers.h"
 #include "shell/stylepictures.h"
 
 #include "support/scriptedprompter.h"
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(prompter.records.isEmpty());
 
         // The Hebrew alias is served by its companion.
-        QCOMPARE(shell::AliasPath(hebrewAlias()), companion + QLatin1Char('/'));
+        QCOMPARE(engine::AliasPath(hebrewAlias()), companion + QLatin1Char('/'));
     }
 
     void pickEnablesBothButtonsAndToolsGetTheAlias()
@@ -255,7 +255,7 @@ private slots:
     {
         testsupport::TestEnvironment environment;
         testsupport::ScriptedPrompter prompter;
-        ShellTools tools{[](const QString&) { shell::AliasPath(QStringLiteral("GONE")); },
+        ShellTools tools{[](const QString&) { engine::AliasPath(QStringLiteral("GONE")); },
                          [](const QString&, QStringList&) { return false; }, [](const QString&, const QStringList&) {}};
         TForm1 form(tools);
         form.show();
@@ -308,7 +308,7 @@ private slots:
         QTest::mouseClick(button(form, "CretLnkBt"), Qt::LeftButton);
         QCOMPARE(calls.linkEditorAliases, QStringList{hebrewAlias()});
         QVERIFY(prompter.records.isEmpty());
-        QCOMPARE(shell::AliasPath(hebrewAlias()), own + QLatin1Char('/'));
+        QCOMPARE(engine::AliasPath(hebrewAlias()), own + QLatin1Char('/'));
     }
 
     void closeButtonClosesTheWindow()

@@ -3,8 +3,8 @@
 #include "linkfile.h"
 
 #include "engine/engineerror.h"
+#include "engine/namehelpers.h"
 #include "engine/tables/tableservices.h"
-#include "shell/namehelpers.h"
 
 #include <QSet>
 
@@ -70,7 +70,7 @@ void tableParts(const QString& link, QString& first, QString& second)
 
 QString linkFilePath(const QString& alias)
 {
-    const QString directory = shell::AliasPath(alias);
+    const QString directory = engine::AliasPath(alias);
     const QString name = alias + QStringLiteral(".INI");
     const QString existing = engine::findFileIgnoringCase(directory, name);
     return existing.isEmpty() ? directory + name : existing;
@@ -103,9 +103,9 @@ bool parseLinkText(QStringView text, QChar separator, LinkEnds& ends)
         parseFieldReference(text.sliced(at + 1), ends.secondTable, ends.secondField);
 }
 
-LinkFileReader::LinkFileReader(const QString& path) : file_(platform::ProfileFile::load(path)) { }
+LinkFileReader::LinkFileReader(const QString& path) : file_(engine::ProfileFile::load(path)) { }
 
-LinkFileReader::LinkFileReader(platform::ProfileFile file) : file_(std::move(file)) { }
+LinkFileReader::LinkFileReader(engine::ProfileFile file) : file_(std::move(file)) { }
 
 bool LinkFileReader::hasKeys(const QString& table) const
 {
@@ -162,7 +162,7 @@ namespace {
 // The keys' table parts are short, and one is looked up for every key of a
 // section read.
 struct ViewHash {
-    size_t operator()(QStringView view) const { return platform::unitHash(view); }
+    size_t operator()(QStringView view) const { return engine::unitHash(view); }
 };
 
 // A hash of bytes taken eight at a time: pieces are link texts of some
@@ -199,7 +199,7 @@ size_t hashBytes(QByteArrayView bytes)
 // Open addressing on the pieces' hashes.
 class PieceTable {
 public:
-    int idOf(QByteArrayView bytes, platform::ProfileFile::Encoding encoding)
+    int idOf(QByteArrayView bytes, engine::ProfileFile::Encoding encoding)
     {
         const size_t hash = hashBytes(bytes) ^ size_t(encoding);
         if (2 * (pieces_.size() + 1) > slots_.size())
@@ -225,13 +225,13 @@ public:
         if (piece.done)
             return std::nullopt;
         piece.done = true;
-        return platform::ProfileFile::decodeValue(piece.bytes, piece.encoding);
+        return engine::ProfileFile::decodeValue(piece.bytes, piece.encoding);
     }
 
 private:
     struct Piece {
         QByteArray bytes;
-        platform::ProfileFile::Encoding encoding;
+        engine::ProfileFile::Encoding encoding;
         size_t hash;
         bool done;
     };
@@ -297,7 +297,7 @@ std::vector<StoredLink> LinkFileReader::links(const QStringList& tables, const Q
             list.clear();
         pieceIds.clear();
         file_.forEachValue(
-            tables.at(i), [&](const QString& key, QByteArrayView value, platform::ProfileFile::Encoding encoding) {
+            tables.at(i), [&](const QString& key, QByteArrayView value, engine::ProfileFile::Encoding encoding) {
                 const qsizetype point = key.lastIndexOf(u'.');
                 const int n = point < 0 ? 0 : keyNumber(QStringView(key).sliced(point + 1));
                 if (n == 0)
@@ -382,7 +382,7 @@ LinkGraph::LinkGraph(const QStringList& sortedLinks)
         const int first = tableNumber(firstName);
         const int second = tableNumber(secondName);
         const int index = int(links_.size());
-        links_.push_back(Link{first, second, platform::ProfileText(text)});
+        links_.push_back(Link{first, second, engine::ProfileText(text)});
         linksOf_[size_t(first)].push_back(index);
         if (second != first)
             linksOf_[size_t(second)].push_back(index);
@@ -392,7 +392,7 @@ LinkGraph::LinkGraph(const QStringList& sortedLinks)
     }
 }
 
-platform::ProfileBlock LinkGraph::sectionBlock(const QString& table, const platform::ProfileFile& file) const
+engine::ProfileBlock LinkGraph::sectionBlock(const QString& table, const engine::ProfileFile& file) const
 {
     // A recorded entry is the key PARTNER.number and a path: the path of an
     // earlier entry (its prefix) and one link more.
@@ -480,7 +480,7 @@ platform::ProfileBlock LinkGraph::sectionBlock(const QString& table, const platf
             entry.path += base;
     }
 
-    platform::ProfileBlock block(file, table);
+    engine::ProfileBlock block(file, table);
     // The block's size in characters, its bytes unless some are UTF-8: each
     // path as long as its prefix, a "#" and its last link.
     std::vector<qsizetype> pathSize(recorded.size());
@@ -492,7 +492,7 @@ platform::ProfileBlock LinkGraph::sectionBlock(const QString& table, const platf
         blockSize += tableNames_[size_t(entry.partner)].text().size() + pathSize[e] + 16;
     }
     block.reserve(qsizetype(recorded.size()), blockSize);
-    std::vector<const platform::ProfileText*> parts;
+    std::vector<const engine::ProfileText*> parts;
     for (const Recorded& entry : recorded) {
         parts.clear();
         for (const Recorded* step = &entry;; step = &recorded[size_t(step->prefix)]) {
@@ -539,7 +539,7 @@ void LoadLinks(const QString& alias, const QStringList& tables, QStringList& lin
 void SaveLinksToFile(const QString& path, const QStringList& tables, QStringList& links)
 {
     std::sort(links.begin(), links.end(), linkTextLess);
-    platform::ProfileFile file = platform::ProfileFile::load(path);
+    engine::ProfileFile file = engine::ProfileFile::load(path);
     const LinkGraph graph(links);
     try {
         for (const QString& table : tables)

@@ -20,7 +20,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-namespace platform {
+namespace engine {
 namespace {
 
 // The code page of the files the original system wrote; the module's tables
@@ -1114,4 +1114,4 @@ void ProfileBlock::addEntry(const ProfileText& keyName, QByteArrayView keySuffix
     ++lines_;
 }
 
-} // namespace platform
+} // namespace engine

@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace engine {
 
 class ProfileBlock;
 
@@ -282,4 +282,4 @@ private:
     qsizetype lines_ = 0;
 };
 
-} // namespace platform
+} // namespace engine

@@ -12,7 +12,7 @@
 // query designer use, so that the two readers cannot drift apart.
 #pragma once
 
-#include "platform/profilefile.h"
+#include "engine/profilefile.h"
 
 #include <QHash>
 #include <QSet>
@@ -57,7 +57,7 @@ class LinkFileReader {
 public:
     // A missing file reads as one without sections.
     explicit LinkFileReader(const QString& path);
-    explicit LinkFileReader(platform::ProfileFile file);
+    explicit LinkFileReader(engine::ProfileFile file);
 
     // True when the table's section exists and holds at least one key.
     bool hasKeys(const QString& table) const;
@@ -78,7 +78,7 @@ public:
     std::vector<StoredLink> links(const QStringList& tables, const QSet<QString>& known = {}) const;
 
 private:
-    platform::ProfileFile file_;
+    engine::ProfileFile file_;
 };
 
 // A..Z folded to a..z and nothing else, the comparison the link list is kept by.
@@ -95,18 +95,18 @@ class LinkGraph {
 public:
     explicit LinkGraph(const QStringList& sortedLinks);
     // The table's section, in the encoding of the file it goes into.
-    platform::ProfileBlock sectionBlock(const QString& table, const platform::ProfileFile& file) const;
+    engine::ProfileBlock sectionBlock(const QString& table, const engine::ProfileFile& file) const;
 
 private:
     struct Link {
         int first; // the table before the first point
         int second; // the table after the first "@", up to the next point
-        platform::ProfileText text;
+        engine::ProfileText text;
     };
     int tableNumber(const QString& name);
 
     std::vector<Link> links_; // those with "@", in sorted order
-    std::vector<platform::ProfileText> tableNames_; // by table number
+    std::vector<engine::ProfileText> tableNames_; // by table number
     std::vector<int> lowerOf_; // table number -> number of its name with A..Z lowered
     QHash<QString, int> numbers_; // exact name -> table number
     QHash<QString, int> lowerNumbers_;

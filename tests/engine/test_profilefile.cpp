@@ -1,6 +1,6 @@
 // ProfileFile: lenient reading, writes that keep every other byte, the code
 // page 1255 and UTF-8 forms, and saving in one step.
-#include "platform/profilefile.h"
+#include "engine/profilefile.h"
 
 #include "engine/codepages.h"
 #include "engine/engineerror.h"
@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-using platform::ProfileBlock;
-using platform::ProfileFile;
-using platform::ProfileText;
+using engine::ProfileBlock;
+using engine::ProfileFile;
+using engine::ProfileText;
 
 // Each entry: section, key name, key suffix, then the value's parts (joined by "#").
 using Entries = QList<QStringList>;

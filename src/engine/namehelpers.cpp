@@ -1,11 +1,11 @@
+// AliasPath and FindInList.
 #include "namehelpers.h"
 
-#include "engine/aliasregistry.h"
-#include "engine/hebrewnames.h"
+#include "aliasregistry.h"
 
 #include <QDir>
 
-namespace shell {
+namespace engine {
 namespace {
 
 QChar upperAsciiOnly(QChar c)
@@ -16,19 +16,9 @@ QChar upperAsciiOnly(QChar c)
 
 } // namespace
 
-bool isHebrewLetter(QChar c)
-{
-    return engine::isHebrewLetter(c);
-}
-
-QString HebToEng(const QString& name)
-{
-    return engine::hebrewToLatin(name);
-}
-
 QString AliasPath(const QString& alias)
 {
-    QString path = engine::aliasDirectory(alias);
+    QString path = aliasDirectory(alias);
     const QChar separator = QDir::separator();
     if (!path.endsWith(separator))
         path += separator;
@@ -55,4 +45,4 @@ bool FindInList(const QStringList& list, const QString& item, int& index)
     return false;
 }
 
-} // namespace shell
+} // namespace engine

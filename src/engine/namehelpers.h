@@ -1,20 +1,12 @@
-// Helpers every tool uses on alias names, table names and name lists.
-//
-// Names are QStrings; the rules are those of their Windows Hebrew code page
-// (1255) form, in which the Hebrew letters U+05D0..U+05EA are the bytes 224..250.
+// AliasPath and FindInList: the helpers every tool uses on alias folders and
+// name lists. The transliteration of Hebrew names (HebToEng) is in
+// hebrewnames.h.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-namespace shell {
-
-// Transliterates Hebrew letters to Latin lower-case letters and spaces to
-// underscores; every other character is kept. The result has the same length.
-QString HebToEng(const QString& name);
-
-// True for a Hebrew letter (the bytes 224..250 of code page 1255).
-bool isHebrewLetter(QChar c);
+namespace engine {
 
 // The directory of an alias, ending in the platform's separator: the
 // engine's aliasDirectory, so every tool reads the folder the engine does.
@@ -26,4 +18,4 @@ QString AliasPath(const QString& alias);
 // otherwise it keeps the caller's value.
 bool FindInList(const QStringList& list, const QString& item, int& index);
 
-} // namespace shell
+} // namespace engine

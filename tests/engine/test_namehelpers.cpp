@@ -1,5 +1,6 @@
 // HebToEng, AliasPath and FindInList.
-#include "shell/namehelpers.h"
+#include "engine/hebrewnames.h"
+#include "engine/namehelpers.h"
 
 #include "engine/aliasregistry.h"
 #include "engine/engineerror.h"
@@ -7,7 +8,7 @@
 
 #include <QTest>
 
-using namespace shell;
+using namespace engine;
 
 namespace {
 
