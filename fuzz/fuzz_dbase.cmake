@@ -21,6 +21,6 @@ brindor_add_fuzzer(fuzz_dbase
           ${PROJECT_SOURCE_DIR}/src/engine/readahead.cpp
   LIBS Qt6::Core
   SEEDS ${dbase_seed_dir}
-  SECONDS 20)
+  RUNS 40000)
 target_include_directories(fuzz_dbase PRIVATE ${PROJECT_SOURCE_DIR}/src)
 add_dependencies(fuzz_dbase fuzz_dbase_seeds)

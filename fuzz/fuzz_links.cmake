@@ -3,4 +3,4 @@ brindor_add_fuzzer(fuzz_links
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/links/fuzz_links.cpp
   LIBS links
   SEEDS ${CMAKE_CURRENT_LIST_DIR}/links/seeds
-  SECONDS 20)
+  RUNS 20000)

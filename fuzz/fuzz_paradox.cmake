@@ -21,5 +21,5 @@ brindor_add_fuzzer(fuzz_paradox
           ${PROJECT_SOURCE_DIR}/src/engine/codepages.cpp ${paradox_src}/bytesource.cpp ${paradox_src}/paradoxcrypt.cpp
   LIBS engine
   SEEDS ${paradox_seed_dir}
-  SECONDS 20)
+  RUNS 50000)
 add_dependencies(fuzz_paradox fuzz_paradox_seeds)

@@ -3,4 +3,4 @@ brindor_add_fuzzer(fuzz_sql
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sql/fuzz_sql.cpp
   LIBS engine
   SEEDS ${CMAKE_CURRENT_LIST_DIR}/sql/seeds
-  SECONDS 20)
+  RUNS 60000)

@@ -3,4 +3,4 @@ brindor_add_fuzzer(fuzz_tables
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tables/fuzz_tablejournal.cpp
   LIBS engine
   SEEDS ${CMAKE_CURRENT_LIST_DIR}/tables/seeds
-  SECONDS 20)
+  RUNS 8000)

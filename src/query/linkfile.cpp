@@ -289,46 +289,54 @@ std::vector<StoredLink> LinkFileReader::links(const QStringList& tables, const Q
     QSet<QString> seen = known;
     std::vector<StoredLink> found;
     LinkEnds ends;
-    // Per other table, per number: the value's pieces, or -1 for an empty value.
-    std::vector<std::vector<std::pair<qsizetype, qsizetype>>> values(size_t(tables.size()));
+    // Per other table: its numbered values as (number, first piece, end of
+    // pieces or -1 for an empty value). The numbers come from the file, so
+    // nothing is sized by them: a path is walked from 1 while the numbers
+    // follow on, and a number past the section's count of values can never
+    // be reached, as it needs a value for each number before it.
+    struct NumberedValue {
+        int number;
+        qsizetype start, end;
+    };
+    std::vector<std::vector<NumberedValue>> values(size_t(tables.size()));
     std::vector<int> pieceIds;
     for (qsizetype i = 0; i < tables.size(); ++i) {
         for (auto& list : values)
             list.clear();
         pieceIds.clear();
-        file_.forEachValue(
-            tables.at(i), [&](const QString& key, QByteArrayView value, engine::ProfileFile::Encoding encoding) {
-                const qsizetype point = key.lastIndexOf(u'.');
-                const int n = point < 0 ? 0 : keyNumber(QStringView(key).sliced(point + 1));
-                if (n == 0)
-                    return;
-                const auto others = byPrefix.find(QStringView(key).first(point + 1));
-                if (others == byPrefix.end())
-                    return;
-                const qsizetype start = qsizetype(pieceIds.size());
-                for (QByteArrayView rest = value; !value.isEmpty();) {
-                    const void* hash = std::memchr(rest.data(), '#', size_t(rest.size()));
-                    if (!hash) {
-                        pieceIds.push_back(pieces.idOf(rest, encoding));
-                        break;
-                    }
-                    const qsizetype length = static_cast<const char*>(hash) - rest.data();
-                    pieceIds.push_back(pieces.idOf(rest.first(length), encoding));
-                    rest = rest.sliced(length + 1);
-                }
-                const std::pair<qsizetype, qsizetype> range{start, value.isEmpty() ? -1 : qsizetype(pieceIds.size())};
-                for (int j : others->second) {
-                    auto& list = values[size_t(j)];
-                    if (list.size() < size_t(n))
-                        list.resize(size_t(n), {0, -1});
-                    list[size_t(n) - 1] = range;
-                }
-            });
+        file_.forEachValue(tables.at(i),
+                           [&](const QString& key, QByteArrayView value, engine::ProfileFile::Encoding encoding) {
+                               const qsizetype point = key.lastIndexOf(u'.');
+                               const int n = point < 0 ? 0 : keyNumber(QStringView(key).sliced(point + 1));
+                               if (n == 0)
+                                   return;
+                               const auto others = byPrefix.find(QStringView(key).first(point + 1));
+                               if (others == byPrefix.end())
+                                   return;
+                               const qsizetype start = qsizetype(pieceIds.size());
+                               for (QByteArrayView rest = value; !value.isEmpty();) {
+                                   const void* hash = std::memchr(rest.data(), '#', size_t(rest.size()));
+                                   if (!hash) {
+                                       pieceIds.push_back(pieces.idOf(rest, encoding));
+                                       break;
+                                   }
+                                   const qsizetype length = static_cast<const char*>(hash) - rest.data();
+                                   pieceIds.push_back(pieces.idOf(rest.first(length), encoding));
+                                   rest = rest.sliced(length + 1);
+                               }
+                               const qsizetype end = value.isEmpty() ? -1 : qsizetype(pieceIds.size());
+                               for (int j : others->second)
+                                   values[size_t(j)].push_back({n, start, end});
+                           });
         for (qsizetype j = 0; j < tables.size(); ++j) {
             if (j == i)
                 continue;
-            for (const auto& [start, end] : values[size_t(j)]) {
-                if (end < 0)
+            auto& list = values[size_t(j)];
+            std::sort(list.begin(), list.end(),
+                      [](const NumberedValue& a, const NumberedValue& b) { return a.number < b.number; });
+            int expected = 1;
+            for (const auto& [number, start, end] : list) {
+                if (number != expected++ || end < 0)
                     break; // a missing or empty value ends the table's paths
                 for (qsizetype k = start; k < end; ++k) {
                     const std::optional<QString> text = pieces.firstLinkText(pieceIds[size_t(k)]);

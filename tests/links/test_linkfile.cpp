@@ -5,6 +5,7 @@
 #include "engine/engineerror.h"
 #include "engine/profilefile.h"
 #include "referencelinks.h"
+#include "support/addressspacelimit.h"
 #include "support/tablebuilders.h"
 #include "support/testenvironment.h"
 
@@ -21,6 +22,7 @@ using namespace links;
 
 namespace {
 
+using testsupport::AddressSpaceLimit;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -235,6 +237,8 @@ private slots:
         QTest::newRow("gap in the numbers ends a table")
             << QByteArray("[A]\r\nB.1=" + x + "\r\nB.3=A.\"z\"@B.\"z\"\r\n") << QStringList{"A", "B"}
             << QStringList{jx};
+        QTest::newRow("numbers in any order of lines") << QByteArray("[A]\r\nB.2=A.\"z\"@B.\"z\"\r\nB.1=" + x + "\r\n")
+                                                       << QStringList{"A", "B"} << QStringList{jx, "A.\"z\"=B.\"z\""};
         QTest::newRow("case of sections and keys; links read once")
             << QByteArray("[a]\r\nb.1=" + x + "\r\n[B]\r\nA.1=a.\"X\"@b.\"x\"\r\n") << QStringList{"A", "B"}
             << QStringList{jx};
@@ -266,6 +270,28 @@ private slots:
         QTest::newRow("not text") << QByteArray("\x00\xFF\x01[\x00]\r\n\xFF=\x00\r\n", 14) << QStringList{"A", "B"}
                                   << QStringList{};
     }
+    // Nothing is sized by a key's number: the old reader made a list as long
+    // as this one, gigabytes, for a file of a few lines. The address space is
+    // held to a little more than the process has, so such an allocation fails
+    // (a sanitizer build maps too much for that, and runs without the limit).
+    void hugeKeyNumberAllocatesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("SALES.INI"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "[A]\r\nB.1=A.\"x\"@B.\"x\"\r\nB.999999999=A.\"z\"@B.\"z\"\r\n"
+            "[B]\r\nA.999999998=A.\"z\"@B.\"z\"\r\n");
+        file.close();
+        QStringList links;
+        {
+            const AddressSpaceLimit limit(qint64(1) << 30);
+            LoadLinksFromFile(path, {"A", "B"}, links);
+        }
+        QCOMPARE(links, (QStringList{"A.\"x\"=B.\"x\""}));
+    }
+
     void loadLinks()
     {
         QFETCH(QByteArray, file);
