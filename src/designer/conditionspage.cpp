@@ -554,7 +554,6 @@ void ConditionsPage::BoxMouseDown(diagram::TScrollEngListBox* list, Qt::MouseBut
     if (!item->isSelected())
         list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
     SetBoxTable(list);
-    tbl_.open();
     const bool several = list->selectedItems().size() >= 2;
     auto* drag = new QDrag(list);
     auto* data = new QMimeData;
@@ -610,9 +609,7 @@ void ConditionsPage::AskGridDragDrop(QObject* source, QObject* target)
     postCurrentRow();
     askTable_.close();
     askTable_.open();
-    tbl_.open();
     addSelectedFields(list, false);
-    tbl_.close();
     refreshRows();
 }
 
@@ -621,10 +618,8 @@ void ConditionsPage::BoxKeyPress(diagram::TScrollEngListBox* list, QChar key)
     if (key != QChar(13) || list == nullptr)
         return;
     SetBoxTable(list);
-    tbl_.open();
     postCurrentRow();
     addSelectedFields(list, true);
-    tbl_.close();
     refreshRows();
 }
 
@@ -642,10 +637,19 @@ void ConditionsPage::addSelectedFields(QListWidget* list, bool ask)
 
 void ConditionsPage::AddConditionField(const QString& fieldName, const QString& extCon, bool ask)
 {
-    const int field = tbl_.fieldIndex(fieldName);
-    if (field < 0)
+    // Only the table's fields are needed, asked of the alias without reading
+    // its records: a folder's table file or the server's catalog.
+    const QList<engine::FieldInfo> fields =
+        engine::readTableFields(engine::tableFilePath(tbl_.databaseName(), tbl_.tableName()));
+    auto field = std::find_if(fields.begin(), fields.end(),
+                              [&](const engine::FieldInfo& info) { return info.name == fieldName; });
+    if (field == fields.end())
+        field = std::find_if(fields.begin(), fields.end(), [&](const engine::FieldInfo& info) {
+            return info.name.compare(fieldName, Qt::CaseInsensitive) == 0;
+        });
+    if (field == fields.end())
         throw engine::EngineError(QStringLiteral("Field %1 not found in table %2").arg(fieldName, tbl_.tableName()));
-    if (engine::isBlobLike(tbl_.fields()[field].type)) {
+    if (engine::isBlobLike(field->type)) {
         platform::prompter().inform(refusedFieldMessage(fieldName), MessageKind::Error);
         return;
     }
