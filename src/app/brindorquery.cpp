@@ -5,6 +5,7 @@
 // directory's SAVLOD.DB (--saved), built as the designer builds it. Errors go
 // to standard error and the exit status is not zero. Uses the engine's alias
 // registry, as the program does.
+#include "commandline.h"
 #include "csvoutput.h"
 #include "toolpassword.h"
 
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int usageStatus = 2;
 constexpr int failureStatus = 1;
 constexpr int rowsPerRead = 1024;
 
@@ -53,6 +53,11 @@ struct Options {
 std::optional<Options> parseOptions(const QStringList& arguments, QString& problem)
 {
     QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Runs a SELECT statement over the tables of an alias and prints the rows as CSV (RFC 4180, UTF-8)\n"
+        "with a header row. The statement comes from --file, from the arguments (after -- when a word of\n"
+        "it starts with -), or else from standard input. --saved runs a query saved in SAVLOD.DB of the\n"
+        "working directory, on the alias it was saved with; --list-saved prints their names."));
     const QCommandLineOption alias(QStringLiteral("alias"), QStringLiteral("The alias whose tables are read."),
                                    QStringLiteral("NAME"));
     const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("The file holding the statement."),
@@ -65,7 +70,7 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& probl
     const QCommandLineOption listSaved(QStringLiteral("list-saved"), QStringLiteral("List the saved queries."));
     parser.addOptions({alias, file, password, saved, listSaved});
     parser.addPositionalArgument(QStringLiteral("STATEMENT"), QStringLiteral("The statement, in words."));
-    if (!parser.parse(arguments)) {
+    if (!commandline::parse(parser, arguments)) {
         problem = parser.errorText();
         return std::nullopt;
     }
@@ -145,11 +150,12 @@ void printResult(const engine::sql::QueryResult& result, CsvOutput& out)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    commandline::describeApplication(QStringLiteral("brindor-query"));
     QString problem;
     const std::optional<Options> options = parseOptions(QCoreApplication::arguments(), problem);
     if (!options) {
-        std::fprintf(stderr, "brindor-query: %s\n%s", problem.toLocal8Bit().constData(), usage);
-        return usageStatus;
+        commandline::reportWrongUsage("brindor-query", problem, usage);
+        return commandline::usageStatus;
     }
     CsvOutput out(stdout);
     try {

@@ -9,6 +9,7 @@
 // comes from ~/.pgpass or the service file, or is read from the terminal.
 //
 // It links only the engine, so it reads tables exactly as the program does.
+#include "commandline.h"
 #include "csvoutput.h"
 #include "toollogin.h"
 #include "toolpassword.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int usageStatus = 2;
 constexpr int failureStatus = 1;
 
 const char* const usage =
@@ -65,6 +65,9 @@ public:
 std::optional<Options> parseOptions(const QStringList& arguments)
 {
     QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Prints a Paradox or dBASE table as CSV (RFC 4180, UTF-8), a header row and then one row a record,\n"
+        "or with --schema one row a field: its name, type and size."));
     const QCommandLineOption schema(QStringLiteral("schema"), QStringLiteral("Prints the fields, not the records."));
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("The password of a protected table."),
                                       QStringLiteral("PASSWORD"));
@@ -72,8 +75,8 @@ std::optional<Options> parseOptions(const QStringList& arguments)
                                    QStringLiteral("NAME"));
     parser.addOptions({schema, password, alias});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("The table's file, or its name with --alias."));
-    if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "brindor-table: %s\n%s", parser.errorText().toLocal8Bit().constData(), usage);
+    if (!commandline::parse(parser, arguments)) {
+        commandline::reportWrongUsage("brindor-table", parser.errorText(), usage);
         return std::nullopt;
     }
     if (parser.positionalArguments().size() != 1) {
@@ -151,9 +154,10 @@ void printTable(Options options, CsvOutput& out)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    commandline::describeApplication(QStringLiteral("brindor-table"));
     const std::optional<Options> options = parseOptions(application.arguments());
     if (!options)
-        return usageStatus;
+        return commandline::usageStatus;
     CsvOutput out(stdout);
     try {
         ToolPassword password(options->password);

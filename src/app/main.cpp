@@ -1,4 +1,6 @@
-// Start-up of the program: the title, the main window, the message loop.
+// Start-up of the program: its command line, the title, the main window, the
+// message loop.
+#include "commandline.h"
 #include "programtools.h"
 
 #include "engine/session.h"
@@ -8,6 +10,7 @@
 #include "platform/prompter.h"
 #include "shell/mainwindow.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -29,11 +32,36 @@ public:
     void warn(const QString& text) override { platform::prompter().inform(text, platform::MessageKind::Warning); }
 };
 
+const char* const usage = "usage: brindor [--help | --version]\n";
+
+// The program takes no arguments of its own: what is wrong with the command
+// line, empty when nothing is. --help and --version end the process with
+// their answer.
+QString commandLineProblem(const QStringList& arguments)
+{
+    commandline::describeApplication(QStringLiteral("brindor"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Designs SQL SELECT statements visually over the Paradox and dBASE tables of a database alias."));
+    if (!commandline::parse(parser, arguments))
+        return parser.errorText();
+    if (!parser.positionalArguments().isEmpty())
+        return QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst());
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (!displayAvailable()) {
+        {
+            // --help and --version need no display. Qt's own options (-platform,
+            // -style ...) cannot be told from wrong ones here, so only the
+            // missing display is reported.
+            const QCoreApplication application(argc, argv);
+            commandLineProblem(QCoreApplication::arguments());
+        }
         std::fprintf(stderr,
                      "brindor: no display found (DISPLAY is not set).\n"
                      "Run it on a desktop, or without one under a virtual display:\n"
@@ -42,6 +70,11 @@ int main(int argc, char** argv)
         return 2;
     }
     platform::Application app(argc, argv);
+    // The application object has taken Qt's own options out by now.
+    if (const QString problem = commandLineProblem(QCoreApplication::arguments()); !problem.isEmpty()) {
+        commandline::reportWrongUsage("brindor", problem, usage);
+        return commandline::usageStatus;
+    }
     // No display name: the platform would add it to every window's title,
     // and the main window's title is its caption alone.
     QCoreApplication::setApplicationName(QStringLiteral("Brindor"));
