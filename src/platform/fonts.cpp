@@ -10,11 +10,13 @@ namespace platform {
 QList<FontSubstitute> fontSubstitutes()
 {
     // Miriam CLM (culmus) is the Hebrew fallback of each: the Latin stand-ins
-    // lack Hebrew letters or draw them poorly.
+    // lack Hebrew letters or draw them poorly. It has digits but no Latin
+    // letters, so it never comes first: a text's digits would be taken from
+    // it and its letters from the next family, thin digits beside bold ones.
     const QString hebrew = QStringLiteral("Miriam CLM");
     return {
         {"System", {QStringLiteral("DejaVu Sans"), hebrew}},
-        {"System Hebrew", {hebrew, QStringLiteral("DejaVu Sans")}},
+        {"System Hebrew", {QStringLiteral("Liberation Sans"), hebrew, QStringLiteral("DejaVu Sans")}},
         {"Wide Latin", {QStringLiteral("URW Bookman"), QStringLiteral("C059"), hebrew}},
         {"Arial", {QStringLiteral("Liberation Sans"), hebrew}},
         {"MS Sans Serif", {QStringLiteral("Liberation Sans"), hebrew}},

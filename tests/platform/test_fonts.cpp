@@ -4,9 +4,12 @@
 #include "platform/standardicon.h"
 
 #include <QApplication>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QPainter>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 
 class TestFonts : public QObject {
     Q_OBJECT
@@ -18,7 +21,8 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("Wide Latin") << "Wide Latin" << QStringList{"URW Bookman", "C059", "Miriam CLM"};
         QTest::newRow("any case") << "wide latin" << QStringList{"URW Bookman", "C059", "Miriam CLM"};
-        QTest::newRow("System Hebrew") << "System Hebrew" << QStringList{"Miriam CLM", "DejaVu Sans"};
+        QTest::newRow("System Hebrew") << "System Hebrew"
+                                       << QStringList{"Liberation Sans", "Miriam CLM", "DejaVu Sans"};
         QTest::newRow("not designed") << "DejaVu Serif" << QStringList{"DejaVu Serif"};
     }
 
@@ -50,6 +54,39 @@ private slots:
         QCOMPARE(window.font().family(), QStringLiteral("System"));
         QVERIFY(!plain->testAttribute(Qt::WA_SetFont));
         QCOMPARE(plain->font().family(), QStringLiteral("System"));
+    }
+
+    // Digits are drawn by the family that draws the Latin letters, in Latin
+    // and in Hebrew texts alike: a Hebrew font without Latin letters first in
+    // a list drew "Haifa 1992" with bold DejaVu letters and thin Miriam digits.
+    void digitsComeFromTheLatinLettersFamily_data()
+    {
+        QTest::addColumn<QString>("designed");
+        for (const platform::FontSubstitute& substitute : platform::fontSubstitutes())
+            QTest::newRow(substitute.designedName) << QString::fromLatin1(substitute.designedName);
+    }
+    void digitsComeFromTheLatinLettersFamily()
+    {
+        QFETCH(QString, designed);
+        QFont font;
+        font.setFamilies(platform::standInsFor(designed));
+        font.setPointSize(8);
+        font.setBold(true);
+        const auto families = [&font](const QString& text, int from, int length) {
+            QTextLayout layout(text, font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            QStringList names;
+            for (const QGlyphRun& run : layout.glyphRuns(from, length))
+                names.append(run.rawFont().familyName().toCaseFolded());
+            names.removeDuplicates();
+            return names;
+        };
+        const QStringList letters = families(QStringLiteral("Haifa 1992"), 0, 5);
+        QCOMPARE(letters.size(), 1);
+        QCOMPARE(families(QStringLiteral("Haifa 1992"), 6, 4), letters);
+        QCOMPARE(families(QStringLiteral("\u05D7\u05D9\u05E4\u05D4 1992"), 5, 4), letters);
     }
 
     void linkIconIsTheStylesPicture_data()
