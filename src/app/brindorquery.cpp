@@ -1,8 +1,10 @@
 // brindor-query: runs one SELECT statement of the local SQL over the tables
-// of an alias and prints the result as CSV with a header row, so saved work
-// can be used from scripts. The statement comes from --file, from the
-// arguments, from standard input, or from a saved query of the working
-// directory's SAVLOD.DB (--saved), built as the designer builds it. Errors go
+// of an alias and prints the result as CSV with a header row (or TSV or
+// JSON, or writes any of those or an xlsx workbook to a file through the
+// windows' own export), so saved work can be used from scripts. The
+// statement comes from --file, from the arguments, from standard input, or
+// from a saved query of the working directory's SAVLOD.DB (--saved), built
+// as the designer builds it. Errors go
 // to standard error and the exit status is not zero. Uses the engine's alias
 // registry, as the program does.
 #include "commandline.h"
@@ -12,7 +14,7 @@
 #include "builder/buildselect.h"
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
-#include "engine/tables/fieldvalues.h"
+#include "export/resultexport.h"
 #include "saved/savedquerystatement.h"
 
 #include <QCommandLineParser>
@@ -27,13 +29,15 @@
 namespace {
 
 constexpr int failureStatus = 1;
-constexpr int rowsPerRead = 1024;
 
 const char* const usage =
-    "usage: brindor-query --alias NAME [--password PASSWORD] [--file FILE | [--] STATEMENT...]\n"
-    "       brindor-query --saved NAME [--password PASSWORD]\n"
+    "usage: brindor-query --alias NAME [--password PASSWORD] [OUTPUT] [--file FILE | [--] STATEMENT...]\n"
+    "       brindor-query --saved NAME [--password PASSWORD] [OUTPUT]\n"
     "       brindor-query --list-saved\n"
+    "OUTPUT: [--format csv|tsv|json|xlsx] [--output FILE] [--separator CHAR] [--no-heading] [--code-page N]\n"
     "Runs a SELECT statement over the tables of the alias and prints the rows as CSV.\n"
+    "--format chooses another format, --output writes a file (an xlsx workbook only so);\n"
+    "--separator, --no-heading and --code-page shape CSV and TSV (UTF-8 unless a code page is given).\n"
     "Without --file or a statement, the statement is read from standard input.\n"
     "--saved runs a query saved in SAVLOD.DB of the working directory, on its own alias;\n"
     "--list-saved prints the names of those queries.\n";
@@ -47,7 +51,57 @@ struct Options {
     QStringList statementWords;
     QString savedName;
     bool listSaved = false;
+    resultexport::ExportOptions output;
+    QString outputFile;
 };
+
+// The output options into `options`; false with the problem to tell.
+bool parseOutputOptions(const QCommandLineParser& parser, const QCommandLineOption& format,
+                        const QCommandLineOption& output, const QCommandLineOption& separator,
+                        const QCommandLineOption& noHeading, const QCommandLineOption& codePage, Options& options,
+                        QString& problem)
+{
+    if (parser.isSet(format)) {
+        const auto chosen = resultexport::formatByName(parser.value(format));
+        if (!chosen) {
+            problem = QStringLiteral("--format takes csv, tsv, json or xlsx");
+            return false;
+        }
+        options.output.format = *chosen;
+    }
+    options.outputFile = parser.value(output);
+    if (parser.isSet(output) && options.outputFile.isEmpty()) {
+        problem = QStringLiteral("--output needs the name of a file");
+        return false;
+    }
+    if (options.output.format == resultexport::Format::Xlsx && options.outputFile.isEmpty()) {
+        problem = QStringLiteral("--format xlsx needs --output FILE");
+        return false;
+    }
+    const bool delimited =
+        options.output.format == resultexport::Format::Csv || options.output.format == resultexport::Format::Tsv;
+    if (!delimited && (parser.isSet(separator) || parser.isSet(noHeading) || parser.isSet(codePage))) {
+        problem = QStringLiteral("--separator, --no-heading and --code-page are for csv and tsv");
+        return false;
+    }
+    if (parser.isSet(separator)) {
+        if (options.output.format != resultexport::Format::Csv || parser.value(separator).size() != 1) {
+            problem = QStringLiteral("--separator takes one character, for csv");
+            return false;
+        }
+        options.output.separator = parser.value(separator).front();
+    }
+    options.output.headingRow = !parser.isSet(noHeading);
+    if (parser.isSet(codePage)) {
+        bool number = false;
+        options.output.codePage = parser.value(codePage).toInt(&number);
+        if (!number || !engine::codepages::CodePage::isKnown(options.output.codePage)) {
+            problem = QStringLiteral("--code-page takes the number of a code page, such as 1255 or 65001");
+            return false;
+        }
+    }
+    return true;
+}
 
 // The options, or nothing with the problem to tell.
 std::optional<Options> parseOptions(const QStringList& arguments, QString& problem)
@@ -57,7 +111,9 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& probl
         "Runs a SELECT statement over the tables of an alias and prints the rows as CSV (RFC 4180, UTF-8)\n"
         "with a header row. The statement comes from --file, from the arguments (after -- when a word of\n"
         "it starts with -), or else from standard input. --saved runs a query saved in SAVLOD.DB of the\n"
-        "working directory, on the alias it was saved with; --list-saved prints their names."));
+        "working directory, on the alias it was saved with; --list-saved prints their names.\n"
+        "--format prints TSV or JSON instead, --output writes the rows to a file (an xlsx workbook only so),\n"
+        "written aside and renamed once whole; --separator, --no-heading and --code-page shape CSV and TSV."));
     const QCommandLineOption alias(QStringLiteral("alias"), QStringLiteral("The alias whose tables are read."),
                                    QStringLiteral("NAME"));
     const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("The file holding the statement."),
@@ -68,7 +124,16 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& probl
     const QCommandLineOption saved(QStringLiteral("saved"), QStringLiteral("A saved query to run."),
                                    QStringLiteral("NAME"));
     const QCommandLineOption listSaved(QStringLiteral("list-saved"), QStringLiteral("List the saved queries."));
-    parser.addOptions({alias, file, password, saved, listSaved});
+    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("csv, tsv, json or xlsx."),
+                                    QStringLiteral("FORMAT"));
+    const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("The file the rows are written to."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption separator(QStringLiteral("separator"), QStringLiteral("The separator of CSV fields."),
+                                       QStringLiteral("CHAR"));
+    const QCommandLineOption noHeading(QStringLiteral("no-heading"), QStringLiteral("No heading row in CSV or TSV."));
+    const QCommandLineOption codePage(QStringLiteral("code-page"), QStringLiteral("The code page of CSV or TSV."),
+                                      QStringLiteral("N"));
+    parser.addOptions({alias, file, password, saved, listSaved, format, output, separator, noHeading, codePage});
     parser.addPositionalArgument(QStringLiteral("STATEMENT"), QStringLiteral("The statement, in words."));
     if (!commandline::parse(parser, arguments)) {
         problem = parser.errorText();
@@ -82,6 +147,14 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& probl
     options.statementWords = parser.positionalArguments();
     options.savedName = parser.value(saved);
     options.listSaved = parser.isSet(listSaved);
+    if (!parseOutputOptions(parser, format, output, separator, noHeading, codePage, options, problem))
+        return std::nullopt;
+    if (options.listSaved &&
+        (parser.isSet(format) || parser.isSet(output) || parser.isSet(separator) || parser.isSet(noHeading) ||
+         parser.isSet(codePage))) {
+        problem = QStringLiteral("--list-saved takes no output options");
+        return std::nullopt;
+    }
     if (parser.isSet(saved) || options.listSaved) {
         if (!options.alias.isEmpty() || !options.file.isEmpty() || !options.statementWords.isEmpty() ||
             (parser.isSet(saved) && options.listSaved)) {
@@ -125,24 +198,17 @@ QString readStatement(const Options& options)
     return text;
 }
 
-void printResult(const engine::sql::QueryResult& result, CsvOutput& out)
+// The result on standard output, or in the file of --output.
+void writeResult(const engine::sql::QueryResult& result, const Options& options)
 {
-    QStringList header;
-    for (const engine::sql::ResultColumn& column : result.columns())
-        header << column.name;
-    out.writeRow(header);
-    // A server's result streams: rows are read until none come, not up to a count known at the start.
-    for (qint64 first = 0;; first += rowsPerRead) {
-        const QList<engine::Record> records = result.readRows(first, rowsPerRead);
-        for (const engine::Record& record : records) {
-            QStringList texts;
-            for (const QVariant& value : record)
-                texts << engine::fieldvalues::text(value);
-            out.writeRow(texts);
-        }
-        if (records.size() < rowsPerRead)
-            break;
+    if (!options.outputFile.isEmpty()) {
+        resultexport::exportResult(result, options.outputFile, options.output);
+        return;
     }
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly))
+        throw engine::EngineError(QStringLiteral("cannot write to the standard output"));
+    resultexport::writeResult(result, out, QStringLiteral("the standard output"), options.output);
 }
 
 } // namespace
@@ -167,10 +233,10 @@ int main(int argc, char* argv[])
         } else if (!options->savedName.isEmpty()) {
             const saved::SavedStatement statement = saved::savedQueryStatement(QDir::currentPath(), options->savedName);
             const auto result = sql.runOnAlias(builder::statementText(statement.lines), statement.alias);
-            printResult(*result, out);
+            writeResult(*result, *options);
         } else {
             const auto result = sql.runOnAlias(readStatement(*options), options->alias);
-            printResult(*result, out);
+            writeResult(*result, *options);
         }
     } catch (const engine::EngineError& e) {
         std::fprintf(stderr, "brindor-query: %s\n", e.message().toLocal8Bit().constData());

@@ -135,7 +135,9 @@ void TestBrindorQuery::failedWriteOfTheOutputIsReported()
     const testsupport::ToolRun run =
         testsupport::runTool(QStringLiteral(BRINDOR_QUERY_PATH), {"--alias", "SHOP", "SELECT * FROM PARTS"}, options);
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err, QByteArray("brindor-query: cannot write the output\n"));
+    QCOMPARE(run.err,
+             QByteArray("brindor-query: The rows cannot be written to the standard output: No space left on "
+                        "device\n"));
 }
 
 // Without --password nobody is asked; with it the engine checks the answer.
