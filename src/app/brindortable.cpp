@@ -1,12 +1,21 @@
 // brindor-table: prints a table as CSV (RFC 4180, UTF-8), or its fields.
 //
 //   brindor-table [--password PASSWORD] PATH            header row, then one row a record
-//   brindor-table --schema [--password PASSWORD] PATH   one line a field: name, type, size
+//   brindor-table --schema [--password PASSWORD] PATH   one line a field: name, type, size;
+//                                                       then what a Paradox table's .VAL
+//                                                       declares, one line each (below)
 //   brindor-table [--schema] --alias NAME TABLE         the same for a table of an alias,
 //                                                       a folder's or a server's
 //
 // A server table's rows are streamed as the server sends them. Its password
 // comes from ~/.pgpass or the service file, or is read from the terminal.
+//
+// The .VAL lines start with their kind: "required,FIELD", "minimum,FIELD,VALUE"
+// (also maximum, default), "picture,FIELD,PICTURE", "lookup,FIELD,TABLE,all
+// fields|this field", and "rule,NAME,TABLE,FIELDS,REFERRED TABLE,REFERRED
+// FIELDS,cascade|restrict" (fields joined by ';') for the rules the table
+// makes, and the same with an empty last cell for those other tables make
+// on it (their .VAL keeps the update rule).
 //
 // It links only the engine, so it reads tables exactly as the program does.
 #include "commandline.h"
@@ -17,6 +26,9 @@
 #include "engine/aliasregistry.h"
 #include "engine/engineerror.h"
 #include "engine/fieldtype.h"
+#include "engine/paradox/declaredrelations.h"
+#include "engine/paradox/paradoxtable.h"
+#include "engine/paradox/validityfile.h"
 #include "engine/session.h"
 #include "engine/tables/fieldvalues.h"
 #include "engine/tables/table.h"
@@ -93,6 +105,55 @@ std::optional<Options> parseOptions(const QStringList& arguments)
     return options;
 }
 
+QString valueText(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray().toHex())
+                                                   : value.toString();
+}
+
+QString updateText(engine::paradox::UpdateRule rule)
+{
+    switch (rule) {
+    case engine::paradox::UpdateRule::Cascade:
+        return QStringLiteral("cascade");
+    case engine::paradox::UpdateRule::Restrict:
+        return QStringLiteral("restrict");
+    case engine::paradox::UpdateRule::NotKept:
+        break;
+    }
+    return {};
+}
+
+// What the .VAL beside a Paradox table declares; nothing for other tables.
+void printValidity(const QString& path, CsvOutput& out)
+{
+    if (!path.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive))
+        return;
+    const QString valPath = engine::paradox::findValidityFile(path);
+    if (valPath.isEmpty())
+        return;
+    const int codePage = engine::paradox::readParadoxHeader(path).layout.codePage;
+    const engine::paradox::ValidityFile val = engine::paradox::readValidityFile(valPath, codePage);
+    for (const engine::paradox::FieldCheck& check : val.checks) {
+        if (check.required)
+            out.writeRow({QStringLiteral("required"), check.field});
+        const std::pair<const char*, const QVariant*> values[] = {
+            {"minimum", &check.minimum}, {"maximum", &check.maximum}, {"default", &check.defaultValue}};
+        for (const auto& [kind, value] : values)
+            if (value->isValid())
+                out.writeRow({QLatin1String(kind), check.field, valueText(*value)});
+        if (!check.picture.isEmpty())
+            out.writeRow({QStringLiteral("picture"), check.field, check.picture});
+        if (!check.lookupTable.isEmpty())
+            out.writeRow({QStringLiteral("lookup"), check.field, check.lookupTable,
+                          check.lookupAllFields ? QStringLiteral("all fields") : QStringLiteral("this field")});
+    }
+    for (const engine::paradox::DeclaredRelation& relation : engine::paradox::declaredRelations(path))
+        out.writeRow({QStringLiteral("rule"), relation.rule, relation.table, relation.fields.join(QLatin1Char(';')),
+                      relation.referredTable, relation.referredFields.join(QLatin1Char(';')),
+                      updateText(relation.update)});
+}
+
 // A server table through its reader: the rows as the server sends them.
 void printServerTable(const Options& options, CsvOutput& out)
 {
@@ -135,6 +196,7 @@ void printTable(Options options, CsvOutput& out)
     if (options.schema) {
         for (const engine::FieldInfo& field : table.fields())
             out.writeRow({field.name, engine::fieldTypeName(field.type), QString::number(field.size)});
+        printValidity(options.path, out);
         return;
     }
     QStringList names;

@@ -4,6 +4,7 @@
 #include "engine/paradox/paradoxtable.h"
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
+#include "support/corpus.h"
 #include "support/tablebuilders.h"
 #include "support/toolrun.h"
 
@@ -235,6 +236,37 @@ private slots:
         QVERIFY(run.exitCode != 0);
         QCOMPARE(run.out, QByteArray());
         QVERIFY2(run.err.contains(message), run.err.constData());
+    }
+
+    // What real tables' .VAL files declare, after their fields.
+    void schemaShowsValidityFile_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("schema");
+        QTest::newRow("pictures") << "areas/ZIPCODES.DB"
+                                  << QByteArray(
+                                         "Zip,string,5\r\nState,string,2\r\nCity,string,25\r\n"
+                                         "picture,Zip,#####\r\npicture,State,&&\r\n");
+        QTest::newRow("a rule the table makes")
+            << "joins/fk4.db"
+            << QByteArray(
+                   "ID,integer,4\r\nFK1,integer,4\r\nB1,string,3\r\nFK,integer,4\r\n"
+                   "rule,reference,fk4,FK1;FK,two,ID1;ID2,cascade\r\n");
+        QTest::newRow("a rule made on the table") << "joins/two.db"
+                                                  << QByteArray(
+                                                         "ID1,integer,4\r\nID2,integer,4\r\nName,string,3\r\n"
+                                                         "rule,reference,fk4,FK1;FK,two,ID1;ID2,\r\n");
+    }
+    void schemaShowsValidityFile()
+    {
+        QFETCH(QString, table);
+        QFETCH(QByteArray, schema);
+        const QString corpus = testsupport::corpusDirectory(QStringLiteral("paradox"));
+        if (corpus.isEmpty())
+            QFAIL("the real Paradox tables (../shared/corpus/paradox beside the repository) are not here");
+        const ToolRun run = brindorTable({QStringLiteral("--schema"), QDir(corpus).filePath(table)});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, schema);
     }
 };
 
