@@ -18,4 +18,4 @@ brindor_add_fuzzer(fuzz_val
           ${paradox_src}/paradoxformat.cpp ${PROJECT_SOURCE_DIR}/src/engine/codepages.cpp
   LIBS engine
   SEEDS ${val_seed_dir}
-  SECONDS 20)
+  RUNS 20000)
