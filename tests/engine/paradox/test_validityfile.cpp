@@ -254,7 +254,8 @@ private slots:
         QTest::newRow("more checks than written") << zip << -1 << 0x02 << 0x03 << "at offset 0x76: a field check";
         QTest::newRow("check on no field") << zip << -1 << 0x35 << 0x09 << "check is on field 10 of a table of 3";
         QTest::newRow("picture too long") << zip << -1 << 0x58 << 0x40 << "picture of field State runs past";
-        QTest::newRow("picture not ended") << zip << -1 << 0x56 << int('A') << "picture of field Zip has no ending zero";
+        QTest::newRow("picture not ended")
+            << zip << -1 << 0x56 << int('A') << "picture of field Zip has no ending zero";
         QTest::newRow("footer type unknown") << zip << -1 << 0x84 << 0x33 << "field type code 51";
         QTest::newRow("no fields") << fk4 << -1 << 0x219 << 0 << "the footer counts 0 fields";
         QTest::newRow("rules part before the checks") << fk4 << -1 << 0x0D << 0x30 << "not between the header";
