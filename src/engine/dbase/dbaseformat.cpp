@@ -2,6 +2,8 @@
 // language drivers that programs wrote into it.
 #include "dbaseformat.h"
 
+#include <optional>
+
 #include "engine/codepages.h"
 #include "engine/engineerror.h"
 
@@ -260,6 +262,15 @@ quint8 languageDriverOfCodePage(int codePage)
 
 namespace {
 
+// The page a language driver mark names, when it names one known here.
+std::optional<int> markedCodePage(quint8 languageDriver)
+{
+    const int page = codePageOfLanguageDriver(languageDriver);
+    if (page == 0 || !codepages::CodePage::isKnown(page))
+        return std::nullopt;
+    return page;
+}
+
 int defaultCodePage(const TableLayout& layout)
 {
     return layout.visualFoxPro ? 1252 : 437;
@@ -372,19 +383,9 @@ void finishLayout(const QString& path, TableLayout& layout, int nextBit)
     if (header.needsMemoFile)
         layout.memoKind = isFoxPro(header.versionByte) ? MemoKind::Fpt : MemoKind::Dbt;
 
-    const int byDriver = codePageOfLanguageDriver(header.languageDriver);
-    if (byDriver != 0 && codepages::CodePage::isKnown(byDriver)) {
-        applyCodePage(layout, byDriver);
-        return;
-    }
-    if (header.languageDriver != 0)
-        layout.warnings.append(
-            QStringLiteral("%1: the language driver mark 0x%2 names no code page known here; its text is read as "
-                           "code page %3")
-                .arg(path)
-                .arg(header.languageDriver, 2, 16, QLatin1Char('0'))
-                .arg(defaultCodePage(layout)));
-    applyCodePage(layout, defaultCodePage(layout));
+    // Without a known mark the format's default page serves until the
+    // reader has looked at the texts (codePageFromTexts).
+    applyCodePage(layout, markedCodePage(header.languageDriver).value_or(defaultCodePage(layout)));
 }
 
 TableLayout parseDbase2Layout(const QString& path, const QByteArray& data, qint64 fileSize)
@@ -535,7 +536,17 @@ TableLayout parseTableLayout(const QString& path, const QByteArray& data, qint64
 
 bool codePageFromTexts(const TableLayout& layout)
 {
-    return layout.header.languageDriver == 0;
+    return !markedCodePage(layout.header.languageDriver);
+}
+
+QString unknownMarkWarning(const QString& path, const TableLayout& layout)
+{
+    return QStringLiteral(
+               "%1: the language driver mark 0x%2 names no code page known here; its text is read as "
+               "code page %3")
+        .arg(path)
+        .arg(layout.header.languageDriver, 2, 16, QLatin1Char('0'))
+        .arg(layout.header.codePage);
 }
 
 void applyCodePage(TableLayout& layout, int codePage)

@@ -109,8 +109,13 @@ TableLayout parseTableLayout(const QString& path, const QByteArray& data, qint64
 // The number of header bytes parseTableLayout may need at most.
 constexpr int maxHeaderSize = 65535;
 
-// Whether the code page must be chosen from the texts (language driver 0).
+// Whether the code page must be chosen from the texts: no language driver
+// mark, or one that names no code page known here (tables written by other
+// programs often carry such a mark over UTF-8 texts).
 bool codePageFromTexts(const TableLayout& layout);
+// What the reader says of a mark that names no known page when the texts did
+// not decide for UTF-8 either.
+QString unknownMarkWarning(const QString& path, const TableLayout& layout);
 // Sets the table's code page and decodes the field names in it.
 void applyCodePage(TableLayout& layout, int codePage);
 // The code page of a table without a mark, from the bytes of its names and

@@ -41,8 +41,11 @@ public:
         const qint64 size = file_.size();
         const QByteArray head = file_.read(qMin<qint64>(size, maxHeaderSize));
         layout_ = parseTableLayout(path, head, size);
-        if (codePageFromTexts(layout_))
+        if (codePageFromTexts(layout_)) {
             applyCodePage(layout_, codePageOfRecords(path));
+            if (layout_.header.languageDriver != 0 && layout_.header.codePage != codepages::utf8)
+                layout_.warnings.append(unknownMarkWarning(path, layout_));
+        }
     }
 
     QFile& file() { return file_; }

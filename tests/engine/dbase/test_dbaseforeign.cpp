@@ -59,6 +59,8 @@ private slots:
     void languageDrivers();
     void unknownLanguageDriver_data();
     void unknownLanguageDriver();
+    void unknownLanguageDriverOverUtf8_data();
+    void unknownLanguageDriverOverUtf8();
     void unmarkedTables_data();
     void unmarkedTables();
 
@@ -260,6 +262,39 @@ void TestDbaseForeign::unknownLanguageDriver_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("dBASE") << 0x03 << 437 << QStringLiteral("é");
     QTest::newRow("Visual FoxPro") << 0x30 << 1252 << QStringLiteral("‚");
+}
+
+// A mark that names no known page over names and texts that are all valid
+// UTF-8: they are read as UTF-8, with nothing to warn of.
+void TestDbaseForeign::unknownLanguageDriverOverUtf8_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("languageDriver");
+    QTest::newRow("dBASE, mark 0xEE") << 0x03 << 0xEE;
+    QTest::newRow("Visual FoxPro, mark 0xF0") << 0x30 << 0xF0;
+}
+
+void TestDbaseForeign::unknownLanguageDriverOverUtf8()
+{
+    QFETCH(int, version);
+    QFETCH(int, languageDriver);
+    const QString path = dir_.filePath(QStringLiteral("cyrillic.dbf"));
+    const QByteArray name = QStringLiteral("ГОРОД").toUtf8();
+    const QByteArray text = QStringLiteral("Москва").toUtf8();
+    writeFile(path,
+              DbfBuilder(quint8(version), quint8(languageDriver))
+                  .field(name, 'C', 20)
+                  .record(text.leftJustified(20, ' '))
+                  .record(QByteArray(20, ' '))
+                  .bytes());
+    RecordingSink sink;
+    const engine::dbase::DbaseHeader header = engine::dbase::readDbaseHeader(path);
+    QCOMPARE(header.codePage, 65001);
+    QCOMPARE(header.fields[0].name, QStringLiteral("ГОРОД"));
+    const QList<Record> records = readAll(path);
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0][0].toString(), QStringLiteral("Москва"));
+    QCOMPARE(sink.texts, QStringList());
 }
 
 void TestDbaseForeign::unknownLanguageDriver()
