@@ -10,6 +10,7 @@
 #include "commandline.h"
 #include "csvoutput.h"
 #include "toolpassword.h"
+#include "toolwarnings.h"
 
 #include "builder/buildselect.h"
 #include "engine/engineerror.h"
@@ -226,6 +227,7 @@ int main(int argc, char* argv[])
     CsvOutput out(stdout);
     try {
         ToolPassword password(options->password);
+        ToolWarnings warnings("brindor-query");
         engine::sql::LocalSql sql;
         if (options->listSaved) {
             for (const QString& name : saved::savedQueryNames(QDir::currentPath()))

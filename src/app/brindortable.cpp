@@ -22,6 +22,7 @@
 #include "csvoutput.h"
 #include "toollogin.h"
 #include "toolpassword.h"
+#include "toolwarnings.h"
 
 #include "engine/aliasregistry.h"
 #include "engine/engineerror.h"
@@ -55,22 +56,6 @@ struct Options {
     std::optional<QString> password;
     QString alias; // empty: path is a table file
     QString path; // the table's file, or its name in the alias
-};
-
-// What the engine read in a way the user should know of, such as a missing
-// memo file: said on standard error while this lives, and the table is
-// printed as it was read.
-class StandardErrorWarnings : public engine::WarningSink {
-public:
-    StandardErrorWarnings() { engine::session().setWarningSink(this); }
-    ~StandardErrorWarnings() override { engine::session().setWarningSink(nullptr); }
-    StandardErrorWarnings(const StandardErrorWarnings&) = delete;
-    StandardErrorWarnings& operator=(const StandardErrorWarnings&) = delete;
-
-    void warn(const QString& text) override
-    {
-        std::fprintf(stderr, "brindor-table: warning: %s\n", text.toUtf8().constData());
-    }
 };
 
 // The options, or nothing after telling what is wrong on standard error.
@@ -224,7 +209,7 @@ int main(int argc, char** argv)
     try {
         ToolPassword password(options->password);
         ToolLogin login(QStringLiteral("brindor-table"));
-        StandardErrorWarnings warnings;
+        ToolWarnings warnings("brindor-table");
         printTable(*options, out);
     } catch (const engine::EngineError& error) {
         std::fprintf(stderr, "brindor-table: %s\n", error.message().toUtf8().constData());

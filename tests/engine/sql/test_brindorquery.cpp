@@ -46,6 +46,12 @@ void TestBrindorQuery::initTestCase()
         {engine::Record{qint64(100), QStringLiteral("Bolt, small"), 0.75, QDate(1996, 1, 15), true},
          engine::Record{qint64(200), QStringLiteral("Nut \"M4\""), 12.5, QVariant(), false},
          engine::Record{qint64(300), QVariant(), 120.0, QDate(2000, 2, 29), QVariant()}});
+    // A table whose memo file is gone: read with a warning.
+    engine::dbase::writeDbaseTable(
+        directory + QStringLiteral("/NOTES.DBF"),
+        {field("NAME", engine::FieldType::String, 8), field("NOTE", engine::FieldType::Memo, 10)},
+        {engine::Record{QStringLiteral("first"), QStringLiteral("a memo")}});
+    QVERIFY(QFile::remove(directory + QStringLiteral("/NOTES.DBT")));
     engine::paradox::ParadoxLayout secret;
     secret.fields = {field("Id", engine::FieldType::Integer, 4)};
     const QString secretPath = directory + QStringLiteral("/SECRET.DB");
@@ -104,6 +110,9 @@ void TestBrindorQuery::runs_data()
     QTest::newRow("statement words after --") << QStringList{"--alias", "SHOP",  "--",    "SELECT", "-1", "AS", "m",
                                                              "FROM",    "PARTS", "WHERE", "PARTNO", "=",  "100"}
                                               << QByteArray() << 0 << QByteArray("m\r\n-1\r\n") << QByteArray();
+    QTest::newRow("a warning of the engine, named as the tool's")
+        << QStringList{"--alias", "SHOP", "SELECT NAME, NOTE FROM NOTES"} << QByteArray() << 0
+        << QByteArray("NAME,NOTE\r\nfirst,\r\n") << QByteArray("brindor-query: warning: ");
     QTest::newRow("unknown option") << QStringList{"--alias", "SHOP", "--all", "SELECT * FROM PARTS"} << QByteArray()
                                     << 2 << QByteArray() << QByteArray("brindor-query: Unknown option 'all'.\n");
     QTest::newRow("missing file") << QStringList{"--alias", "SHOP", "--file", "/nonexistent/q.sql"} << QByteArray() << 1
