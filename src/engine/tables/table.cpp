@@ -53,6 +53,12 @@ QString recordIdentity(const QList<FieldInfo>& fields, const Record& values, int
 
 } // namespace
 
+bool Table::sameValues(const Record& a, const Record& b) const
+{
+    const int count = static_cast<int>(table_.fields.size());
+    return recordIdentity(table_.fields, a, count) == recordIdentity(table_.fields, b, count);
+}
+
 Table::Table(QObject* parent) : QObject(parent) { }
 
 Table::~Table() = default;
@@ -490,6 +496,7 @@ void Table::edit()
     const Row& row = rows_[order_[position_]];
     editedId_ = row.id;
     buffer_ = row.values;
+    asRead_ = row.values;
     modified_ = false;
     state_ = State::Edit;
 }
@@ -555,7 +562,9 @@ void Table::post()
             fillAutoIncrement(rows, changed.values);
         } else {
             const auto found = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.id == changed.id; });
-            if (found == rows.end())
+            // A keyed record keeps its place across a reload by its key, so
+            // another user's change to it shows only in its values.
+            if (found == rows.end() || !sameValues(found->values, asRead_))
                 throw EngineError(
                     QStringLiteral("The record of table %1 was changed or deleted by another user").arg(tableName_));
             editedAt = found - rows.begin();

@@ -110,6 +110,9 @@ public:
     void appendRecord(const QVariantList& values);
     void insertRecord(const QVariantList& values);
     void edit();
+    // Writes the record being edited or inserted. An edited record that
+    // another user changed or deleted since the edit began is refused
+    // (EngineError), and the record stays in the edit state.
     void post();
     void cancel();
     // Moving, finding and changing the index first post a record that was
@@ -172,6 +175,7 @@ private:
     void placeOn(quint64 id);
     const Index* findIndex(const QString& name) const;
     int comparePrimary(const Record& a, const Record& b) const;
+    bool sameValues(const Record& a, const Record& b) const;
     // Applies the change to the table's latest records and writes them.
     void writeChange(const std::function<void(QList<Row>&)>& change);
     void ensureIndex(const QString& name);
@@ -198,6 +202,7 @@ private:
     bool bof_ = true;
     State state_ = State::Inactive;
     Record buffer_;
+    Record asRead_; // the edited record as it was when the edit began
     quint64 editedId_ = 0;
     bool modified_ = false;
     bool insertAtEnd_ = true;

@@ -6,6 +6,10 @@
 //                                           "append NAME", "count", "quit"
 //   tablechild changes DIRECTORY FIRSTSTEP  the steps of savlodsteps.h, for ever,
 //                                           saying "done N" after each
+//   tablechild increments PATH TIMES        after a line on standard input, adds 1
+//                                           to field 1 of the first record TIMES
+//                                           times, each a post of its own; says
+//                                           "posted N" with the posts that were done
 #include "savlodsteps.h"
 
 #include "engine/engineerror.h"
@@ -15,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdio>
 #include <iostream>
@@ -60,6 +65,40 @@ int hold(const QString& path, bool exclusive)
     return 0;
 }
 
+// A refused post leaves the record being edited; the user gives the edit up.
+int incrementFirst(const QString& path, int times)
+{
+    engine::Table table;
+    const QFileInfo info(path);
+    table.setDatabaseName(info.absolutePath());
+    table.setTableName(info.fileName());
+    table.open();
+    say(QStringLiteral("opened"));
+    std::string go;
+    std::getline(std::cin, go);
+    int posted = 0;
+    for (int i = 0; i < times; ++i) {
+        try {
+            table.first();
+            table.edit();
+            table.setFieldAsInteger(1, table.fieldAsInteger(1) + 1);
+            // As a person takes a moment before posting: the other user's
+            // post often falls between the read and this one.
+            QThread::msleep(2);
+            table.post();
+            ++posted;
+        } catch (const engine::EngineError& error) {
+            if (!error.message().contains(QLatin1String("was changed or deleted by another user"))) {
+                say(QStringLiteral("error: ") + error.message());
+                return 1;
+            }
+            table.cancel();
+        }
+    }
+    say(QStringLiteral("posted %1").arg(posted));
+    return 0;
+}
+
 int changeForEver(const QString& directory, int firstStep)
 {
     engine::Table table;
@@ -84,10 +123,13 @@ int main(int argc, char** argv)
             return hold(arguments[2], arguments[3] == QLatin1String("exclusive"));
         if (arguments.size() == 4 && arguments[1] == QLatin1String("changes"))
             return changeForEver(arguments[2], arguments[3].toInt());
+        if (arguments.size() == 4 && arguments[1] == QLatin1String("increments"))
+            return incrementFirst(arguments[2], arguments[3].toInt());
     } catch (const engine::EngineError& error) {
         say(QStringLiteral("error: ") + error.message());
         return 2;
     }
-    std::fprintf(stderr, "usage: tablechild hold PATH shared|exclusive | changes DIRECTORY FIRSTSTEP\n");
+    std::fprintf(
+        stderr, "usage: tablechild hold PATH shared|exclusive | changes DIRECTORY FIRSTSTEP | increments PATH TIMES\n");
     return 2;
 }

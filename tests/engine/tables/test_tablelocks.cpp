@@ -5,6 +5,7 @@
 #include "engine/tables/tablelock.h"
 #include "engine/tables/tableservices.h"
 #include "saved/savedquerytable.h"
+#include "tablefixtures.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -223,6 +224,55 @@ private slots:
         }
         table.appendRecord({"after reading"});
         QCOMPARE(table.recordCount(), 1);
+    }
+
+    // Two users each add 1 to one record many times, at the same moment: a
+    // post over the other's change is refused, so none is lost and every
+    // post that was reported done counts.
+    void concurrentEditsLoseNoPost_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("keyFields");
+        QTest::newRow("keyed Paradox") << "COUNTER.DB" << 1;
+        QTest::newRow("Paradox without key") << "COUNTER.DB" << 0;
+        QTest::newRow("dBASE") << "COUNTER.DBF" << 0;
+    }
+    void concurrentEditsLoseNoPost()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(int, keyFields);
+        QTemporaryDir directory;
+        const QString path = tablefixtures::makeTable(directory.path(), fileName,
+                                                      {tablefixtures::field("ID", engine::FieldType::Integer, 6),
+                                                       tablefixtures::field("VALUE", engine::FieldType::Integer, 9)},
+                                                      keyFields, {{1, 0}});
+        constexpr int times = 80;
+        QProcess users[2];
+        for (QProcess& user : users) {
+            user.start(QStringLiteral(BRINDOR_TABLE_CHILD),
+                       {QStringLiteral("increments"), path, QString::number(times)});
+            QVERIFY(user.waitForReadyRead(-1));
+            QCOMPARE(user.readLine().trimmed(), QByteArray("opened"));
+        }
+        for (QProcess& user : users) {
+            user.write("go\n");
+            QVERIFY(user.waitForBytesWritten(-1));
+        }
+        int posted = 0;
+        for (QProcess& user : users) {
+            QVERIFY(user.waitForFinished(-1));
+            const QByteArray said = user.readAllStandardOutput().trimmed();
+            QVERIFY2(user.exitCode() == 0 && said.startsWith("posted "),
+                     (said + user.readAllStandardError()).constData());
+            posted += said.mid(7).toInt();
+        }
+        QVERIFY(posted > 0);
+        Table table;
+        table.setDatabaseName(directory.path());
+        table.setTableName(fileName);
+        table.open();
+        QCOMPARE(table.recordCount(), 1);
+        QCOMPARE(table.fieldAsInteger(1), qint64(posted));
     }
 
     void sharedUsersSeeEachOthersChanges()
