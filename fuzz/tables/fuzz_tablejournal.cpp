@@ -3,6 +3,7 @@
 // or anything outside the table's folder, and leaves the table whole (old or
 // new), with the journal and stage files gone.
 #include "engine/engineerror.h"
+#include "engine/session.h"
 #include "engine/tables/filesetcommit.h"
 
 #include <QDir>
@@ -28,10 +29,18 @@ QByteArray take(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
+// Almost every input is a damaged journal, and each is said as a warning.
+class QuietWarnings : public engine::WarningSink {
+public:
+    void warn(const QString&) override { }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static QuietWarnings quiet;
+    engine::session().setWarningSink(&quiet);
     static QTemporaryDir root;
     const QString folder = root.path() + QStringLiteral("/d");
     QDir(folder).removeRecursively();

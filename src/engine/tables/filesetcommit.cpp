@@ -4,13 +4,16 @@
 #include "filesetcommit.h"
 
 #include "engine/engineerror.h"
+#include "engine/session.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -97,36 +100,66 @@ bool belongsToTable(const QString& name, const QString& tableFileName)
         0;
 }
 
-// Answers false for a journal that is not whole or not ours; it is then not
-// acted on.
-bool parseJournal(const QByteArray& bytes, const QString& tableFileName, Journal& journal)
+// Why a journal is not acted on: the line (1 for the header) and what is
+// wrong with it. A journal that this system wrote has no such line, so one
+// that has it was damaged or is not ours.
+struct JournalFault {
+    int line = 0; // 0: the journal is whole and ours
+    QString why;
+};
+
+// A name the journal can carry out: UTF-8 as written, short enough for a
+// file name of the file system.
+QString nameFault(const QByteArray& bytes)
 {
-    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-    if (lines.size() < 3 || lines.first() != journalHeader)
-        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString name = decoder(bytes);
+    if (decoder.hasError())
+        return QStringLiteral("a name that is not UTF-8");
+    if (QFile::encodeName(name).size() > NAME_MAX)
+        return QStringLiteral("a name too long for a file");
+    return {};
+}
+
+JournalFault parseJournal(const QByteArray& bytes, const QString& tableFileName, Journal& journal)
+{
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.first() != journalHeader.latin1())
+        return {1, QStringLiteral("not a change journal")};
+    const QString stage = stagePrefix(tableFileName);
     bool ended = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString& line = lines[i];
+        const int lineNumber = static_cast<int>(i) + 1;
+        const QByteArray& line = lines[i];
         if (ended) {
             if (!line.isEmpty())
-                return false;
+                return {lineNumber, QStringLiteral("a line after its end")};
             continue;
         }
-        if (line == journalEnd) {
+        if (line == journalEnd.latin1()) {
             ended = true;
             continue;
         }
-        const QStringList parts = line.split(QLatin1Char('\t'));
-        if (parts.size() == 3 && parts[0] == QLatin1String("rename") && belongsToTable(parts[2], tableFileName) &&
-            parts[1] == stagePrefix(tableFileName) + parts[2])
-            journal.renames.append({parts[1], parts[2]});
-        else if (parts.size() == 2 && parts[0] == QLatin1String("remove") && belongsToTable(parts[1], tableFileName) &&
-                 parts[1].compare(tableFileName, Qt::CaseInsensitive) != 0)
-            journal.removals.append(parts[1]);
+        const QList<QByteArray> parts = line.split('\t');
+        for (qsizetype part = 1; part < parts.size(); ++part) {
+            const QString fault = nameFault(parts[part]);
+            if (!fault.isEmpty())
+                return {lineNumber, fault};
+        }
+        const QString first = parts.size() > 1 ? QString::fromUtf8(parts[1]) : QString();
+        const QString second = parts.size() > 2 ? QString::fromUtf8(parts[2]) : QString();
+        if (parts.size() == 3 && parts[0] == "rename" && belongsToTable(second, tableFileName) &&
+            first == stage + second)
+            journal.renames.append({first, second});
+        else if (parts.size() == 2 && parts[0] == "remove" && belongsToTable(first, tableFileName) &&
+                 first.compare(tableFileName, Qt::CaseInsensitive) != 0)
+            journal.removals.append(first);
         else
-            return false;
+            return {lineNumber, QStringLiteral("a step this table's change cannot have")};
     }
-    return ended;
+    if (!ended)
+        return {static_cast<int>(lines.size()), QStringLiteral("no end")};
+    return {};
 }
 
 // Every step can be repeated: a rename whose stage file is gone was done.
@@ -281,11 +314,19 @@ void FileSetCommit::recover(const QString& tablePath)
             throw EngineError(QStringLiteral("Cannot read the change journal %1 of table %2: %3")
                                   .arg(journalFile, tablePath, file.errorString()));
         Journal journal;
-        const bool whole = parseJournal(file.read(1 << 20), info.fileName(), journal);
+        const JournalFault fault = parseJournal(file.read(1 << 20), info.fileName(), journal);
         file.close();
-        // Only a whole journal marks a change that took place.
-        if (whole)
+        // Only a whole journal of ours marks a change that took place; any
+        // other leaves the table's files as they are, so that a damaged
+        // journal never keeps a table from being opened.
+        if (fault.line == 0)
             applyJournal(directory, journal);
+        else
+            session().warn(QStringLiteral("The change journal %1 of table %2 is damaged at line %3 (%4); the change it "
+                                          "records was not made, and the table is as it was last committed")
+                               .arg(journalFile, tablePath)
+                               .arg(fault.line)
+                               .arg(fault.why));
         removeIfPresent(journalFile);
     }
     removeStageFiles(directory, info.fileName());

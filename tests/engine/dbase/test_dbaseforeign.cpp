@@ -3,6 +3,7 @@
 // _NullFlags, the DOS language drivers, unmarked UTF-8, and names in the
 // table's own code page.
 #include "support/dbfbuilder.h"
+#include "support/recordingwarnings.h"
 
 #include "engine/dbase/dbasereader.h"
 #include "engine/engineerror.h"
@@ -18,17 +19,7 @@ using engine::Record;
 
 namespace {
 
-class RecordingSink final : public engine::WarningSink {
-public:
-    RecordingSink()
-    {
-        engine::session().forgetWarnings();
-        engine::session().setWarningSink(this);
-    }
-    ~RecordingSink() override { engine::session().setWarningSink(nullptr); }
-    void warn(const QString& text) override { texts.append(text); }
-    QStringList texts;
-};
+using RecordingSink = testsupport::RecordingWarnings;
 
 QList<Record> readAll(const QString& path)
 {

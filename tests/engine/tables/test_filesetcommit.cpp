@@ -2,6 +2,7 @@
 // what the next opener does with a journal it finds, whole or not.
 #include "engine/engineerror.h"
 #include "engine/tables/filesetcommit.h"
+#include "support/recordingwarnings.h"
 #include "support/tablebuilders.h"
 
 #include <QDir>
@@ -137,6 +138,16 @@ private slots:
             << QByteArray("old memos");
         QTest::newRow("removing another table: undone") << QByteArray("brindor table change 1\nremove\tOTHER.DB\nend\n")
                                                         << QByteArray("old table") << QByteArray("old memos");
+        QTest::newRow("a name too long for a file: undone")
+            << "brindor table change 1\n" + renames + "remove\tT." + QByteArray(300, 'A') + "\nend\n"
+            << QByteArray("old table") << QByteArray("old memos");
+        // Each byte that is not UTF-8 would read as a character of three.
+        QTest::newRow("a name that is not UTF-8, tripled when read: undone")
+            << "brindor table change 1\n" + renames + "remove\tT." + QByteArray(100, '\xff') + "\nend\n"
+            << QByteArray("old table") << QByteArray("old memos");
+        QTest::newRow("a short name that is not UTF-8: undone")
+            << "brindor table change 1\n" + renames + "remove\tT.\xfe\xff\nend\n"
+            << QByteArray("old table") << QByteArray("old memos");
         QTest::newRow("removing the table itself: undone") << QByteArray("brindor table change 1\nremove\tT.DB\nend\n")
                                                            << QByteArray("old table") << QByteArray("old memos");
     }
@@ -156,8 +167,18 @@ private slots:
         writeFile(directory + QStringLiteral("/.T.DB.new.T.MB"), "new memos");
         if (!journal.isEmpty())
             writeFile(FileSetCommit::journalPath(path), journal);
+        testsupport::RecordingWarnings warnings;
         FileSetCommit::recover(path);
         QCOMPARE(readFile(path), table);
+        // A journal that was not carried out is said once; one that was, not.
+        const bool undone = table == "old table";
+        QCOMPARE(warnings.texts.size(), undone && !journal.isEmpty() ? 1 : 0);
+        if (!warnings.texts.isEmpty()) {
+            QVERIFY2(warnings.texts.first().contains(QLatin1String("damaged")), qPrintable(warnings.texts.first()));
+            QVERIFY2(warnings.texts.first().contains(path), qPrintable(warnings.texts.first()));
+        }
+        FileSetCommit::recover(path);
+        QCOMPARE(warnings.texts.size(), undone && !journal.isEmpty() ? 1 : 0);
         QCOMPARE(readFile(directory + QStringLiteral("/T.MB")), memos);
         QCOMPARE(hiddenFiles(directory), QStringList());
         QVERIFY(!QFile::exists(parent.filePath(QStringLiteral("T.DB"))));
