@@ -111,8 +111,9 @@ Walk walkConditions(const QString& alias, const QString& field, bool byDrop, int
             window.state().sortFields = {table + QStringLiteral(".\"Name\"")};
             window.showState();
             ok->click();
-            QTest::qWaitFor([&] { return window.resultModel() == nullptr || window.resultModel()->complete(); }, 10000);
-            walk.rows = gridColumn(window);
+            if (QTest::qWaitFor([&] { return window.resultModel() == nullptr || window.resultModel()->complete(); },
+                                10000))
+                walk.rows = gridColumn(window);
         }
         window.hide();
         return int(QDialog::Rejected);

@@ -10,12 +10,26 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <poll.h>
+#include <sys/socket.h>
 #include <vector>
 
 namespace engine::server {
 namespace {
 
 constexpr int defaultConnectTimeoutSeconds = 10;
+// How long past its time limit a server may take to report the statement it
+// stopped, and to answer a cancel, before it is taken for silent.
+constexpr qint64 silentGraceMilliseconds = 1000;
+constexpr qint64 cancelGraceMilliseconds = 3000;
+// How often a wait for the server looks whether a cancel was asked for.
+constexpr int cancelCheckMilliseconds = 100;
+
+// "2 seconds", "0.2 seconds", "1 second".
+QString secondsText(qint64 milliseconds)
+{
+    const QString number = QString::number(double(milliseconds) / 1000.0, 'g', 6);
+    return milliseconds == 1000 ? QStringLiteral("1 second") : number + QStringLiteral(" seconds");
+}
 
 // libpq's keyword/value arrays, kept alive while it reads them.
 class ConnectionKeywords {
@@ -108,7 +122,10 @@ PgConnection::PgConnection(const ServerAlias& alias, const std::optional<QString
         keywords.add("password", *password);
     keywords.add("application_name", QStringLiteral("brindor"));
     keywords.add("client_encoding", QStringLiteral("UTF8"));
-    if (qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT"))
+    // The alias's time limit holds for connecting too.
+    if (alias.statementTimeoutSeconds > 0)
+        keywords.add("connect_timeout", QString::number(alias.statementTimeoutSeconds));
+    else if (qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT"))
         keywords.add("connect_timeout", QString::number(defaultConnectTimeoutSeconds));
 
     const std::vector<const char*> names = keywords.keywords();
@@ -266,17 +283,84 @@ void PgConnection::beginStatement(const QString& statement)
     cancelRequested_ = false;
 }
 
-PgResult PgConnection::exec(const QString& statement, const QList<PgParameter>& parameters)
+PgResult PgConnection::exec(const QString& statement, const QList<PgParameter>& parameters,
+                            const std::optional<QDeadlineTimer>& deadline)
 {
     beginStatement(statement);
     const PgParameterArrays bound(parameters);
     const QByteArray text = statement.toUtf8();
-    PgResult result(pq().PQexecParams(connection_, text.constData(), bound.count(), bound.types.data(),
-                                      bound.values.data(), bound.lengths.data(), bound.formats.data(), 0));
+    if (!pq().PQsendQueryParams(connection_, text.constData(), bound.count(), bound.types.data(), bound.values.data(),
+                                bound.lengths.data(), bound.formats.data(), 0))
+        throwFailure(PgResult());
+    const QDeadlineTimer limit = deadline.value_or(statementDeadline());
+    // One statement gives one result; a failure keeps the first.
+    PgResult result(awaitResult(limit));
+    while (pg_result* rest = awaitResult(limit))
+        pq().PQclear(rest);
     const ExecStatusType status = result.isNull() ? PGRES_FATAL_ERROR : pq().PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throwFailure(result);
     return result;
+}
+
+pg_result* PgConnection::awaitResult(const QDeadlineTimer& deadline)
+{
+    QDeadlineTimer giveUp =
+        deadline.isForever() ? deadline : QDeadlineTimer(deadline.remainingTime() + silentGraceMilliseconds);
+    bool cancelSeen = false;
+    while (pq().PQisBusy(connection_)) {
+        if (cancelRequested_ && !cancelSeen) {
+            cancelSeen = true;
+            giveUp = qMin(giveUp, QDeadlineTimer(cancelGraceMilliseconds));
+        }
+        if (giveUp.hasExpired()) {
+            abandon();
+            if (cancelRequested_)
+                throw CancelledError();
+            throw ServerError(ServerError::Kind::Timeout,
+                              QStringLiteral("The server of the alias %1 (%2) did not answer within %3 and was given "
+                                             "up; its next statement connects again")
+                                  .arg(alias_.name, alias_.describe(),
+                                       secondsText(statementTimeoutMilliseconds_ > 0 ? statementTimeoutMilliseconds_
+                                                                                     : cancelGraceMilliseconds)));
+        }
+        pollfd wanted{pq().PQsocket(connection_), POLLIN, 0};
+        const qint64 remaining = giveUp.remainingTime();
+        const int wait =
+            remaining < 0 ? cancelCheckMilliseconds : int(qMin<qint64>(remaining, cancelCheckMilliseconds));
+        if (wanted.fd < 0 || (::poll(&wanted, 1, wait) < 0 && errno != EINTR))
+            break;
+        if (!pq().PQconsumeInput(connection_))
+            break; // the connection broke: its result tells
+    }
+    return pq().PQgetResult(connection_);
+}
+
+void PgConnection::abandon()
+{
+    const int socket = pq().PQsocket(connection_);
+    if (socket >= 0)
+        ::shutdown(socket, SHUT_RDWR);
+    pq().PQconsumeInput(connection_);
+    while (PGresult* rest = pq().PQgetResult(connection_))
+        pq().PQclear(rest);
+    streaming_ = false;
+}
+
+QDeadlineTimer PgConnection::statementDeadline() const
+{
+    if (statementTimeoutMilliseconds_ <= 0)
+        return QDeadlineTimer(QDeadlineTimer::Forever);
+    return QDeadlineTimer(statementTimeoutMilliseconds_);
+}
+
+ServerError PgConnection::timeLimitError() const
+{
+    return ServerError(ServerError::Kind::Timeout,
+                       QStringLiteral("The statement on the alias %1 ran longer than its time limit of %2 and was "
+                                      "stopped")
+                           .arg(alias_.name, secondsText(statementTimeoutMilliseconds_)),
+                       QStringLiteral("57014"));
 }
 
 void PgConnection::throwFailure(const PgResult& result) const
@@ -289,12 +373,7 @@ void PgConnection::throwFailure(const PgResult& result) const
     if (sqlState == QLatin1String("57014")) {
         if (cancelRequested_)
             throw CancelledError();
-        throw ServerError(ServerError::Kind::Timeout,
-                          QStringLiteral("The statement on the alias %1 ran longer than its time limit of %2 ms and "
-                                         "was stopped")
-                              .arg(alias_.name)
-                              .arg(statementTimeoutMilliseconds_),
-                          sqlState);
+        throw timeLimitError();
     }
     QString message = fieldOf(result, PG_DIAG_MESSAGE_PRIMARY);
     if (message.isEmpty())

@@ -7,12 +7,20 @@
 // a statement is a bound parameter. cancel() may be called from any thread
 // while another runs a statement. Errors are ServerError, naming the alias
 // and never the password.
+//
+// The alias's time limit (TIMEOUT) is kept twice: the server stops a
+// statement past it, and the connection waits for the server no longer than
+// the limit and a moment more. A server that has not answered by then (its
+// process frozen, the network gone) is given up: the connection is closed,
+// reported lost, and made again on its next use.
 #pragma once
 
 #include "engine/server/pgparameter.h"
 #include "engine/server/pgresult.h"
 #include "engine/server/serveralias.h"
+#include "engine/server/servererror.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <atomic>
@@ -40,12 +48,20 @@ public:
     QString user() const;
 
     // Runs one statement with its $1, $2 ... bound to the parameters and
-    // answers its whole result. Throws ServerError: Statement, Timeout, Lost;
-    // CancelledError when cancel() stopped it.
-    PgResult exec(const QString& statement, const QList<PgParameter>& parameters = {});
+    // answers its whole result, waiting for the server until the deadline
+    // (by default the time limit from now). Throws ServerError: Statement,
+    // Timeout (also for a server given up as silent), Lost; CancelledError
+    // when cancel() stopped it.
+    PgResult exec(const QString& statement, const QList<PgParameter>& parameters = {},
+                  const std::optional<QDeadlineTimer>& deadline = std::nullopt);
 
     // Statements running longer than this are stopped by the server (0: no limit).
     void setStatementTimeout(int milliseconds);
+    int statementTimeout() const { return statementTimeoutMilliseconds_; }
+    // The time limit from now; forever without one.
+    QDeadlineTimer statementDeadline() const;
+    // The error of a statement stopped at the time limit.
+    ServerError timeLimitError() const;
 
     // Asks the server to stop the statement running now; safe from any thread.
     void cancel();
@@ -75,6 +91,13 @@ private:
     void refreshCancelHandle();
     // Starts a statement: the connection must be free, no cancel pending.
     void beginStatement(const QString& statement);
+    // The next result of the statement sent, null after its last. Waits
+    // until the deadline and a moment more (a little after a cancel), then
+    // gives the server up as silent.
+    pg_result* awaitResult(const QDeadlineTimer& deadline);
+    // Closes the connection under libpq's feet: it then reads the end of the
+    // connection and counts it lost.
+    void abandon();
     // The error of a failed result or of the connection, as the engine reports it.
     [[noreturn]] void throwFailure(const PgResult& result) const;
 

@@ -77,6 +77,8 @@ PgLibrary::PgLibrary(const QString& fileName) : fileName_(fileName)
     BRINDOR_RESOLVE(PQsendQueryParams);
     BRINDOR_RESOLVE(PQsetSingleRowMode);
     BRINDOR_RESOLVE(PQgetResult);
+    BRINDOR_RESOLVE(PQconsumeInput);
+    BRINDOR_RESOLVE(PQisBusy);
     BRINDOR_RESOLVE(PQresultStatus);
     BRINDOR_RESOLVE(PQresultErrorField);
     BRINDOR_RESOLVE(PQcopyResult);

@@ -36,6 +36,8 @@ struct PgFunctions {
     decltype(&::PQsendQueryParams) PQsendQueryParams;
     decltype(&::PQsetSingleRowMode) PQsetSingleRowMode;
     decltype(&::PQgetResult) PQgetResult;
+    decltype(&::PQconsumeInput) PQconsumeInput;
+    decltype(&::PQisBusy) PQisBusy;
     decltype(&::PQresultStatus) PQresultStatus;
     decltype(&::PQresultErrorField) PQresultErrorField;
     decltype(&::PQcopyResult) PQcopyResult;

@@ -10,7 +10,7 @@
 namespace engine::server {
 
 PgRowStream::PgRowStream(PgConnection& connection, const QString& statement, const QList<PgParameter>& parameters)
-    : connection_(connection)
+    : connection_(connection), deadline_(connection.statementDeadline())
 {
     connection_.beginStatement(statement);
     const PgParameterArrays bound(parameters);
@@ -33,8 +33,12 @@ PgRowStream::~PgRowStream()
 
 void PgRowStream::drain()
 {
-    while (PGresult* rest = pq().PQgetResult(connection_.handle()))
-        pq().PQclear(rest);
+    try {
+        while (PGresult* rest = connection_.awaitResult(deadline_))
+            pq().PQclear(rest);
+    } catch (...) {
+        // A server given up as silent has no more rows to send.
+    }
     finished_ = true;
     connection_.streaming_ = false;
 }
@@ -43,7 +47,14 @@ bool PgRowStream::next(PgResult& row)
 {
     if (finished_)
         return false;
-    PgResult result(pq().PQgetResult(connection_.handle()));
+    PgResult result;
+    try {
+        result = PgResult(connection_.awaitResult(deadline_));
+    } catch (...) {
+        finished_ = true;
+        connection_.streaming_ = false;
+        throw;
+    }
     const ExecStatusType status = result.isNull() ? PGRES_FATAL_ERROR : pq().PQresultStatus(result.get());
     if (status == PGRES_SINGLE_TUPLE) {
         if (columns_.isNull())

@@ -29,6 +29,8 @@ private:
     void drain();
 
     PgConnection& connection_;
+    // The time limit holds for the whole statement.
+    QDeadlineTimer deadline_;
     PgResult columns_;
     qint64 rowsRead_ = 0;
     bool finished_ = false;

@@ -32,12 +32,13 @@ QList<PgParameter> parametersOf(const ServerQuery& query)
 } // namespace
 
 PgResult watchedExec(PgConnection& connection, const QString& statement, const QList<PgParameter>& parameters,
-                     const ProgressCallback& progress)
+                     const ProgressCallback& progress, const QDeadlineTimer& deadline)
 {
     if (!progress)
-        return connection.exec(statement, parameters);
-    std::future<PgResult> running = std::async(
-        std::launch::async, [&connection, &statement, &parameters] { return connection.exec(statement, parameters); });
+        return connection.exec(statement, parameters, deadline);
+    std::future<PgResult> running = std::async(std::launch::async, [&connection, &statement, &parameters, deadline] {
+        return connection.exec(statement, parameters, deadline);
+    });
     bool cancelled = false;
     qint64 waits = 0;
     while (running.wait_for(progressInterval) != std::future_status::ready) {
@@ -65,15 +66,16 @@ PgResult watchedExec(PgConnection& connection, const QString& statement, const Q
 }
 
 ServerCursor::ServerCursor(std::shared_ptr<PgConnection> connection, const ServerQuery& query)
-    : connection_(std::move(connection))
+    : connection_(std::move(connection)), deadline_(connection_->statementDeadline())
 {
     static std::atomic<qint64> nextCursor{0};
     name_ = QStringLiteral("\"brindor_result_%1\"").arg(nextCursor++);
     beginTransaction();
     PgConnection::CursorTransaction& transaction = connection_->cursorTransaction();
     try {
+        limitNextStatement();
         connection_->exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(name_, query.sql),
-                          parametersOf(query));
+                          parametersOf(query), deadline_);
     } catch (...) {
         // A failed DECLARE spoils the transaction; no other cursor could go on in it.
         try {
@@ -108,6 +110,17 @@ bool ServerCursor::inItsTransaction() const
 {
     return !connection_->isLost() && server::pq().PQtransactionStatus(connection_->handle()) == PQTRANS_INTRANS &&
         connection_->cursorTransaction().number == transaction_;
+}
+
+void ServerCursor::limitNextStatement()
+{
+    if (deadline_.isForever())
+        return;
+    const qint64 left = deadline_.remainingTime();
+    if (left <= 0)
+        throw connection_->timeLimitError();
+    connection_->exec(QStringLiteral("SELECT pg_catalog.set_config('statement_timeout', $1, true)"),
+                      {PgParameter::ofType(server::pgtype::text, QString::number(left))}, deadline_);
 }
 
 void ServerCursor::beginTransaction()
@@ -152,7 +165,9 @@ PgResult ServerCursor::fetch(qint64 rows, const ProgressCallback& progress)
     if (!open_)
         return PgResult();
     try {
-        return watchedExec(*connection_, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(name_), {}, progress);
+        limitNextStatement();
+        return watchedExec(*connection_, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(name_), {}, progress,
+                           deadline_);
     } catch (...) {
         // A failed or cancelled statement leaves a transaction that can only
         // be rolled back; one cancelled just as it ended leaves it whole.

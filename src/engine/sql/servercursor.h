@@ -7,7 +7,9 @@
 // one, the last to close (at its last row, or when its result is let go)
 // ends it, so no lock on a table outlives the cursors reading it. A fetch with a progress callback runs on a
 // helper thread while the caller's thread asks the callback, and a false
-// answer cancels the server's statement (CancelledError).
+// answer cancels the server's statement (CancelledError). The alias's time
+// limit holds from the DECLARE to the last FETCH: each fetch may take what
+// is left of it.
 #pragma once
 
 #include "queryprogress.h"
@@ -38,9 +40,12 @@ private:
     void rollBack();
     // Whether the connection's transaction is still the one this cursor was declared in.
     bool inItsTransaction() const;
+    // Gives the server's next statement what is left of the time limit.
+    void limitNextStatement();
 
     std::shared_ptr<server::PgConnection> connection_;
     QString name_; // quoted
+    QDeadlineTimer deadline_;
     quint64 transaction_ = 0;
     bool open_ = false;
 };
@@ -49,6 +54,7 @@ private:
 // helper thread, asking the callback every few hundredths of a second and
 // cancelling the statement when it answers false.
 server::PgResult watchedExec(server::PgConnection& connection, const QString& statement,
-                             const QList<server::PgParameter>& parameters, const ProgressCallback& progress);
+                             const QList<server::PgParameter>& parameters, const ProgressCallback& progress,
+                             const QDeadlineTimer& deadline);
 
 } // namespace engine::sql
