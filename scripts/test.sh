@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets the project up and runs the whole test suite: once on the normal build,
-# then built by clang with AddressSanitizer and UndefinedBehaviorSanitizer,
-# where the fuzz targets also run for a short time. Any failure or sanitizer
+# Sets the project up, checks the format and the layers, and runs the whole
+# test suite: once on the normal build, then built by clang with
+# AddressSanitizer and UndefinedBehaviorSanitizer, where the fuzz targets also
+# run for a short time. Any failure or sanitizer
 # report fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +10,7 @@ jobs=$(nproc)
 
 bash scripts/setup.sh
 bash scripts/check-format.sh
+bash scripts/check-layers.sh
 (cd build && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 
 CC=clang CXX=clang++ BUILD_DIR=build-sanitize bash scripts/setup.sh \
