@@ -5,6 +5,7 @@
 #include "typedvalues.h"
 
 #include "engine/engineerror.h"
+#include "engine/namehelpers.h"
 #include "engine/tables/tableservices.h"
 
 #include <optional>
@@ -37,10 +38,10 @@ QString numberLiteral(const std::optional<QString>& number, int kind)
 
 QString FindTableFile(const QString& alias, const QString& table)
 {
-    const QString wanted = upperAscii(table);
+    const QString wanted = engine::upperAscii(table);
     for (const QString& file : engine::listTableNames(alias, true)) {
         const qsizetype point = file.indexOf(QLatin1Char('.'));
-        if (upperAscii(point < 0 ? file : file.left(point)) == wanted)
+        if (engine::upperAscii(point < 0 ? file : file.left(point)) == wanted)
             return file;
     }
     throw engine::EngineError(QStringLiteral("The alias %1 holds no table %2").arg(alias, table));
@@ -69,7 +70,7 @@ QString FormatLiteral(const QString& alias, const QString& fieldReference, const
         return numberLiteral(decimalNumberForm(value, locale), kind);
     case FieldType::Logical: {
         // A logical value has no text for a pattern to match.
-        const QString word = upperAscii(value);
+        const QString word = engine::upperAscii(value);
         if (isPatternKind(kind) || (word != QLatin1String("TRUE") && word != QLatin1String("FALSE")))
             return refusalMark;
         return word;

@@ -1,6 +1,7 @@
 // Names as the statement writes them.
 #include "statementnames.h"
 
+#include "engine/sql/sqlnames.h"
 #include "engine/sql/sqlparser.h"
 
 namespace builder {
@@ -21,9 +22,7 @@ QString tableNameForm(const QString& table)
 
 QString quotedFieldName(const QString& field)
 {
-    QString doubled = field;
-    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
+    return engine::sql::quoteIdentifier(field);
 }
 
 QString fieldReferenceForm(const QString& reference)
@@ -41,15 +40,6 @@ QString joinForm(const QString& join)
     if (sign < 0)
         return join;
     return fieldReferenceForm(join.left(sign + 1)) + QLatin1Char('=') + fieldReferenceForm(join.mid(sign + 2));
-}
-
-QString upperAscii(const QString& text)
-{
-    QString upper = text;
-    for (QChar& c : upper)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return upper;
 }
 
 } // namespace builder

@@ -33,7 +33,4 @@ QString fieldReferenceForm(const QString& reference);
 // statement's form; a text that is no join text is answered as it is.
 QString joinForm(const QString& join);
 
-// Capitals of the letters a to z only, as names are compared.
-QString upperAscii(const QString& text);
-
 } // namespace builder

@@ -1,27 +1,9 @@
 // The table letters of a statement's FROM list.
 #include "tableletters.h"
 
-#include <QSet>
+#include "engine/sql/sqlnames.h"
 
 namespace builder {
-namespace {
-
-// The words of the local SQL that cannot stand as a table letter.
-const QSet<QString>& sqlWords()
-{
-    static const QSet<QString> words = {
-        QStringLiteral("AS"),     QStringLiteral("BY"),      QStringLiteral("IN"),       QStringLiteral("IS"),
-        QStringLiteral("ON"),     QStringLiteral("OR"),      QStringLiteral("ALL"),      QStringLiteral("AND"),
-        QStringLiteral("ASC"),    QStringLiteral("NOT"),     QStringLiteral("DESC"),     QStringLiteral("FROM"),
-        QStringLiteral("JOIN"),   QStringLiteral("LEFT"),    QStringLiteral("LIKE"),     QStringLiteral("NULL"),
-        QStringLiteral("TRUE"),   QStringLiteral("FALSE"),   QStringLiteral("GROUP"),    QStringLiteral("INNER"),
-        QStringLiteral("ORDER"),  QStringLiteral("OUTER"),   QStringLiteral("WHERE"),    QStringLiteral("HAVING"),
-        QStringLiteral("SELECT"), QStringLiteral("BETWEEN"), QStringLiteral("DISTINCT"),
-    };
-    return words;
-}
-
-} // namespace
 
 QString letterAt(int position)
 {
@@ -34,7 +16,7 @@ QString letterAt(int position)
 QStringList tableLetters(const QStringList& tables)
 {
     const auto usable = [&tables](const QString& letter) {
-        if (sqlWords().contains(letter))
+        if (engine::sql::reservedWords().contains(letter))
             return false;
         for (const QString& table : tables)
             if (table.compare(letter, Qt::CaseInsensitive) == 0)

@@ -23,28 +23,6 @@ using diagram::TFLine;
 using diagram::TPanelListBox;
 using diagram::TScrollEngListBox;
 
-// Box lookups fold only a..z, as FindInList does: the tables were added to
-// the chosen list by that comparison, so a join written in another case
-// finds the box of its table.
-QString upperAscii(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-    }
-    return result;
-}
-
-int rowOf(const QListWidget* list, const QString& field)
-{
-    for (int row = 0; row < list->count(); ++row) {
-        if (list->item(row)->text() == field)
-            return row;
-    }
-    return -1;
-}
-
 QString staleJoinMessage(const links::StoredLink& join)
 {
     return QStringLiteral(
@@ -156,7 +134,7 @@ void DesignerDiagram::addBox(const QString& /*alias*/, const QString& directory,
     boxByWidget_.insert(list, boxIndex);
     boxByWidget_.insert(list->viewport(), boxIndex);
     boxByWidget_.insert(panel, boxIndex);
-    const QString key = upperAscii(table);
+    const QString key = engine::upperAscii(table);
     if (!boxByTable_.contains(key))
         boxByTable_.insert(key, boxIndex);
     boxMap_ << table + QLatin1Char('=') + QString::number(componentCount_ - 1);
@@ -176,14 +154,14 @@ void DesignerDiagram::addLine(const links::StoredLink& join)
     links::LinkEnds ends;
     if (!links::parseLinkText(join.joinText, QLatin1Char('='), ends))
         throw engine::EngineError(staleJoinMessage(join));
-    const auto first = boxByTable_.constFind(upperAscii(ends.firstTable));
-    const auto second = boxByTable_.constFind(upperAscii(ends.secondTable));
+    const auto first = boxByTable_.constFind(engine::upperAscii(ends.firstTable));
+    const auto second = boxByTable_.constFind(engine::upperAscii(ends.secondTable));
     if (first == boxByTable_.constEnd() || second == boxByTable_.constEnd())
         throw engine::EngineError(staleJoinMessage(join));
     TScrollEngListBox* startList = boxes_.at(first.value()).list;
     TScrollEngListBox* endList = boxes_.at(second.value()).list;
-    const int startRow = rowOf(startList, ends.firstField);
-    const int endRow = rowOf(endList, ends.secondField);
+    const int startRow = startList->rowOf(ends.firstField);
+    const int endRow = endList->rowOf(ends.secondField);
     // Leaving the join out would run the statement without it.
     if (startRow < 0 || endRow < 0)
         throw engine::EngineError(staleJoinMessage(join));

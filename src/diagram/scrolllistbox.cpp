@@ -42,6 +42,15 @@ int TScrollEngListBox::ItemHeight() const
     return fontMetrics().height();
 }
 
+int TScrollEngListBox::rowOf(const QString& field) const
+{
+    for (int row = 0; row < count(); ++row) {
+        if (item(row)->text() == field)
+            return row;
+    }
+    return -1;
+}
+
 void TScrollEngListBox::setEmptyText(const QString& text)
 {
     emptyText_ = text;

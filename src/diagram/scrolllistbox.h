@@ -61,6 +61,9 @@ public:
     int TopIndex() const;
     // The height of one row as the list lays it out.
     int ItemHeight() const;
+    // The row of the field: the first whose text is its name exactly; -1
+    // when none is.
+    int rowOf(const QString& field) const;
 
     // A text shown greyed in the middle of the list while it has no rows, so
     // an empty list can say why it is empty.

@@ -1,4 +1,4 @@
-// AliasPath and FindInList.
+// AliasPath, FindInList and upperAscii.
 #include "namehelpers.h"
 
 #include "aliasregistry.h"
@@ -6,15 +6,6 @@
 #include <QDir>
 
 namespace engine {
-namespace {
-
-QChar upperAsciiOnly(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - 32)) : c;
-}
-
-} // namespace
 
 QString AliasPath(const QString& alias)
 {
@@ -24,6 +15,7 @@ QString AliasPath(const QString& alias)
         path += separator;
     return path;
 }
+
 bool FindInList(const QStringList& list, const QString& item, int& index)
 {
     if (list.isEmpty()) {
@@ -36,13 +28,21 @@ bool FindInList(const QStringList& list, const QString& item, int& index)
             continue;
         bool equal = true;
         for (qsizetype k = 0; k < item.size() && equal; ++k)
-            equal = upperAsciiOnly(candidate.at(k)) == upperAsciiOnly(item.at(k));
+            equal = upperAscii(candidate.at(k)) == upperAscii(item.at(k));
         if (equal) {
             index = int(i);
             return true;
         }
     }
     return false;
+}
+
+QString upperAscii(QStringView text)
+{
+    QString upper = text.toString();
+    for (QChar& c : upper)
+        c = upperAscii(c);
+    return upper;
 }
 
 } // namespace engine

@@ -56,17 +56,6 @@ const QString passedOverHeading = QStringLiteral(
 const QString unreadableHeading =
     QStringLiteral("These tables cannot be read; their boxes are empty and their links are kept:");
 
-// Box map keys: only the letters a..z change case, as the name helpers do.
-QString upperAscii(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-    }
-    return result;
-}
-
 int selectedRow(const QListWidget* list)
 {
     const QList<QListWidgetItem*> selected = list->selectedItems();
@@ -256,7 +245,7 @@ void TLinkFrm::CreatObj(const QStringList& tables)
         const int position = int(components_.size() - 1);
         boxMap_ << table + QLatin1Char('=') + QString::number(position);
         // The first box of a name is the one links find, as in a search of the map.
-        const QString key = upperAscii(table);
+        const QString key = engine::upperAscii(table);
         if (!boxIndex_.contains(key))
             boxIndex_.insert(key, position);
     }
@@ -272,21 +261,15 @@ std::vector<StoredLink> TLinkFrm::BuildLinkScreen(std::vector<StoredLink>& links
         const QString& joinText = link.joinText;
         LinkEnds parts;
         const bool wellFormed = parseLinkText(joinText, QLatin1Char('='), parts);
-        const auto first = wellFormed ? boxIndex_.constFind(upperAscii(parts.firstTable)) : boxIndex_.constEnd();
-        const auto second = wellFormed ? boxIndex_.constFind(upperAscii(parts.secondTable)) : boxIndex_.constEnd();
+        const auto first =
+            wellFormed ? boxIndex_.constFind(engine::upperAscii(parts.firstTable)) : boxIndex_.constEnd();
+        const auto second =
+            wellFormed ? boxIndex_.constFind(engine::upperAscii(parts.secondTable)) : boxIndex_.constEnd();
         int firstRow = -1;
         int secondRow = -1;
         if (first != boxIndex_.constEnd() && second != boxIndex_.constEnd()) {
-            const auto rowOf = [this](int position, const QString& field) {
-                const QListWidget* list = listAt(position);
-                for (int row = 0; row < list->count(); ++row) {
-                    if (list->item(row)->text() == field)
-                        return row;
-                }
-                return -1;
-            };
-            firstRow = rowOf(first.value(), parts.firstField);
-            secondRow = rowOf(second.value(), parts.secondField);
+            firstRow = listAt(first.value())->rowOf(parts.firstField);
+            secondRow = listAt(second.value())->rowOf(parts.secondField);
         }
         const bool touchesUnreadable = (first != boxIndex_.constEnd() && unreadableLists_.contains(first.value())) ||
             (second != boxIndex_.constEnd() && unreadableLists_.contains(second.value()));

@@ -25,16 +25,6 @@ QString asciiLower(QStringView s)
     return out;
 }
 
-// The key FindInList compares by: a..z folded to capitals, nothing else.
-QString asciiUpper(QStringView s)
-{
-    QString out = s.toString();
-    for (QChar& c : out)
-        if (c.unicode() >= u'a' && c.unicode() <= u'z')
-            c = QChar(char16_t(c.unicode() - 32));
-    return out;
-}
-
 // TABLE."FIELD"
 bool parseFieldReference(QStringView text, QString& table, QString& field)
 {
@@ -135,7 +125,7 @@ StoredLink storedLinkOf(const QString& linkText)
 
 QString linkFoldOf(QStringView text)
 {
-    return asciiUpper(text);
+    return engine::upperAscii(text);
 }
 
 std::vector<StoredLink> LinkFileReader::storedLinks(QStringView value)

@@ -81,7 +81,8 @@ private:
     engine::ProfileFile file_;
 };
 
-// A..Z folded to a..z and nothing else, the comparison the link list is kept by.
+// The letters a..z as capitals and nothing else (engine::upperAscii), the
+// comparison the link list is kept by.
 QString linkFoldOf(QStringView text);
 
 // The order SaveLinks sorts the link list in: case-insensitive by Unicode

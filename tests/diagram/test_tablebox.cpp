@@ -220,6 +220,29 @@ private slots:
         QVERIFY(!list.OnScroll());
     }
 
+    // A field's row is found by its exact name: the first of that name, no
+    // other case, no blanks trimmed.
+    void rowOfField_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("row");
+        QTest::newRow("found") << QStringList{"CustNo", "Name", "City"} << "City" << 2;
+        QTest::newRow("first of two") << QStringList{"A", "Name", "Name"} << "Name" << 1;
+        QTest::newRow("another case is another field") << QStringList{"NAME", "name"} << "Name" << -1;
+        QTest::newRow("blanks count") << QStringList{"Name "} << "Name" << -1;
+        QTest::newRow("empty list") << QStringList{} << "Name" << -1;
+    }
+    void rowOfField()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, field);
+        QFETCH(int, row);
+        TScrollEngListBox list;
+        list.addItems(rows);
+        QCOMPARE(list.rowOf(field), row);
+    }
+
     // Every way of scrolling gives its requests, EndScroll last, with the rows
     // already moved and LastTopIndex still the old top during each event.
     void scrollRequests_data()

@@ -1,4 +1,4 @@
-// HebToEng, AliasPath and FindInList.
+// HebToEng, AliasPath, FindInList and upperAscii.
 #include "engine/hebrewnames.h"
 #include "engine/namehelpers.h"
 
@@ -87,6 +87,34 @@ private slots:
         int i = startIndex;
         QCOMPARE(FindInList(list, item, i), found);
         QCOMPARE(i, index);
+    }
+
+    // One case rule for every comparison of names: a..z to capitals, no other
+    // letter, whatever the locale's case mapping would make of it.
+    void upperAscii_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a to z") << "abcxyz"
+                                << "ABCXYZ";
+        QTest::newRow("capitals, digits and signs kept") << "Cust_9.db\"\""
+                                                         << "CUST_9.DB\"\"";
+        QTest::newRow("next to the range") << "`{@["
+                                           << "`{@[";
+        QTest::newRow("accented letters kept") << QString::fromUtf8("éà") << QString::fromUtf8("éà");
+        QTest::newRow("sharp s kept, one unit") << QString::fromUtf8("straße") << QString::fromUtf8("STRAßE");
+        QTest::newRow("dotless and dotted i kept") << QString::fromUtf8("ıi") << QString::fromUtf8("ıI");
+        QTest::newRow("hebrew kept") << hebrew({224, 250}) << hebrew({224, 250});
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void upperAscii()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(engine::upperAscii(text), expected);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            QCOMPARE(engine::upperAscii(text.at(i)), expected.at(i));
     }
 
     void aliasPathEndsInTheSeparator_data()

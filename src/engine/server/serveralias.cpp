@@ -2,6 +2,7 @@
 #include "serveralias.h"
 
 #include "engine/engineerror.h"
+#include "engine/sql/sqlnames.h"
 
 namespace engine::server {
 namespace {
@@ -75,9 +76,8 @@ QString ServerAlias::describe() const
 
 QString quotedIdentifier(const QString& name)
 {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    // PostgreSQL reads a quoted name as the local SQL does.
+    return sql::quoteIdentifier(name);
 }
 
 } // namespace engine::server

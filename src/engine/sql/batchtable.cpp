@@ -3,6 +3,7 @@
 
 #include "columnbound.h"
 #include "sqlitedatabase.h"
+#include "sqlnames.h"
 #include "sqltranslator.h"
 
 #include "engine/engineerror.h"

@@ -8,6 +8,7 @@
 #include "serverrun.h"
 #include "sqlcompiler.h"
 #include "sqlitedatabase.h"
+#include "sqlnames.h"
 #include "sqltranslator.h"
 #include "tablestore.h"
 

@@ -2,6 +2,7 @@
 #include "resulttable.h"
 
 #include "sqlitedatabase.h"
+#include "sqlnames.h"
 #include "sqlvalues.h"
 
 #include <QStringList>

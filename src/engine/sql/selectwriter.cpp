@@ -3,6 +3,7 @@
 
 #include "sqlitedatabase.h"
 #include "sqllexer.h"
+#include "sqlnames.h"
 #include "syntaxwalk.h"
 
 #include "engine/engineerror.h"

@@ -4,6 +4,7 @@
 
 #include "selectwriter.h"
 #include "sqlitedatabase.h"
+#include "sqlnames.h"
 #include "sqlvalues.h"
 #include "syntaxwalk.h"
 

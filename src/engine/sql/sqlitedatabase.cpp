@@ -172,11 +172,4 @@ void SqliteTransaction::commit()
     open_ = false;
 }
 
-QString quoteIdentifier(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 } // namespace engine::sql

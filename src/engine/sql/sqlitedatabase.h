@@ -90,7 +90,4 @@ private:
     bool open_ = true;
 };
 
-// An identifier in double quotes, a quote inside doubled.
-QString quoteIdentifier(const QString& name);
-
 } // namespace engine::sql

@@ -2,6 +2,7 @@
 #include "sqlparser.h"
 
 #include "sqllexer.h"
+#include "sqlnames.h"
 
 #include "engine/engineerror.h"
 
@@ -11,22 +12,6 @@
 
 namespace engine::sql {
 namespace {
-
-// Words that end an expression or a name; a table letter or a bare column
-// can therefore never be one of them.
-const QSet<QString>& reservedWords()
-{
-    static const QSet<QString> words = {
-        QStringLiteral("SELECT"), QStringLiteral("DISTINCT"), QStringLiteral("ALL"),   QStringLiteral("FROM"),
-        QStringLiteral("WHERE"),  QStringLiteral("AND"),      QStringLiteral("OR"),    QStringLiteral("NOT"),
-        QStringLiteral("LIKE"),   QStringLiteral("BETWEEN"),  QStringLiteral("IN"),    QStringLiteral("IS"),
-        QStringLiteral("NULL"),   QStringLiteral("AS"),       QStringLiteral("ORDER"), QStringLiteral("BY"),
-        QStringLiteral("ASC"),    QStringLiteral("DESC"),     QStringLiteral("GROUP"), QStringLiteral("HAVING"),
-        QStringLiteral("JOIN"),   QStringLiteral("INNER"),    QStringLiteral("LEFT"),  QStringLiteral("OUTER"),
-        QStringLiteral("ON"),     QStringLiteral("TRUE"),     QStringLiteral("FALSE"),
-    };
-    return words;
-}
 
 const QSet<QString>& aggregateNames()
 {
@@ -446,9 +431,7 @@ QString tableNameForStatement(const QString& name)
         !reservedWords().contains(name.toUpper());
     if (word)
         return name;
-    QString quoted = name;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return quoteIdentifier(name);
 }
 
 } // namespace engine::sql

@@ -3,6 +3,7 @@
 
 #include "selectwriter.h"
 #include "sqlitedatabase.h"
+#include "sqlnames.h"
 #include "syntaxwalk.h"
 
 namespace engine::sql {

@@ -3,6 +3,7 @@
 
 #include "batchtable.h"
 #include "loadpipeline.h"
+#include "sqlnames.h"
 #include "sqltranslator.h"
 #include "sqlvalues.h"
 
