@@ -19,7 +19,7 @@ namespace shell {
 TForm1::TForm1(ShellTools tools, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), tools_(std::move(tools))
 {
-    // Drawn in the first paint; cached first, the image plugins stay unloaded.
+    // Drawn in the first paint; read before it, into the picture cache.
     cacheGroupBoxFrame();
     ui_->setupUi(this);
     // The descriptions are plain labels drawn as a read-only text would be:

@@ -1,5 +1,5 @@
 // cacheGroupBoxFrame: the picture the Fusion style draws group box frames
-// from, put into Qt's picture cache without loading the image plugins.
+// from, put into Qt's picture cache before the first paint.
 #pragma once
 
 #include <QPixmap>
@@ -10,11 +10,9 @@ namespace shell {
 // Qt's own PNG the Fusion style loads by file name for a group box's frame.
 QString groupBoxFramePath();
 
-// Reads that PNG as the PNG it is and puts it into the picture cache under
-// the key QPixmap::load looks for, so the style finds it there: loaded by
-// file name without a format, Qt's image reader would first load every image
-// plugin to ask it. Gives the cached picture, or a null one when the file is
-// not there.
+// Reads that PNG through QPixmap::load, which keeps it in the picture cache
+// where the style's own load of the file finds it. Gives the cached
+// picture, or a null one when the file is not there.
 QPixmap cacheGroupBoxFrame();
 
 } // namespace shell
