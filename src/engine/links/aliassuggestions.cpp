@@ -1,0 +1,122 @@
+// What the suggestions of an alias are made from: each table's header (its
+// fields and primary key), the rules of Paradox .VAL files or the keys of a
+// server's catalog, and the values of table files read through their
+// readers. A server's values are not sampled: reading thousands of rows of
+// every table from a server is not worth a suggestion.
+#include "linksuggestions.h"
+
+#include "engine/aliasregistry.h"
+#include "engine/engineerror.h"
+#include "engine/paradox/declaredrelations.h"
+#include "engine/server/servercatalog.h"
+#include "engine/server/serverkeys.h"
+#include "engine/tables/tableformats.h"
+#include "engine/tables/tableservices.h"
+
+#include <QFileInfo>
+
+namespace engine::links {
+namespace {
+
+void addServerTables(const QString& alias, const QStringList& tables, SuggestionInput& input)
+{
+    const server::ServerAlias server = serverAlias(alias);
+    const server::ServerKeys keys = server::serverKeys(server);
+    for (const QString& table : tables) {
+        SuggestionTable entry{table, server::serverTableFields(server, table), {}};
+        for (const auto& [keyed, fields] : keys.primaryKeys)
+            if (keyed == table)
+                entry.keyFields = fields;
+        input.tables.append(entry);
+    }
+    for (const server::ServerForeignKey& key : keys.foreignKeys)
+        for (qsizetype i = 0; i < key.fields.size() && i < key.referredFields.size(); ++i)
+            input.declared.append({SuggestionKind::ForeignKey, key.table, key.fields[i], key.referredTable,
+                                   key.referredFields[i], key.table, key.name});
+}
+
+std::optional<QList<QStringList>> sampleFile(const QString& path, const QList<FieldInfo>& fields,
+                                             const QStringList& wanted, int records)
+{
+    try {
+        const std::unique_ptr<TableReader> reader = openTableReader(path);
+        std::vector<int> indexes;
+        for (const QString& name : wanted)
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                if (fields[i].name == name)
+                    indexes.push_back(int(i));
+        if (indexes.size() != size_t(wanted.size()))
+            return std::nullopt;
+        std::vector<int> ascending = indexes;
+        std::sort(ascending.begin(), ascending.end());
+        reader->readOnly(ascending);
+        QList<QStringList> values(wanted.size());
+        Record record;
+        for (int read = 0; read < records && reader->next(record); ++read)
+            for (size_t i = 0; i < indexes.size(); ++i) {
+                const QVariant& value = record.value(indexes[i]);
+                if (value.isValid() && !value.isNull())
+                    values[qsizetype(i)].append(value.toString());
+            }
+        return values;
+    } catch (const EngineError&) {
+        return std::nullopt;
+    }
+}
+
+void addFolderTables(const QString& alias, const QStringList& tables, SuggestionInput& input)
+{
+    QHash<QString, QString> paths; // table -> its file
+    QHash<QString, QList<FieldInfo>> fieldsOf;
+    for (const QString& table : tables) {
+        QString path;
+        tableformats::TableHeader header;
+        try {
+            path = tableFilePath(alias, table);
+            header = tableformats::readHeader(path);
+        } catch (const EngineError&) {
+            continue; // the editor shows it as unreadable
+        }
+        SuggestionTable entry{table, header.fields, {}};
+        for (int i = 0; i < header.keyFieldCount && i < header.fields.size(); ++i)
+            entry.keyFields.append(header.fields[i].name);
+        input.tables.append(entry);
+        paths.insert(table, path);
+        fieldsOf.insert(table, header.fields);
+        if (!path.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive))
+            continue;
+        try {
+            for (const paradox::DeclaredRelation& relation : paradox::declaredRelations(path))
+                for (qsizetype i = 0; i < relation.fields.size() && i < relation.referredFields.size(); ++i)
+                    input.declared.append({SuggestionKind::ReferentialRule, relation.table, relation.fields[i],
+                                           relation.referredTable, relation.referredFields[i], relation.declaredBy,
+                                           relation.rule});
+        } catch (const EngineError&) {
+            // A damaged .VAL declares nothing; the table itself is still linked by hand.
+        }
+    }
+    input.sample = [paths, fieldsOf](const QString& table, const QStringList& fields, int records) {
+        if (!paths.contains(table))
+            return std::optional<QList<QStringList>>();
+        return sampleFile(paths.value(table), fieldsOf.value(table), fields, records);
+    };
+}
+
+} // namespace
+
+SuggestionInput suggestionInputOf(const QString& alias, const QStringList& tables)
+{
+    SuggestionInput input;
+    if (isServerAlias(alias))
+        addServerTables(alias, tables, input);
+    else
+        addFolderTables(alias, tables, input);
+    return input;
+}
+
+QList<LinkSuggestion> suggestAliasLinks(const QString& alias, const QStringList& tables)
+{
+    return suggestLinks(suggestionInputOf(alias, tables));
+}
+
+} // namespace engine::links
