@@ -1,10 +1,12 @@
 #include "aliasregistry.h"
 
+#include "codepages.h"
 #include "demodirectory.h"
 #include "engineerror.h"
 #include "enginepaths.h"
 #include "hebrewnames.h"
 #include "server/serveralias.h"
+#include "session.h"
 
 #include <QDir>
 #include <QFile>
@@ -247,6 +249,32 @@ QString AliasRegistry::aliasDirectory(const QString& alias) const
     return directory;
 }
 
+int AliasRegistry::codePageOfFolder(const QString& folder) const
+{
+    QString wanted;
+    for (const AliasDefinition& definition : aliases_) {
+        const QString page = parameterValue(definition.parameters, QStringLiteral("CODEPAGE"));
+        if (page.isEmpty())
+            continue;
+        const QString path = parameterValue(definition.parameters, QStringLiteral("PATH"));
+        if (path.isEmpty())
+            continue;
+        if (wanted.isEmpty())
+            wanted = QFileInfo(folder).canonicalFilePath();
+        if (wanted.isEmpty() || QFileInfo(path).canonicalFilePath() != wanted)
+            continue;
+        bool number = false;
+        const int codePage = page.trimmed().toInt(&number);
+        if (number && codepages::CodePage::isKnown(codePage))
+            return codePage;
+        session().warn(QStringLiteral("The alias %1 names the code page %2, which is not known here; its tables are "
+                                      "read in the code pages their files name")
+                           .arg(definition.name, page));
+        return 0;
+    }
+    return 0;
+}
+
 bool AliasRegistry::isServerAlias(const QString& alias) const
 {
     const AliasDefinition* definition = find(alias);
@@ -279,6 +307,11 @@ QStringList aliasParameters(const QString& alias)
 QString aliasDirectory(const QString& alias)
 {
     return AliasRegistry::fromEnvironment().aliasDirectory(alias);
+}
+
+int codePageOfAliasFolder(const QString& folder)
+{
+    return AliasRegistry::fromEnvironment().codePageOfFolder(folder);
 }
 
 } // namespace engine

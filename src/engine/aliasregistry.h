@@ -63,6 +63,11 @@ public:
     // alias and the folder when the folder does not exist.
     QString aliasDirectory(const QString& alias) const;
 
+    // The code page that an alias whose PATH is this folder names for its
+    // dBASE tables (CODEPAGE=1251), whatever their marks say; 0 when none
+    // does. A page not known here is passed on to the session as a warning.
+    int codePageOfFolder(const QString& folder) const;
+
     // True for an alias on a server (DRIVER=POSTGRESQL); false for any
     // other name, known or not.
     bool isServerAlias(const QString& alias) const;
@@ -95,6 +100,7 @@ private:
 QStringList listAliasNames();
 QStringList aliasParameters(const QString& alias);
 QString aliasDirectory(const QString& alias);
+int codePageOfAliasFolder(const QString& folder);
 bool isServerAlias(const QString& alias);
 server::ServerAlias serverAlias(const QString& alias);
 

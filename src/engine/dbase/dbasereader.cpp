@@ -34,14 +34,16 @@ namespace {
 
 class TableFile {
 public:
-    explicit TableFile(const QString& path) : file_(path)
+    TableFile(const QString& path, int codePage) : file_(path)
     {
         if (!file_.open(QIODevice::ReadOnly))
             fail(path, QStringLiteral("cannot be opened: %1").arg(file_.errorString()));
         const qint64 size = file_.size();
         const QByteArray head = file_.read(qMin<qint64>(size, maxHeaderSize));
         layout_ = parseTableLayout(path, head, size);
-        if (codePageFromTexts(layout_)) {
+        if (codePage != 0) {
+            applyCodePage(layout_, codePage);
+        } else if (codePageFromTexts(layout_)) {
             applyCodePage(layout_, codePageOfRecords(path));
             if (layout_.header.languageDriver != 0 && layout_.header.codePage != codepages::utf8)
                 layout_.warnings.append(unknownMarkWarning(path, layout_));
@@ -236,7 +238,8 @@ FieldSlot::Reading readingOf(char letter)
 
 class DbaseTableReader final : public TableReader {
 public:
-    explicit DbaseTableReader(const QString& path) : path_(path), table_(path), text_(table_.layout().header.codePage)
+    DbaseTableReader(const QString& path, int codePage)
+        : path_(path), table_(path, codePage), text_(table_.layout().header.codePage)
     {
         const TableLayout& layout = table_.layout();
         for (const QString& warning : layout.warnings)
@@ -602,15 +605,15 @@ private:
 
 } // namespace
 
-DbaseHeader readDbaseHeader(const QString& dbfPath)
+DbaseHeader readDbaseHeader(const QString& dbfPath, int codePage)
 {
-    TableFile table(dbfPath);
+    TableFile table(dbfPath, codePage);
     return table.layout().header;
 }
 
-QList<FieldInfo> readDbaseFields(const QString& dbfPath)
+QList<FieldInfo> readDbaseFields(const QString& dbfPath, int codePage)
 {
-    return readDbaseHeader(dbfPath).fields;
+    return readDbaseHeader(dbfPath, codePage).fields;
 }
 
 QString findMemoFile(const QString& dbfPath)
@@ -644,9 +647,9 @@ QString findMemoFile(const QString& dbfPath)
     return dbt.isEmpty() ? fpt : dbt;
 }
 
-std::unique_ptr<engine::TableReader> openDbaseReader(const QString& dbfPath)
+std::unique_ptr<engine::TableReader> openDbaseReader(const QString& dbfPath, int codePage)
 {
-    return std::make_unique<DbaseTableReader>(dbfPath);
+    return std::make_unique<DbaseTableReader>(dbfPath, codePage);
 }
 
 } // namespace engine::dbase

@@ -31,16 +31,18 @@ struct DbaseHeader {
     QList<FieldInfo> fields; // the visible fields, in order (no _NullFlags)
 };
 
-// The header and field list, without reading records or memos.
-DbaseHeader readDbaseHeader(const QString& dbfPath);
-QList<FieldInfo> readDbaseFields(const QString& dbfPath);
+// The header and field list, without reading records or memos. A code page
+// other than 0 is the one the table's texts are read in, whatever its mark
+// says (an alias's CODEPAGE, for tables marked wrongly); 0 takes the mark.
+DbaseHeader readDbaseHeader(const QString& dbfPath, int codePage = 0);
+QList<FieldInfo> readDbaseFields(const QString& dbfPath, int codePage = 0);
 
 // The memo file of a table (same base name, .dbt or .fpt, any case), or
 // an empty string when there is none.
 QString findMemoFile(const QString& dbfPath);
 
 // The records of a table, deleted ones left out.
-std::unique_ptr<engine::TableReader> openDbaseReader(const QString& dbfPath);
+std::unique_ptr<engine::TableReader> openDbaseReader(const QString& dbfPath, int codePage = 0);
 
 // The code page of a language driver byte; 0 for the bytes no program
 // gave a meaning (such tables are read as code page 437 for dBASE and

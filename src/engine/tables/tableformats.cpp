@@ -7,6 +7,7 @@
 #include "fieldvalues.h"
 #include "filesetcommit.h"
 
+#include "engine/aliasregistry.h"
 #include "engine/codepages.h"
 #include "engine/dbase/dbasereader.h"
 #include "engine/dbase/dbasewriter.h"
@@ -181,14 +182,21 @@ private:
     std::optional<codepages::CodePage> text_;
 };
 
+// The code page an alias names for the tables of its folder, or 0.
+int aliasCodePage(const QString& path)
+{
+    return codePageOfAliasFolder(QFileInfo(path).absolutePath());
+}
+
 LoadedTable loadDbase(const QString& path)
 {
+    const int codePage = aliasCodePage(path);
     DbaseLayout layout;
-    layout.header = dbase::readDbaseHeader(path);
+    layout.header = dbase::readDbaseHeader(path, codePage);
     const QString memo = dbase::findMemoFile(path);
     layout.memoFileName = memo.isEmpty() ? companionName(path, QStringLiteral("DBT")) : QFileInfo(memo).fileName();
     LoadedTable table;
-    std::unique_ptr<TableReader> reader = dbase::openDbaseReader(path);
+    std::unique_ptr<TableReader> reader = dbase::openDbaseReader(path, codePage);
     table.fields = reader->fields();
     readAllRecords(*reader, table);
     table.order = std::make_shared<DbaseOrder>(table.fields, layout.header.codePage);
@@ -255,14 +263,14 @@ void stageNew(const QString& path, const QList<FieldInfo>& fields, int keyFieldC
 QList<FieldInfo> readFields(TableFormat format, const QString& path)
 {
     if (format == TableFormat::Dbase)
-        return dbase::readDbaseFields(path);
+        return dbase::readDbaseFields(path, aliasCodePage(path));
     return paradox::readParadoxHeader(path).layout.fields;
 }
 
 std::unique_ptr<TableReader> openReader(TableFormat format, const QString& path)
 {
     if (format == TableFormat::Dbase)
-        return dbase::openDbaseReader(path);
+        return dbase::openDbaseReader(path, aliasCodePage(path));
     return paradox::openParadoxReader(path);
 }
 
@@ -276,7 +284,7 @@ LoadedTable loadTable(const QString& path)
 TableHeader readHeader(const QString& path)
 {
     if (tableFormatOf(path) == TableFormat::Dbase)
-        return {dbase::readDbaseFields(path), 0};
+        return {dbase::readDbaseFields(path, aliasCodePage(path)), 0};
     const paradox::ParadoxHeader header = paradox::readParadoxHeader(path);
     return {header.layout.fields, header.layout.keyFieldCount};
 }

@@ -4,10 +4,13 @@
 // table's own code page.
 #include "support/dbfbuilder.h"
 #include "support/recordingwarnings.h"
+#include "support/testenvironment.h"
 
+#include "engine/codepages.h"
 #include "engine/dbase/dbasereader.h"
 #include "engine/engineerror.h"
 #include "engine/session.h"
+#include "engine/tables/tableservices.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +57,8 @@ private slots:
     void unknownLanguageDriverOverUtf8();
     void unmarkedTables_data();
     void unmarkedTables();
+    void aliasCodePage_data();
+    void aliasCodePage();
 
 private:
     QTemporaryDir dir_;
@@ -347,6 +352,52 @@ void TestDbaseForeign::unmarkedTables()
     QVERIFY(reader->next(record));
     QCOMPARE(record[0].toString(), text);
     QCOMPARE(sink.texts, QStringList()); // no mark is no fault
+}
+
+// An alias may name the code page of its folder's tables (CODEPAGE=), for
+// tables whose marks are wrong: this one is marked DOS 437 but holds 1251.
+void TestDbaseForeign::aliasCodePage_data()
+{
+    QTest::addColumn<QString>("codePageLine");
+    QTest::addColumn<bool>("sameFolder");
+    QTest::addColumn<int>("readAs");
+    QTest::addColumn<int>("warnings");
+    QTest::newRow("the alias's page wins") << "CODEPAGE=1251" << true << 1251 << 0;
+    QTest::newRow("another folder's alias") << "CODEPAGE=1251" << false << 437 << 0;
+    QTest::newRow("a page not known here") << "CODEPAGE=9999" << true << 437 << 1;
+    QTest::newRow("no page named") << "" << true << 437 << 0;
+}
+
+void TestDbaseForeign::aliasCodePage()
+{
+    QFETCH(QString, codePageLine);
+    QFETCH(bool, sameFolder);
+    QFETCH(int, readAs);
+    QFETCH(int, warnings);
+    TestEnvironment environment;
+    const QString folder = environment.makeDirectory(QStringLiteral("ru"));
+    const QString other = environment.makeDirectory(QStringLiteral("other"));
+    environment.writeAliasFile(
+        QStringLiteral("[RU]\nDRIVER=STANDARD\nPATH=%1\n%2\n").arg(sameFolder ? folder : other, codePageLine));
+    const QString path = folder + QStringLiteral("/city.dbf");
+    const engine::codepages::CodePage cp1251(1251);
+    const QByteArray name = *cp1251.encode(QStringLiteral("ГОРОД"));
+    const QByteArray text = *cp1251.encode(QStringLiteral("Москва"));
+    writeFile(path, DbfBuilder(0x03, 0x01).field(name, 'C', 10).record(text.leftJustified(10, ' ')).bytes());
+    const engine::codepages::CodePage expected(readAs);
+    RecordingSink sink;
+    const QList<engine::FieldInfo> fields = engine::readTableFields(path);
+    QCOMPARE(fields.size(), 1);
+    QCOMPARE(fields[0].name, expected.decode(name));
+    auto reader = engine::openTableReader(path);
+    QCOMPARE(reader->fields()[0].name, expected.decode(name));
+    Record record;
+    QVERIFY(reader->next(record));
+    QCOMPARE(record[0].toString(), expected.decode(text));
+    QCOMPARE(sink.texts.size(), warnings);
+    if (warnings > 0)
+        QVERIFY2(sink.texts[0].contains(QStringLiteral("RU")) && sink.texts[0].contains(QStringLiteral("9999")),
+                 qPrintable(sink.texts[0]));
 }
 
 QTEST_GUILESS_MAIN(TestDbaseForeign)
