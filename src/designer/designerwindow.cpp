@@ -20,6 +20,8 @@
 #include "platform/modalrun.h"
 #include "platform/prompter.h"
 #include "platform/useraction.h"
+#include "resultview/gridnavigator.h"
+#include "resultview/resultgrid.h"
 #include "saved/savedquerycommands.h"
 
 #include <QDir>
@@ -105,12 +107,7 @@ TMSqlDlg::TMSqlDlg(QWidget* parent)
     QFont titleFont(QStringLiteral("System Hebrew"), 8);
     titleFont.setBold(true);
     ui_->DBGrid1->horizontalHeader()->setFont(titleFont);
-    ui_->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui_->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui_->DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    // One line a record, as a grid of records shows them.
-    ui_->DBGrid1->setWordWrap(false);
-    ui_->DBGrid1->verticalHeader()->setDefaultSectionSize(ui_->DBGrid1->fontMetrics().height() + 4);
+    showResultCommands();
     // "From..." lies over the other kinds' value box and hides it while in front.
     ui_->HebFrom->setAutoFillBackground(true);
 
@@ -141,7 +138,7 @@ TMSqlDlg::TMSqlDlg(QWidget* parent)
 TMSqlDlg::~TMSqlDlg()
 {
     // The grid lets go of its rows before the model goes.
-    ui_->DBGrid1->setModel(nullptr);
+    ui_->DBGrid1->setResultModel(nullptr);
     // The pages hold the tables and the state, which go before the window's children.
     delete conditionsPage_;
     conditionsPage_ = nullptr;
@@ -204,46 +201,28 @@ void TMSqlDlg::wireControls()
     }
 
     // The navigator browses the result: it moves the grid's current row.
-    connect(ui_->NavFirst, &QToolButton::clicked, this, [this] { navigate(-2); });
-    connect(ui_->NavPrior, &QToolButton::clicked, this, [this] { navigate(-1); });
-    connect(ui_->NavNext, &QToolButton::clicked, this, [this] { navigate(1); });
-    connect(ui_->NavLast, &QToolButton::clicked, this, [this] { navigate(2); });
+    connect(ui_->NavFirst, &QToolButton::clicked, this, [this] { navigator_->first(); });
+    connect(ui_->NavPrior, &QToolButton::clicked, this, [this] { navigator_->prior(); });
+    connect(ui_->NavNext, &QToolButton::clicked, this, [this] { navigator_->next(); });
+    connect(ui_->NavLast, &QToolButton::clicked, this, [this] { navigator_->last(); });
 }
 
-void TMSqlDlg::navigate(int step)
+void TMSqlDlg::setProgressDelay(int milliseconds)
 {
-    QAbstractItemModel* model = ui_->DBGrid1->model();
-    if (model == nullptr)
-        return;
-    if (step == 2) {
-        // The last row: every row has to be fetched first.
-        while (model->canFetchMore(QModelIndex()))
-            model->fetchMore(QModelIndex());
-    }
-    const int rows = model->rowCount();
-    if (rows == 0)
-        return;
-    const int current = ui_->DBGrid1->currentIndex().isValid() ? ui_->DBGrid1->currentIndex().row() : 0;
-    int row = current;
-    switch (step) {
-    case -2:
-        row = 0;
-        break;
-    case -1:
-        row = qMax(0, current - 1);
-        break;
-    case 1:
-        row = current + 1;
-        if (row >= rows && model->canFetchMore(QModelIndex()))
-            model->fetchMore(QModelIndex());
-        row = qMin(row, model->rowCount() - 1);
-        break;
-    default:
-        row = model->rowCount() - 1;
-        break;
-    }
-    const int column = qMax(0, ui_->DBGrid1->currentIndex().column());
-    ui_->DBGrid1->setCurrentIndex(model->index(row, column));
+    progressDelayMs_ = milliseconds;
+    ui_->DBGrid1->setProgressDelay(milliseconds);
+}
+
+void TMSqlDlg::showResultCommands()
+{
+    // The result grid's export, in the File menu and on the tool bar.
+    resultview::ResultGrid* grid = ui_->DBGrid1;
+    navigator_ = std::make_unique<resultview::GridNavigator>(*grid);
+    QAction* before = ui_->CleanAll1;
+    ui_->File1->insertActions(before, {grid->exportAction()});
+    ui_->File1->insertSeparator(before);
+    ui_->ExportRowsBt->setDefaultAction(grid->exportAction());
+    ui_->ExportRowsBt->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
 }
 
 bool TMSqlDlg::eventFilter(QObject* watched, QEvent* event)
@@ -435,7 +414,7 @@ void TMSqlDlg::setResult(std::unique_ptr<engine::sql::ResultModel> model)
             platform::runUserAction([&message] { throw engine::EngineError(message); });
         });
     }
-    ui_->DBGrid1->setModel(model.get());
+    ui_->DBGrid1->setResultModel(model.get());
     resultModel_ = std::move(model);
 }
 

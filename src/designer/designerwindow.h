@@ -32,6 +32,10 @@ class ResultModel;
 }
 } // namespace engine
 
+namespace resultview {
+class GridNavigator;
+}
+
 namespace Ui {
 class TMSqlDlg;
 }
@@ -118,7 +122,7 @@ public:
 
     // How long loading and running may take before the progress dialog
     // shows, in milliseconds.
-    void setProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
+    void setProgressDelay(int milliseconds);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -131,7 +135,7 @@ private:
     // builder refused or the user cancelled.
     bool executeQuery();
     void setResult(std::unique_ptr<engine::sql::ResultModel> model);
-    void navigate(int step);
+    void showResultCommands();
     void showPage(int index);
 
     std::unique_ptr<Ui::TMSqlDlg> ui_;
@@ -142,6 +146,7 @@ private:
     std::unique_ptr<DesignerDiagram> diagram_;
     std::unique_ptr<FieldListsPage> fieldListsPage_;
     std::unique_ptr<engine::sql::ResultModel> resultModel_;
+    std::unique_ptr<resultview::GridNavigator> navigator_;
     int progressDelayMs_ = 400;
     std::unique_ptr<SavedQueryBinding> savedQueries_;
     ConditionsPage* conditionsPage_ = nullptr; // a child of the window, freed first

@@ -233,7 +233,7 @@ void TestDesignerWindow::menuInOrder()
     QCOMPARE(texts,
              QStringList({"&File", "  &Load Query", "  &Save Query", "-", "  Save Query &As Aski File", "-",
                           "  &Choose Fields To View", "  Show &Duplicate Records", "-", "  &Read Only", "-",
-                          "  C&lean All", "-", "  &Exit", "&Help", "  &Contents"}));
+                          "  E&xport Rows...", "-", "  C&lean All", "-", "  &Exit", "&Help", "  &Contents"}));
     QVERIFY(!window.findChild<QAction*>(QStringLiteral("N20"))->isEnabled());
     QCOMPARE(window.findChild<QAction*>(QStringLiteral("ExecItem"))->parent(), &window);
     QCOMPARE(window.findChild<QWidget*>(QStringLiteral("ClientArea"))->size(), QSize(634, 442));

@@ -27,6 +27,10 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
     qint64 recordCount() const { return result_->rowCount(); }
+    // The engine's result under the model: an export reads its rows from
+    // there, not from the rows the model holds for the view.
+    const engine::sql::QueryResult& result() const { return *result_; }
+    const std::vector<ResultColumn>& columns() const { return result_->columns(); }
     bool complete() const { return result_->complete(); }
     // The back end's failure that stopped the rows from arriving; empty when none.
     const QString& failure() const { return failure_; }
