@@ -9,6 +9,7 @@
 // registry, as the program does.
 #include "commandline.h"
 #include "csvoutput.h"
+#include "toollogin.h"
 #include "toolpassword.h"
 #include "toolwarnings.h"
 
@@ -228,6 +229,7 @@ int main(int argc, char* argv[])
     try {
         ToolPassword password(options->password);
         ToolWarnings warnings("brindor-query");
+        ToolLogin login(QStringLiteral("brindor-query"));
         engine::sql::LocalSql sql;
         if (options->listSaved) {
             for (const QString& name : saved::savedQueryNames(QDir::currentPath()))
