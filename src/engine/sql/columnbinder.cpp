@@ -8,13 +8,29 @@
 namespace engine::sql {
 namespace {
 
-int fieldOf(const BoundTable& table, const QString& name)
+// The field of the exact name, else the one field of the name in another
+// case; several of those are refused, naming them (a server tells "Name"
+// and "name" apart).
+int fieldOf(const BoundTable& table, const QString& name, const SourcePosition& position)
 {
-    for (qsizetype i = 0; i < table.source.fields.size(); ++i) {
-        if (table.source.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+    const QList<FieldInfo>& fields = table.source.fields;
+    QList<int> namesakes;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (fields[i].name == name)
             return static_cast<int>(i);
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            namesakes.append(static_cast<int>(i));
     }
-    return -1;
+    if (namesakes.size() > 1) {
+        QStringList names;
+        for (int i : namesakes)
+            names.append(QLatin1Char('"') + fields[i].name + QLatin1Char('"'));
+        failAt(QStringLiteral("The field %1 of table %2 could be %3; write the one meant in its own case, in double "
+                              "quotes,")
+                   .arg(name, table.writtenName, names.join(QLatin1String(" or "))),
+               position);
+    }
+    return namesakes.isEmpty() ? -1 : namesakes.first();
 }
 
 } // namespace
@@ -67,7 +83,7 @@ void ColumnBinder::setField(Expr& expr, int table, int field) const
 void ColumnBinder::bindQualified(Expr& expr) const
 {
     const int table = tableOf(expr.qualifier, expr.position);
-    const int field = fieldOf(tables_[table], expr.text);
+    const int field = fieldOf(tables_[table], expr.text, expr.position);
     if (field < 0)
         failAt(QStringLiteral("Unknown field \"%1\" in table %2").arg(expr.text, tables_[table].writtenName),
                expr.position);
@@ -79,7 +95,7 @@ void ColumnBinder::bindBare(Expr& expr) const
     int foundTable = -1;
     int foundField = -1;
     for (size_t i = 0; i < tables_.size(); ++i) {
-        const int field = fieldOf(tables_[i], expr.text);
+        const int field = fieldOf(tables_[i], expr.text, expr.position);
         if (field < 0)
             continue;
         if (foundTable >= 0)

@@ -16,22 +16,29 @@ std::optional<SourceTable> ServerTableSource::findTable(const QString& name) con
         names_ = server::serverTableNames(alias_);
         namesRead_ = true;
     }
-    // The exact name before its namesakes in other cases; a name written
-    // with a table file's extension names the table without it.
+    // The exact name before its namesakes in other cases, of which there
+    // must be one only; a name written with a table file's extension names
+    // the table without it.
     QString found;
     for (const QString& wanted : {name, baseName(name)}) {
         if (names_.contains(wanted)) {
             found = wanted;
             break;
         }
+        QStringList namesakes;
         for (const QString& table : std::as_const(names_)) {
-            if (table.compare(wanted, Qt::CaseInsensitive) == 0) {
-                found = table;
-                break;
-            }
+            if (table.compare(wanted, Qt::CaseInsensitive) == 0)
+                namesakes.append(table);
         }
-        if (!found.isEmpty())
+        if (namesakes.size() > 1)
+            throw EngineError(
+                QStringLiteral("The table %1 could be \"%2\" of the schema %3 of the alias %4; write the one meant in "
+                               "its own case, in double quotes")
+                    .arg(wanted, namesakes.join(QLatin1String("\" or \"")), alias_.schema, alias_.name));
+        if (!namesakes.isEmpty()) {
+            found = namesakes.first();
             break;
+        }
     }
     if (found.isEmpty())
         return std::nullopt;

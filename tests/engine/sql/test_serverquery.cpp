@@ -68,6 +68,15 @@ void TestServerQuery::initTestCase()
                         {4, QStringLiteral("Banana"), QStringLiteral("a\\b")},
                         {5, QStringLiteral("\u00e9clair"), QStringLiteral("a_b")},
                         {6, QStringLiteral("zebra"), QStringLiteral("a%b")}});
+    // Names a server tells apart by their case alone.
+    server.createTable(QStringLiteral("stream"), QStringLiteral("CASES"),
+                       {{QStringLiteral("Name"), QStringLiteral("varchar(10)")},
+                        {QStringLiteral("name"), QStringLiteral("varchar(10)")}},
+                       {{QStringLiteral("upper"), QStringLiteral("lower")}});
+    server.createTable(QStringLiteral("stream"), QStringLiteral("Twin"),
+                       {{QStringLiteral("N"), QStringLiteral("integer")}}, {{1}});
+    server.createTable(QStringLiteral("stream"), QStringLiteral("TWIN"),
+                       {{QStringLiteral("N"), QStringLiteral("integer")}}, {{2}});
     const QString links = environment_->makeDirectory(QStringLiteral("links"));
     environment_->writeAliasFile(server.aliasSection(QLatin1String(aliasName), QStringLiteral("stream"), links));
     // libpq takes the password from its environment, as a script's would.
@@ -229,6 +238,17 @@ void TestServerQuery::serverValues_data()
             "SELECT DISTINCT W.WORD FROM WORDS W ORDER BY W.\"NO\"",
             "On a server, SELECT DISTINCT can sort only by its own columns; add the sort field to the columns at "
             "line 1, column 46");
+    rows("fields differing only in case each give their own values", "SELECT C.\"name\", C.\"Name\" FROM CASES C",
+         {"lower|upper"});
+    refused(
+        "a field in a case matching several", "SELECT C.NAME FROM CASES C",
+        "The field NAME of table CASES could be \"Name\" or \"name\"; write the one meant in its own case, in double "
+        "quotes, at line 1, column 8");
+    rows("a table of the exact name", "SELECT T.\"N\" FROM \"Twin\" T", {"1"});
+    rows("a table of the exact name in capitals", "SELECT T.\"N\" FROM TWIN T", {"2"});
+    refused("a table in a case matching several", "SELECT T.\"N\" FROM twin T",
+            "The table twin could be \"TWIN\" or \"Twin\" of the schema stream of the alias STREAM; write the one "
+            "meant in its own case, in double quotes");
     rows("SELECT DISTINCT sorted by a field it shows", "SELECT DISTINCT W.CODE FROM WORDS W ORDER BY W.CODE DESC",
          {"ab", "a_b", "a\\b", "a%b", "AB", ""});
 }
