@@ -39,6 +39,18 @@ bool hasParameter(const QStringList& parameters, const QString& name)
     return false;
 }
 
+// A ';' after a blank starts a comment to the end of the line, so
+// "PATH=/srv/x   ; the folder" names /srv/x, while a ';' inside a value
+// ("PATH=/srv/a;b") is part of it.
+QString withoutTrailingComment(const QString& line)
+{
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        if (line[i] == QLatin1Char(';') && (line[i - 1] == QLatin1Char(' ') || line[i - 1] == QLatin1Char('\t')))
+            return line.left(i);
+    }
+    return line;
+}
+
 // "~" alone or before a separator is the home folder, as a shell reads it;
 // any other relative path is taken from the configuration file's folder.
 QString absoluteAliasPath(const QString& value, const QDir& baseDirectory)
@@ -106,7 +118,7 @@ void AliasRegistry::read(const QString& path)
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (QString line : lines) {
         ++lineNumber;
-        line = line.trimmed();
+        line = withoutTrailingComment(line).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {

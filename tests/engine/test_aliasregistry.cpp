@@ -49,6 +49,34 @@ private slots:
                  (QStringList{"DRIVER=STANDARD", "PATH=/srv/sales", "ENABLE BCD=TRUE"}));
     }
 
+    // A ';' after a blank starts a comment; one without a blank before it is
+    // part of the value.
+    void trailingCommentsAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("parameters");
+        QTest::newRow("after spaces") << "[S]\nPATH=/srv/x   ; the folder\n"
+                                      << QStringList{"DRIVER=STANDARD", "PATH=/srv/x"};
+        QTest::newRow("after a tab, on the driver too") << "[S]\nDRIVER=STANDARD\t;local\nPATH=/srv/x\n"
+                                                        << QStringList{"DRIVER=STANDARD", "PATH=/srv/x"};
+        QTest::newRow("after the section name") << "[S]  ; sales\nPATH=/srv/x\n"
+                                                << QStringList{"DRIVER=STANDARD", "PATH=/srv/x"};
+        QTest::newRow("inside a value") << "[S]\nPATH=/srv/a;b\nLABEL=x;y ; z\n"
+                                        << QStringList{"DRIVER=STANDARD", "PATH=/srv/a;b", "LABEL=x;y"};
+        QTest::newRow("a value that is all comment") << "[S]\nPATH=/srv/x\nLABEL= ; none\n"
+                                                     << QStringList{"DRIVER=STANDARD", "PATH=/srv/x", "LABEL="};
+    }
+    void trailingCommentsAreLeftOut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, parameters);
+        testsupport::TestEnvironment environment;
+        environment.writeAliasFile(text);
+        const AliasRegistry registry = AliasRegistry::fromEnvironment();
+        QCOMPARE(registry.aliasParameters(QStringLiteral("S")), parameters);
+        QVERIFY(registry.problems().isEmpty());
+    }
+
     void relativePathIsTakenFromTheFilesFolder()
     {
         testsupport::TestEnvironment environment;
