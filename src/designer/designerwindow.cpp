@@ -215,14 +215,16 @@ void TMSqlDlg::setProgressDelay(int milliseconds)
 
 void TMSqlDlg::showResultCommands()
 {
-    // The result grid's export, in the File menu and on the tool bar.
+    // The result grid's export and chart, in the File menu and on the tool bar.
     resultview::ResultGrid* grid = ui_->DBGrid1;
     navigator_ = std::make_unique<resultview::GridNavigator>(*grid);
     QAction* before = ui_->CleanAll1;
-    ui_->File1->insertActions(before, {grid->exportAction()});
+    ui_->File1->insertActions(before, {grid->exportAction(), grid->chartAction()});
     ui_->File1->insertSeparator(before);
     ui_->ExportRowsBt->setDefaultAction(grid->exportAction());
     ui_->ExportRowsBt->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ui_->ChartBt->setDefaultAction(grid->chartAction());
+    ui_->ChartBt->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 }
 
 bool TMSqlDlg::eventFilter(QObject* watched, QEvent* event)

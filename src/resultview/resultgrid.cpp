@@ -2,6 +2,7 @@
 // viewers.
 #include "resultgrid.h"
 
+#include "chartdialog.h"
 #include "exportcommand.h"
 #include "findbar.h"
 #include "selectioncopy.h"
@@ -43,7 +44,9 @@ ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), findBar_(new FindB
     findNext_ = addCommand("FindNextItem", QStringLiteral("Find &Next"), QKeySequence::FindNext);
     findPrevious_ = addCommand("FindPreviousItem", QStringLiteral("Find &Previous"), QKeySequence::FindPrevious);
     export_ = addCommand("ExportRowsItem", QStringLiteral("E&xport Rows..."), QKeySequence());
+    chart_ = addCommand("ChartItem", QStringLiteral("C&hart..."), QKeySequence());
     export_->setToolTip(QStringLiteral("Export the rows to a file"));
+    chart_->setToolTip(QStringLiteral("Chart the rows"));
     connect(copy_, &QAction::triggered, this, [this] { platform::runUserAction([this] { copySelection(); }); });
     connect(selectAll_, &QAction::triggered, this, &QTableView::selectAll);
     connect(find_, &QAction::triggered, this, [this] { findBar_->open(); });
@@ -57,6 +60,7 @@ ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), findBar_(new FindB
     connect(findNext_, &QAction::triggered, this, [findAgain] { findAgain(FindDirection::Forward); });
     connect(findPrevious_, &QAction::triggered, this, [findAgain] { findAgain(FindDirection::Backward); });
     connect(export_, &QAction::triggered, this, [this] { platform::runUserAction([this] { exportRows(); }); });
+    connect(chart_, &QAction::triggered, this, [this] { platform::runUserAction([this] { showChart(); }); });
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     connect(findBar_, &FindBar::findRequested, this, [this](const QString& text, FindDirection direction) {
@@ -95,7 +99,7 @@ void ResultGrid::setResultModel(engine::sql::ResultModel* model)
 void ResultGrid::showCommandsState()
 {
     const bool rows = display_.resultModel() != nullptr;
-    for (QAction* action : {copy_, selectAll_, find_, findNext_, findPrevious_, export_})
+    for (QAction* action : {copy_, selectAll_, find_, findNext_, findPrevious_, export_, chart_})
         action->setEnabled(rows);
 }
 
@@ -197,6 +201,12 @@ void ResultGrid::exportRows()
 {
     if (display_.resultModel() != nullptr)
         resultview::exportRows(display_.resultModel()->result(), exportOptions_, this, progressDelayMs_);
+}
+
+void ResultGrid::showChart()
+{
+    if (display_.resultModel() != nullptr)
+        resultview::showChart(display_.resultModel()->result(), this);
 }
 
 void ResultGrid::resizeEvent(QResizeEvent* event)

@@ -9,7 +9,7 @@
 //   statement again (a result past sortableRows is not sorted here);
 //   Find (Ctrl+F), Find Next (F3), Find Previous (Shift+F3);
 //   a double click on a memo opens its text, on a graphic its picture;
-//   Export Rows... for the menus and tool bars of its window.
+//   Export Rows... and Chart... for the menus and tool bars of its window.
 // The commands are actions of the grid (and its context menu), so a window
 // puts the same action in its menu and on its tool bar.
 #pragma once
@@ -46,6 +46,7 @@ public:
     QAction* selectAllAction() const { return selectAll_; }
     QAction* findAction() const { return find_; }
     QAction* exportAction() const { return export_; }
+    QAction* chartAction() const { return chart_; }
 
     // The text Copy puts on the clipboard.
     QString selectionText() const;
@@ -58,6 +59,8 @@ public:
     // Memo and graphic values opened whole; other values nothing.
     void showValue(const QModelIndex& index);
     void exportRows();
+    // Chart...: the chart dialog, or why the result cannot be charted.
+    void showChart();
 
     // How long an export may take before its progress dialog shows, in milliseconds.
     void setProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
@@ -84,6 +87,7 @@ private:
     QAction* findNext_;
     QAction* findPrevious_;
     QAction* export_;
+    QAction* chart_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     resultexport::ExportOptions exportOptions_;

@@ -5,6 +5,7 @@
 // its choices, its save dialog and its progress with Cancel.
 #include "exportfixtures.h"
 
+#include "resultview/chartdialog.h"
 #include "resultview/findbar.h"
 #include "resultview/gridnavigator.h"
 #include "resultview/resultgrid.h"
@@ -19,14 +20,20 @@
 #include "support/tablebuilders.h"
 
 #include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QBuffer>
+#include <QChart>
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -76,6 +83,9 @@ private slots:
     void navigator();
     void exportThroughItsDialogs();
     void exportCancelledAtEachStep();
+    void chartRefusals_data();
+    void chartRefusals();
+    void chartOfTheRows();
 
 private:
     std::unique_ptr<engine::sql::ResultModel> run(const QString& statement);
@@ -440,6 +450,87 @@ void TestResultGrid::exportCancelledAtEachStep()
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(prompter.texts().isEmpty());
     grid_->setResultModel(nullptr);
+}
+
+void TestResultGrid::chartRefusals_data()
+{
+    QTest::addColumn<QString>("statement"); // empty: a generated result past the chart's rows
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("too many rows") << QString()
+                                   << "The result has 1001 rows, too many for a chart (at most 1000): narrow the "
+                                      "query down first.";
+    QTest::newRow("no number field") << "SELECT NAME, ADDED FROM ITEMS"
+                                     << "The result has no number field to chart.";
+    QTest::newRow("no rows") << "SELECT * FROM ITEMS WHERE ID = 0"
+                             << "The result has no rows to chart.";
+}
+
+// What cannot be charted is told, and no chart is drawn.
+void TestResultGrid::chartRefusals()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, message);
+    testsupport::ScriptedPrompter prompter;
+    int dialogs = 0;
+    platform::ScopedModalRunner runner([&](QDialog&) { return ++dialogs, int(QDialog::Rejected); });
+    std::unique_ptr<engine::sql::ResultModel> model;
+    if (statement.isEmpty())
+        model = std::make_unique<engine::sql::ResultModel>(
+            std::make_shared<exporttest::GeneratedResult>(resultview::chartMaximumRows + 1, QStringLiteral("t")));
+    else
+        model = run(statement);
+    grid_->setResultModel(model.get());
+    grid_->chartAction()->trigger();
+    QCOMPARE(prompter.texts(), QStringList{message});
+    QCOMPARE(dialogs, 0);
+    grid_->setResultModel(nullptr);
+}
+
+// Bars of the numbers over the first other field, then lines, one field
+// taken off; saved as PNG and SVG.
+void TestResultGrid::chartOfTheRows()
+{
+    model_ = run(QStringLiteral("SELECT NAME, PRICE, ID FROM ITEMS ORDER BY ID"));
+    grid_->setResultModel(model_.get());
+    QTemporaryDir folder;
+    testsupport::ScriptedPrompter prompter;
+    prompter.saveFileNames.enqueue(folder.filePath(QStringLiteral("chart.png")));
+    prompter.saveFileNames.enqueue(folder.filePath(QStringLiteral("chart.svg")));
+    QStringList seen;
+    platform::ScopedModalRunner runner([&](QDialog& dialog) {
+        auto& chart = static_cast<resultview::ChartDialog&>(dialog);
+        auto* bars = qobject_cast<QBarSeries*>(chart.chart()->series().value(0));
+        if (bars == nullptr)
+            return int(QDialog::Rejected);
+        seen << chart.chart()->title();
+        for (QBarSet* set : bars->barSets()) {
+            QStringList values;
+            for (int i = 0; i < set->count(); ++i)
+                values << QString::number(set->at(i));
+            seen << set->label() + QLatin1Char(':') + values.join(QLatin1Char(' '));
+        }
+        dialog.findChild<QComboBox*>(QStringLiteral("ChartKind"))->setCurrentIndex(1);
+        auto* values = dialog.findChild<QListWidget*>(QStringLiteral("ChartValues"));
+        values->item(1)->setCheckState(Qt::Unchecked);
+        for (QAbstractSeries* series : chart.chart()->series()) {
+            auto* line = qobject_cast<QLineSeries*>(series);
+            seen << QStringLiteral("line %1: %2 points").arg(series->name()).arg(line ? line->count() : -1);
+        }
+        dialog.findChild<QPushButton*>(QStringLiteral("SaveChartBt"))->click();
+        dialog.findChild<QPushButton*>(QStringLiteral("SaveChartBt"))->click();
+        return int(QDialog::Rejected);
+    });
+    grid_->chartAction()->trigger();
+    QCOMPARE(seen,
+             (QStringList{QStringLiteral("PRICE, ID by NAME"), QStringLiteral("PRICE:0.75 12.5 120 -7"),
+                          QStringLiteral("ID:1 2 3 4"), QStringLiteral("line PRICE: 4 points")}));
+    const QImage png(folder.filePath(QStringLiteral("chart.png")));
+    QVERIFY(png.width() >= 640 && png.height() >= 400);
+    const QByteArray svg = testsupport::readFile(folder.filePath(QStringLiteral("chart.svg")));
+    QVERIFY(svg.startsWith("<?xml"));
+    QVERIFY(svg.contains("<svg"));
+    QVERIFY(prompter.texts().isEmpty());
 }
 
 QTEST_MAIN(TestResultGrid)
