@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-layers=(engine query builder saved export platform shell diagram links chooser designer app)
+layers=(engine query builder saved export platform shell diagram links chooser designer sqlwindow app)
 
 known=(
   "src/builder/buildinput.h includes designer/designerstate.h"

@@ -103,6 +103,16 @@ std::optional<QString> MessageBoxPrompter::askSaveFileName(const SaveFileRequest
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> MessageBoxPrompter::askOpenFileName(const OpenFileRequest& request)
+{
+    QFileDialog dialog(QApplication::activeWindow(), request.title, request.directory, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
 std::optional<QString> MessageBoxPrompter::askLogin(const engine::LoginRequest& request)
 {
     QString label;

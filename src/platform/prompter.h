@@ -22,6 +22,12 @@ struct SaveFileRequest {
     QString directory; // where the dialog starts; empty: the platform's choice
 };
 
+struct OpenFileRequest {
+    QString title;
+    QString filter; // such as "SQL files (*.sql)"
+    QString directory; // where the dialog starts; empty: the platform's choice
+};
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -34,6 +40,9 @@ public:
     virtual std::optional<QString> askPassword(const QString& tableName) = 0;
     // A file to save to; nothing when the user cancels.
     virtual std::optional<QString> askSaveFileName(const SaveFileRequest& request) = 0;
+    // An existing file to open; nothing when the user cancels. A prompter
+    // that has nobody to ask gives up.
+    virtual std::optional<QString> askOpenFileName(const OpenFileRequest&) { return std::nullopt; }
     // The password of a user on the server of a server alias; nothing when
     // the user cancels. A prompter that has nobody to ask gives up.
     virtual std::optional<QString> askLogin(const engine::LoginRequest&) { return std::nullopt; }
@@ -61,6 +70,7 @@ public:
     bool confirm(const QString& text, MessageKind kind) override;
     std::optional<QString> askPassword(const QString& tableName) override;
     std::optional<QString> askSaveFileName(const SaveFileRequest& request) override;
+    std::optional<QString> askOpenFileName(const OpenFileRequest& request) override;
     std::optional<QString> askLogin(const engine::LoginRequest& request) override;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/useraction.h"
 #include "stylepictures.h"
 
+#include <QMenuBar>
 #include <QShowEvent>
 #include <QStyle>
 
@@ -37,7 +38,31 @@ TForm1::TForm1(ShellTools tools, QWidget* parent)
     connect(ui_->CretLnkBt, &QPushButton::clicked, this,
             [this] { platform::runUserAction([this] { CretLnkBtClick(); }); });
     connect(ui_->MkSqlBt, &QPushButton::clicked, this, [this] { platform::runUserAction([this] { MkSqlBtClick(); }); });
+    connect(ui_->SqlBt, &QPushButton::clicked, this, [this] { platform::runUserAction([this] { SqlBtClick(); }); });
     connect(ui_->BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+    buildMenu();
+}
+
+void TForm1::buildMenu()
+{
+    auto* menus = new QMenuBar(this);
+    menus->setObjectName(QStringLiteral("MainMenu"));
+    QMenu* tools = menus->addMenu(QStringLiteral("&Tools"));
+    const auto command = [this, tools](const QString& text, std::function<void()> handler) {
+        QAction* action = tools->addAction(text, this, [handler] { platform::runUserAction(handler); });
+        action->setEnabled(false);
+        aliasCommands_.append(action);
+    };
+    command(QStringLiteral("&Links..."), [this] { CretLnkBtClick(); });
+    command(QStringLiteral("&Query..."), [this] { MkSqlBtClick(); });
+    command(QStringLiteral("&SQL window..."), [this] { SqlBtClick(); });
+    aliasCommands_.last()->setObjectName(QStringLiteral("SqlItem"));
+    tools->addSeparator();
+    tools->addAction(QStringLiteral("Close"), this, [this] { BitBtn3Click(); });
+    // The panel keeps its designed size below the menu.
+    const int panelHeight = height();
+    layout()->setMenuBar(menus);
+    resize(width(), panelHeight + menus->sizeHint().height());
 }
 
 TForm1::~TForm1() = default;
@@ -91,6 +116,9 @@ void TForm1::AliBoxClick()
     const bool picked = !chosenAlias().isEmpty();
     ui_->MkSqlBt->setEnabled(picked);
     ui_->CretLnkBt->setEnabled(picked);
+    ui_->SqlBt->setEnabled(picked);
+    for (QAction* action : aliasCommands_)
+        action->setEnabled(picked);
 }
 
 void TForm1::CretLnkBtClick()
@@ -106,6 +134,12 @@ void TForm1::MkSqlBtClick()
     if (!tools_.chooseTables(chosenAlias(), tables))
         return;
     tools_.openDesigner(chosenAlias(), tables);
+}
+
+void TForm1::SqlBtClick()
+{
+    requireAliasFolder();
+    tools_.openSqlWindow(chosenAlias());
 }
 
 void TForm1::BitBtn3Click()

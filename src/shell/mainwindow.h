@@ -4,8 +4,11 @@
 
 #include "shelltools.h"
 
+#include <QList>
 #include <QWidget>
 #include <memory>
+
+class QAction;
 
 namespace Ui {
 class TForm1;
@@ -24,6 +27,7 @@ public:
     void AliBoxClick();
     void CretLnkBtClick();
     void MkSqlBtClick();
+    void SqlBtClick();
     void BitBtn3Click();
 
 protected:
@@ -31,11 +35,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void buildMenu();
     QString chosenAlias() const;
     void requireAliasFolder() const;
 
     std::unique_ptr<Ui::TForm1> ui_;
     ShellTools tools_;
+    // The menu's commands for the alias, enabled with the buttons.
+    QList<QAction*> aliasCommands_;
 };
 
 } // namespace shell

@@ -15,6 +15,8 @@ struct ShellTools {
     std::function<bool(const QString& alias, QStringList& tables)> chooseTables;
     // Opens the query designer on the chosen tables; returns when it is closed.
     std::function<void(const QString& alias, const QStringList& tables)> openDesigner;
+    // Opens the SQL window on the alias; returns when it is closed.
+    std::function<void(const QString& alias)> openSqlWindow;
 };
 
 } // namespace shell

@@ -1046,7 +1046,7 @@ b.1=a."F5"@b."F8"
         testsupport::TestEnvironment environment;
         testsupport::ScriptedPrompter prompter;
         prompter.answers << true;
-        shell::TForm1 mainWindow({&links::OpenLinkEditor, {}, {}});
+        shell::TForm1 mainWindow({&links::OpenLinkEditor, {}, {}, {}});
         mainWindow.show();
         auto* aliases = mainWindow.findChild<QComboBox*>(QStringLiteral("AliBox"));
         const int demo = aliases->findText(QStringLiteral("DEMO"));

@@ -7,6 +7,7 @@
 #include "support/scriptedprompter.h"
 #include "support/testenvironment.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QPixmapCache>
@@ -23,6 +24,7 @@ struct ToolCalls {
     QStringList linkEditorAliases;
     QStringList chooserAliases;
     QList<QStringList> designerTables;
+    QStringList sqlWindowAliases;
     bool chooserAnswer = true;
     QStringList chosen{"CUSTOMER", "ORDERS"};
 
@@ -34,7 +36,8 @@ struct ToolCalls {
                     tables = chosen;
                     return chooserAnswer;
                 },
-                [this](const QString&, const QStringList& tables) { designerTables << tables; }};
+                [this](const QString&, const QStringList& tables) { designerTables << tables; },
+                [this](const QString& alias) { sqlWindowAliases << alias; }};
     }
 };
 
@@ -218,6 +221,42 @@ private slots:
         QCOMPARE(calls.designerTables, (QList<QStringList>{{"CUSTOMER", "ORDERS"}}));
     }
 
+    // The SQL window is opened beside "&Query", by its button and by the
+    // menu's item, both for the alias picked and only once one is.
+    void sqlWindowOpensFromTheButtonAndTheMenu()
+    {
+        testsupport::TestEnvironment environment;
+        environment.writeAliasFile(
+            QStringLiteral("[ONE]\nPATH=%1\n[TWO]\nPATH=%2\n")
+                .arg(environment.makeDirectory(QStringLiteral("1")), environment.makeDirectory(QStringLiteral("2"))));
+        ToolCalls calls;
+        TForm1 form(calls.tools());
+        form.show();
+        QPushButton* sqlButton = button(form, "SqlBt");
+        QVERIFY(sqlButton);
+        auto* item = form.findChild<QAction*>(QStringLiteral("SqlItem"));
+        QVERIFY(item);
+        QVERIFY(!sqlButton->isEnabled());
+        QVERIFY(!item->isEnabled());
+        // Beside "&Query", in its column, inside the column's frame.
+        const QRect query = button(form, "MkSqlBt")->geometry();
+        QCOMPARE(sqlButton->geometry().left(), query.left());
+        QVERIFY(sqlButton->geometry().bottom() <
+                form.findChild<QWidget*>(QStringLiteral("Bevel2"))->geometry().bottom());
+        QVERIFY(!sqlButton->geometry().intersects(form.findChild<QWidget*>(QStringLiteral("Memo1"))->geometry()));
+        // The menu takes its own room: the panel keeps its designed height.
+        QVERIFY(form.findChild<QWidget*>(QStringLiteral("Panel1"))->height() >= 385);
+
+        pick(form, 1);
+        QVERIFY(sqlButton->isEnabled());
+        QVERIFY(item->isEnabled());
+        QTest::mouseClick(sqlButton, Qt::LeftButton);
+        pick(form, 0);
+        item->trigger();
+        QCOMPARE(calls.sqlWindowAliases, (QStringList{"TWO", "ONE"}));
+        QVERIFY(calls.designerTables.isEmpty());
+    }
+
     void cancelledChooserOpensNoDesigner()
     {
         testsupport::TestEnvironment environment;
@@ -256,7 +295,9 @@ private slots:
         testsupport::TestEnvironment environment;
         testsupport::ScriptedPrompter prompter;
         ShellTools tools{[](const QString&) { engine::AliasPath(QStringLiteral("GONE")); },
-                         [](const QString&, QStringList&) { return false; }, [](const QString&, const QStringList&) {}};
+                         [](const QString&, QStringList&) { return false; },
+                         [](const QString&, const QStringList&) {},
+                         {}};
         TForm1 form(tools);
         form.show();
         pick(form, 0);

@@ -22,7 +22,7 @@ private slots:
                                             environment.makeDirectory(QStringLiteral("sales-links"))));
         testsupport::ScriptedPrompter prompter;
         QStringList opened;
-        shell::TForm1 form({[&](const QString& alias) { opened << alias; }, {}, {}});
+        shell::TForm1 form({[&](const QString& alias) { opened << alias; }, {}, {}, {}});
         form.show();
         auto* box = form.findChild<QComboBox*>(QStringLiteral("AliBox"));
         QCOMPARE(box->count(), 3);

@@ -27,6 +27,12 @@ std::optional<QString> ScriptedPrompter::askSaveFileName(const platform::SaveFil
     return saveFileNames.isEmpty() ? std::nullopt : saveFileNames.dequeue();
 }
 
+std::optional<QString> ScriptedPrompter::askOpenFileName(const platform::OpenFileRequest& request)
+{
+    openFileRequests.append(request);
+    return openFileNames.isEmpty() ? std::nullopt : openFileNames.dequeue();
+}
+
 std::optional<QString> ScriptedPrompter::askLogin(const engine::LoginRequest& request)
 {
     loginRequests.append(request);

@@ -26,6 +26,7 @@ public:
     bool confirm(const QString& text, platform::MessageKind kind) override;
     std::optional<QString> askPassword(const QString& tableName) override;
     std::optional<QString> askSaveFileName(const platform::SaveFileRequest& request) override;
+    std::optional<QString> askOpenFileName(const platform::OpenFileRequest& request) override;
     std::optional<QString> askLogin(const engine::LoginRequest& request) override;
 
     // Answers for the next questions, in order; once they run out, a
@@ -34,11 +35,13 @@ public:
     bool defaultAnswer = false;
     QQueue<std::optional<QString>> passwords;
     QQueue<std::optional<QString>> saveFileNames;
+    QQueue<std::optional<QString>> openFileNames;
     QQueue<std::optional<QString>> logins; // server passwords
 
     QList<PromptRecord> records;
     QStringList passwordRequests;
     QList<platform::SaveFileRequest> saveFileRequests;
+    QList<platform::OpenFileRequest> openFileRequests;
     QList<engine::LoginRequest> loginRequests;
 
     QStringList texts() const;

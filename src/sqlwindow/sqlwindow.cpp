@@ -1,0 +1,296 @@
+// SqlWindow: the editor above the result grid, a menu of the file, edit and
+// query commands, and the run through the designer's runStatement.
+#include "sqlwindow.h"
+
+#include "findreplacebar.h"
+#include "sqleditor.h"
+
+#include "designer/statementrun.h"
+#include "engine/codepages.h"
+#include "engine/engineerror.h"
+#include "engine/sql/resultmodel.h"
+#include "platform/modalrun.h"
+#include "platform/prompter.h"
+#include "platform/useraction.h"
+#include "saved/statementfile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace sqlwindow {
+namespace {
+
+const QString fileFilter = QStringLiteral("SQL files (*.sql *.SQL);;All files (*)");
+
+// The export writes UTF-8; a statement of the old program's files is in
+// the Hebrew Windows code page.
+QString decodedStatement(const QByteArray& bytes)
+{
+    if (engine::codepages::isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return engine::codepages::CodePage(1255).decode(bytes);
+}
+
+} // namespace
+
+SqlWindow::SqlWindow(const QString& alias, QWidget* parent)
+    : QDialog(parent),
+      alias_(alias),
+      editor_(new SqlEditor(this)),
+      findBar_(new FindReplaceBar(*editor_, this)),
+      grid_(new QTableView(this)),
+      count_(new QLabel(QStringLiteral("0"), this)),
+      error_(new QLabel(this))
+{
+    setObjectName(QStringLiteral("SqlWindow"));
+    setSizeGripEnabled(true);
+    resize(760, 560);
+    editor_->setObjectName(QStringLiteral("SqlEdit"));
+    editor_->setAccessibleName(QStringLiteral("Statement"));
+    grid_->setObjectName(QStringLiteral("ResultGrid"));
+    grid_->setAccessibleName(QStringLiteral("Result"));
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setWordWrap(false);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
+    count_->setObjectName(QStringLiteral("NumLbl"));
+    error_->setObjectName(QStringLiteral("ErrorLbl"));
+    error_->setWordWrap(true);
+    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    error_->setStyleSheet(QStringLiteral("color: #a00000;"));
+    error_->hide();
+
+    auto* executeButton = new QPushButton(QStringLiteral("E&xecute"), this);
+    executeButton->setObjectName(QStringLiteral("ExecuteBt"));
+    executeButton->setToolTip(QStringLiteral("Run the statement (F5, Ctrl+Enter)"));
+    executeButton->setAutoDefault(false);
+    auto* closeButton = new QPushButton(QStringLiteral("Close"), this);
+    closeButton->setObjectName(QStringLiteral("CloseBt"));
+    closeButton->setAutoDefault(false);
+    auto* countCaption = new QLabel(QStringLiteral("Records:"), this);
+    countCaption->setBuddy(grid_);
+
+    auto* top = new QWidget(this);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(2);
+    topLayout->addWidget(editor_, 1);
+    topLayout->addWidget(findBar_);
+    topLayout->addWidget(error_);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("SqlSplitter"));
+    splitter->addWidget(top);
+    splitter->addWidget(grid_);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    splitter->setChildrenCollapsible(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(executeButton);
+    buttons->addSpacing(12);
+    buttons->addWidget(countCaption);
+    buttons->addWidget(count_);
+    buttons->addStretch(1);
+    buttons->addWidget(closeButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+    buildMenus();
+
+    connect(executeButton, &QPushButton::clicked, this, [this] { platform::runUserAction([this] { execute(); }); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    // Ctrl+Enter runs even while the editor has the keys: the editor takes
+    // Enter alone for a new line.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] { platform::runUserAction([this] { execute(); }); });
+    }
+    connect(editor_->document(), &QTextDocument::modificationChanged, this, [this] { updateTitle(); });
+    updateTitle();
+    editor_->setFocus();
+}
+
+SqlWindow::~SqlWindow()
+{
+    grid_->setModel(nullptr);
+}
+
+void SqlWindow::buildMenus()
+{
+    auto* menus = new QMenuBar(this);
+    menus->setObjectName(QStringLiteral("SqlMenu"));
+    QMenu* file = menus->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&Open..."), QKeySequence::Open, this,
+                    [this] { platform::runUserAction([this] { openFile(); }); });
+    file->addAction(QStringLiteral("&Save"), QKeySequence::Save, this,
+                    [this] { platform::runUserAction([this] { saveFile(); }); });
+    file->addAction(QStringLiteral("Save &As..."), QKeySequence::SaveAs, this,
+                    [this] { platform::runUserAction([this] { saveFileAs(); }); });
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Close"), this, &QDialog::accept);
+
+    QMenu* edit = menus->addMenu(QStringLiteral("&Edit"));
+    QAction* undo = edit->addAction(QStringLiteral("&Undo"), QKeySequence::Undo, editor_, &QPlainTextEdit::undo);
+    QAction* redo = edit->addAction(QStringLiteral("&Redo"), QKeySequence::Redo, editor_, &QPlainTextEdit::redo);
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    connect(editor_, &QPlainTextEdit::undoAvailable, undo, &QAction::setEnabled);
+    connect(editor_, &QPlainTextEdit::redoAvailable, redo, &QAction::setEnabled);
+    edit->addSeparator();
+    edit->addAction(QStringLiteral("Cu&t"), QKeySequence::Cut, editor_, &QPlainTextEdit::cut);
+    edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, editor_, &QPlainTextEdit::copy);
+    edit->addAction(QStringLiteral("&Paste"), QKeySequence::Paste, editor_, &QPlainTextEdit::paste);
+    edit->addSeparator();
+    edit->addAction(QStringLiteral("&Find..."), QKeySequence::Find, findBar_, &FindReplaceBar::showFind);
+    edit->addAction(QStringLiteral("R&eplace..."), QKeySequence(Qt::CTRL | Qt::Key_H), findBar_,
+                    &FindReplaceBar::showReplace);
+    edit->addAction(QStringLiteral("Complete &name"), QKeySequence(Qt::CTRL | Qt::Key_Space), editor_,
+                    &SqlEditor::showCompletions);
+
+    QMenu* query = menus->addMenu(QStringLiteral("&Query"));
+    QAction* run =
+        query->addAction(QStringLiteral("E&xecute"), this, [this] { platform::runUserAction([this] { execute(); }); });
+    // Shown with its key; the window's own shortcuts run it.
+    run->setShortcut(QKeySequence(Qt::Key_F5));
+    run->setShortcutContext(Qt::WidgetShortcut);
+    layout()->setMenuBar(menus);
+}
+
+void SqlWindow::updateTitle()
+{
+    const QString file = fileName_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(fileName_).fileName();
+    setWindowTitle(QStringLiteral("SQL - %1 - %2%3")
+                       .arg(alias_, file, editor_->document()->isModified() ? QStringLiteral(" *") : QString()));
+}
+
+bool SqlWindow::execute()
+{
+    const QString statement = editor_->toPlainText();
+    if (statement.trimmed().isEmpty())
+        return false;
+    error_->hide();
+    std::unique_ptr<engine::sql::ResultModel> model;
+    try {
+        model = designer::runStatement(QStringList{statement}, alias_, this, progressDelayMs_);
+    } catch (const engine::CancelledError&) {
+        // Stopped by the user: the last result stays.
+        return false;
+    } catch (const engine::EngineError& error) {
+        showResult(nullptr);
+        showError(error.message());
+        return false;
+    }
+    count_->setText(QString::number(model->recordCount()));
+    showResult(std::move(model));
+    return true;
+}
+
+void SqlWindow::showResult(std::unique_ptr<engine::sql::ResultModel> model)
+{
+    if (model && model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    if (model) {
+        // A server's rows go on arriving after the run; the count follows.
+        connect(model.get(), &engine::sql::ResultModel::recordCountChanged, this,
+                [this](qint64 count) { count_->setText(QString::number(count)); });
+        connect(model.get(), &engine::sql::ResultModel::streamFailed, this,
+                [this](const QString& message) { showError(message); });
+    }
+    grid_->setModel(model.get());
+    result_ = std::move(model);
+}
+
+void SqlWindow::showError(const QString& message)
+{
+    error_->setText(message);
+    error_->show();
+    if (const std::optional<TextPosition> place = errorPosition(message))
+        editor_->markError(*place);
+    editor_->setFocus();
+}
+
+bool SqlWindow::openFile()
+{
+    platform::OpenFileRequest request;
+    request.title = QStringLiteral("Open a statement");
+    request.filter = fileFilter;
+    request.directory = fileName_.isEmpty() ? QDir::currentPath() : QFileInfo(fileName_).absolutePath();
+    const std::optional<QString> path = platform::prompter().askOpenFileName(request);
+    if (!path)
+        return false;
+    return openFile(*path);
+}
+
+bool SqlWindow::openFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw engine::EngineError(QStringLiteral("The statement cannot be read from %1: %2")
+                                      .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QString text = decodedStatement(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    editor_->setPlainText(text);
+    editor_->document()->setModified(false);
+    fileName_ = path;
+    error_->hide();
+    updateTitle();
+    return true;
+}
+
+bool SqlWindow::saveFile()
+{
+    return fileName_.isEmpty() ? saveFileAs() : saveTo(fileName_);
+}
+
+bool SqlWindow::saveFileAs()
+{
+    platform::SaveFileRequest request;
+    request.title = QStringLiteral("Save the statement");
+    request.defaultSuffix = QStringLiteral("SQL");
+    request.filter = fileFilter;
+    request.initialName = fileName_.isEmpty() ? QString() : QFileInfo(fileName_).fileName();
+    request.directory = fileName_.isEmpty() ? QDir::currentPath() : QFileInfo(fileName_).absolutePath();
+    const std::optional<QString> path = platform::prompter().askSaveFileName(request);
+    if (!path)
+        return false;
+    return saveTo(saved::withStatementExtension(*path));
+}
+
+bool SqlWindow::saveTo(const QString& path)
+{
+    // The export's form: each line followed by a carriage return and a line feed.
+    saved::writeStatementFile(path, editor_->toPlainText().split(QLatin1Char('\n')));
+    editor_->document()->setModified(false);
+    fileName_ = path;
+    updateTitle();
+    return true;
+}
+
+void OpenSqlWindow(const QString& alias)
+{
+    SqlWindow window(alias, QApplication::activeWindow());
+    try {
+        window.editor().setCompletionWords(aliasCompletionWords(alias));
+    } catch (const engine::EngineError&) {
+        // The window opens without completion; a run names what is wrong.
+    }
+    platform::runModal(window);
+}
+
+} // namespace sqlwindow

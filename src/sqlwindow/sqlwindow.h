@@ -1,0 +1,71 @@
+// SqlWindow, the SQL window of an alias, and OpenSqlWindow, which opens it
+// from the main window. The user writes any statement the local SQL runs,
+// with the alias's table and field names completed, runs it (F5 or
+// Ctrl+Enter) into a result grid with its count, behind the designer's
+// progress dialog with Cancel, and opens and saves it as a .SQL file. An
+// engine's error is shown below the editor and its place marked in the
+// text, which stays as the user wrote it.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class QLabel;
+class QTableView;
+
+namespace engine::sql {
+class ResultModel;
+}
+
+namespace sqlwindow {
+
+class FindReplaceBar;
+class SqlEditor;
+
+// Opens the SQL window on the alias; returns when it is closed.
+void OpenSqlWindow(const QString& alias);
+
+class SqlWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit SqlWindow(const QString& alias, QWidget* parent = nullptr);
+    ~SqlWindow() override;
+
+    const QString& alias() const { return alias_; }
+    SqlEditor& editor() const { return *editor_; }
+    FindReplaceBar& findBar() const { return *findBar_; }
+    // The file the statement was opened from or last saved to; empty when none.
+    const QString& fileName() const { return fileName_; }
+
+    // Runs the editor's text; false when it did not run (an error, shown in
+    // the window, or Cancel).
+    bool execute();
+    // Opens a .SQL file into the editor; false when the user cancelled.
+    bool openFile();
+    bool openFile(const QString& path);
+    // Saves to the file the text came from, or asks for one as saveFileAs.
+    bool saveFile();
+    bool saveFileAs();
+
+    // The milliseconds a run takes before its progress dialog shows.
+    void setProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
+
+private:
+    void buildMenus();
+    void showResult(std::unique_ptr<engine::sql::ResultModel> model);
+    void showError(const QString& message);
+    void updateTitle();
+    bool saveTo(const QString& path);
+
+    QString alias_;
+    SqlEditor* editor_;
+    FindReplaceBar* findBar_;
+    QTableView* grid_;
+    QLabel* count_;
+    QLabel* error_;
+    std::unique_ptr<engine::sql::ResultModel> result_;
+    QString fileName_;
+    int progressDelayMs_ = 400;
+};
+
+} // namespace sqlwindow
