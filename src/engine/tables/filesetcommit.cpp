@@ -3,6 +3,8 @@
 
 #include "filesetcommit.h"
 
+#include "changefault.h"
+
 #include "engine/engineerror.h"
 #include "engine/session.h"
 
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -60,6 +63,14 @@ void removeIfPresent(const QString& path)
 {
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
         throw EngineError(QStringLiteral("Cannot remove %1: %2").arg(path, systemError()));
+}
+
+// A file replaced by a change keeps who may read and write it.
+void keepMode(const QString& target, const QString& stage)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(target).constData(), &info) == 0)
+        ::chmod(QFile::encodeName(stage).constData(), info.st_mode & 07777);
 }
 
 bool exists(const QString& path)
@@ -217,10 +228,13 @@ QString FileSetCommit::journalPath(const QString& tablePath)
 
 QString FileSetCommit::stagePath(const QString& targetFileName)
 {
+    const QDir dir(directory_);
+    changefault::requireWritableFile(dir.filePath(tableFileName_), dir.filePath(targetFileName));
     const QString stageName = stagePrefix(tableFileName_) + targetFileName;
     renames_.append({stageName, targetFileName});
-    const QString path = QDir(directory_).filePath(stageName);
-    removeIfPresent(path);
+    const QString path = dir.filePath(stageName);
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        throw EngineError(changefault::folderRefusal(dir.filePath(tableFileName_), errno));
     return path;
 }
 
@@ -246,7 +260,36 @@ QString FileSetCommit::withTargetNames(const QString& text) const
 
 void FileSetCommit::removeOnCommit(const QString& targetFileName)
 {
+    const QDir dir(directory_);
+    changefault::requireWritableFile(dir.filePath(tableFileName_), dir.filePath(targetFileName));
     removals_.append(targetFileName);
+}
+
+// The journal under its temporary name, flushed; on a failure nothing of it
+// is left, and the message names the table, not the hidden file.
+void FileSetCommit::writeJournal(const QString& temporary, const QByteArray& text) const
+{
+    const QString table = QDir(directory_).filePath(tableFileName_);
+    const QByteArray name = QFile::encodeName(temporary);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw EngineError(changefault::folderRefusal(table, errno));
+    qsizetype written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + written, static_cast<size_t>(text.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    const bool whole = written == text.size() && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!whole) {
+        ::unlink(name.constData());
+        throw EngineError(changefault::folderRefusal(table, error));
+    }
 }
 
 void FileSetCommit::commit()
@@ -257,24 +300,25 @@ void FileSetCommit::commit()
         const QString stage = dir.filePath(rename.stageName);
         if (!exists(stage))
             throw EngineError(QStringLiteral("The new file %1 of table %2 was not written").arg(stage, tableFileName_));
-        syncPath(stage, false);
+        keepMode(dir.filePath(rename.targetName), stage);
+        try {
+            syncPath(stage, false);
+        } catch (const EngineError&) {
+            throw EngineError(changefault::folderRefusal(dir.filePath(tableFileName_), errno));
+        }
         journal.renames.append({rename.stageName, rename.targetName});
     }
     journal.removals = removals_;
 
     const QString journalFile = journalPath(dir.filePath(tableFileName_));
-    const QString journalTemporary = journalFile + QStringLiteral(".tmp");
-    {
-        QFile file(journalTemporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EngineError(QStringLiteral("Cannot write %1: %2").arg(journalTemporary, file.errorString()));
-        const QByteArray text = journalText(journal);
-        if (file.write(text) != text.size() || !file.flush())
-            throw EngineError(QStringLiteral("Cannot write %1: %2").arg(journalTemporary, file.errorString()));
-        if (::fsync(file.handle()) != 0)
-            throw EngineError(QStringLiteral("Cannot flush %1 to disk: %2").arg(journalTemporary, systemError()));
+    writeJournal(journalFile + QStringLiteral(".tmp"), journalText(journal));
+    try {
+        renameFile(journalFile + QStringLiteral(".tmp"), journalFile);
+    } catch (const EngineError&) {
+        const int error = errno;
+        ::unlink(QFile::encodeName(journalFile + QStringLiteral(".tmp")).constData());
+        throw EngineError(changefault::folderRefusal(dir.filePath(tableFileName_), error));
     }
-    renameFile(journalTemporary, journalFile);
     // From here on the new set is the table, whatever happens: a step that
     // fails now is left to the next opener, which finds the journal.
     committed_ = true;
@@ -286,6 +330,15 @@ void FileSetCommit::commit()
     } catch (const EngineError& error) {
         unfinished_ = error.message();
     }
+}
+
+bool FileSetCommit::hasCommittedChange(const QString& tablePath)
+{
+    QFile file(journalPath(tablePath));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    Journal journal;
+    return parseJournal(file.read(1 << 20), QFileInfo(tablePath).fileName(), journal).line == 0;
 }
 
 bool FileSetCommit::needsRecovery(const QString& tablePath)

@@ -28,7 +28,8 @@ public:
     FileSetCommit& operator=(const FileSetCommit&) = delete;
 
     // Where the new version of the file `targetFileName` (a name in the
-    // table's directory) is to be written.
+    // table's directory) is to be written. A file that is marked read-only
+    // is refused, as is a folder that cannot be written (EngineError).
     QString stagePath(const QString& targetFileName);
     // Takes back a stage path that the writer did not use after all.
     void unstage(const QString& targetFileName);
@@ -51,11 +52,16 @@ public:
     // Finishes or undoes a change left by a process that died; harmless
     // when there is none.
     static void recover(const QString& tablePath);
+    // Whether a whole journal of a change is in place: the change took place
+    // and its last steps are still to be done.
+    static bool hasCommittedChange(const QString& tablePath);
     // Whether a change was left half done (a journal or stage files).
     static bool needsRecovery(const QString& tablePath);
     static QString journalPath(const QString& tablePath);
 
 private:
+    void writeJournal(const QString& temporary, const QByteArray& text) const;
+
     struct Rename {
         QString stageName;
         QString targetName;

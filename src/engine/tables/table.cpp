@@ -4,6 +4,7 @@
 
 #include "table.h"
 
+#include "changefault.h"
 #include "fieldvalues.h"
 #include "filesetcommit.h"
 #include "filestamp.h"
@@ -640,10 +641,16 @@ void Table::writeChange(const std::function<void(QList<Row>&)>& change)
     for (const Row& row : rows)
         records.append(row.values);
     FileSetCommit commit(path_);
-    tableformats::FileLayout written = tableformats::stageTable(path_, table_, records, commit);
-    // Once committed the change has happened, even when its last steps were
-    // left to the next opener: the records are the new ones.
-    commit.commit();
+    tableformats::FileLayout written;
+    try {
+        written = tableformats::stageTable(path_, table_, records, commit);
+        // Once committed the change has happened, even when its last steps
+        // were left to the next opener: the records are the new ones.
+        commit.commit();
+    } catch (const EngineError& error) {
+        // Said once for the table, whichever of its files met the fault.
+        throw EngineError(changefault::writeFault(path_, error.message()));
+    }
     table_.layout = std::move(written);
     diskStamp_ = FileStamp::of(path_);
     rows_ = std::move(rows);

@@ -6,6 +6,8 @@
 //                                           "append NAME", "count", "quit"
 //   tablechild changes DIRECTORY FIRSTSTEP  the steps of savlodsteps.h, for ever,
 //                                           saying "done N" after each
+//   tablechild read PATH                    reads the table through the component and
+//                                           as a reader; says "records N N" or the error
 //   tablechild increments PATH TIMES        after a line on standard input, adds 1
 //                                           to field 1 of the first record TIMES
 //                                           times, each a post of its own; says
@@ -14,6 +16,7 @@
 
 #include "engine/engineerror.h"
 #include "engine/tables/table.h"
+#include "engine/tables/tableservices.h"
 #include "saved/savedquerytable.h"
 
 #include <QCoreApplication>
@@ -62,6 +65,24 @@ int hold(const QString& path, bool exclusive)
             say(QStringLiteral("error: ") + error.message());
         }
     }
+    return 0;
+}
+
+int readTable(const QString& path)
+{
+    engine::Table table;
+    const QFileInfo info(path);
+    table.setDatabaseName(info.absolutePath());
+    table.setTableName(info.fileName());
+    table.open();
+    const int count = table.recordCount();
+    table.close();
+    std::unique_ptr<engine::TableReader> reader = engine::openTableReader(path);
+    int read = 0;
+    engine::Record record;
+    while (reader->next(record))
+        ++read;
+    say(QStringLiteral("records %1 %2").arg(count).arg(read));
     return 0;
 }
 
@@ -123,13 +144,16 @@ int main(int argc, char** argv)
             return hold(arguments[2], arguments[3] == QLatin1String("exclusive"));
         if (arguments.size() == 4 && arguments[1] == QLatin1String("changes"))
             return changeForEver(arguments[2], arguments[3].toInt());
+        if (arguments.size() == 3 && arguments[1] == QLatin1String("read"))
+            return readTable(arguments[2]);
         if (arguments.size() == 4 && arguments[1] == QLatin1String("increments"))
             return incrementFirst(arguments[2], arguments[3].toInt());
     } catch (const engine::EngineError& error) {
         say(QStringLiteral("error: ") + error.message());
         return 2;
     }
-    std::fprintf(
-        stderr, "usage: tablechild hold PATH shared|exclusive | changes DIRECTORY FIRSTSTEP | increments PATH TIMES\n");
+    std::fprintf(stderr,
+                 "usage: tablechild hold PATH shared|exclusive | changes DIRECTORY FIRSTSTEP | read PATH | increments "
+                 "PATH TIMES\n");
     return 2;
 }

@@ -1,17 +1,24 @@
 // Locks between processes: a second process (tablechild) holds a table
 // while this one tries it; shared users see each other's posted changes.
 #include "engine/engineerror.h"
+#include "engine/tables/filesetcommit.h"
 #include "engine/tables/table.h"
 #include "engine/tables/tablelock.h"
 #include "engine/tables/tableservices.h"
 #include "saved/savedquerytable.h"
+#include "support/scratchdisk.h"
+#include "support/tablebuilders.h"
+#include "support/toolrun.h"
 #include "tablefixtures.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using engine::Table;
 
@@ -37,6 +44,14 @@ public:
         }
     }
     QString firstLine() const { return firstLine_; }
+    void send(const QByteArray& command)
+    {
+        process_.write(command + '\n');
+        process_.waitForBytesWritten(-1);
+    }
+    // Whether a line comes within the time; waiting for what should not come.
+    bool saysWithin(int milliseconds) { return process_.canReadLine() || process_.waitForReadyRead(milliseconds); }
+    QString nextLine() { return readLine(); }
     QString ask(const QByteArray& command)
     {
         process_.write(command + '\n');
@@ -57,6 +72,39 @@ private:
     QProcess process_;
     QString firstLine_;
 };
+
+// A table with a memo, as nobody here has changed it: no sidecar.
+QString unchangedTable(const QString& directory)
+{
+    const QString path = tablefixtures::makeTable(
+        directory, QStringLiteral("NOTES.DB"),
+        {tablefixtures::field("NAME", engine::FieldType::String, 10),
+         tablefixtures::field("NOTE", engine::FieldType::Memo, 10)},
+        1, {{QStringLiteral("first"), QStringLiteral("a memo longer than its part in the record")}});
+    QFile::remove(engine::TableLock::sidecarPath(path));
+    return path;
+}
+
+QStringList folderFiles(const QString& directory)
+{
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The leftovers of a writer that died, by what it had done.
+void leaveBehind(const QString& directory, const QString& leftover)
+{
+    const QString table = directory + QStringLiteral("/NOTES.DB");
+    if (leftover == QLatin1String("stage file")) {
+        testsupport::writeFile(directory + QStringLiteral("/.NOTES.DB.new.NOTES.MB"), "half a memo file");
+    } else if (leftover == QLatin1String("journal being written")) {
+        testsupport::writeFile(engine::FileSetCommit::journalPath(table) + QStringLiteral(".tmp"),
+                               "brindor table change 1\nrena");
+    } else if (leftover == QLatin1String("whole journal")) {
+        QFile::copy(directory + QStringLiteral("/NOTES.MB"), directory + QStringLiteral("/.NOTES.DB.new.NOTES.MB"));
+        testsupport::writeFile(engine::FileSetCommit::journalPath(table),
+                               "brindor table change 1\nrename\t.NOTES.DB.new.NOTES.MB\tNOTES.MB\nend\n");
+    }
+}
 
 } // namespace
 
@@ -192,6 +240,7 @@ private slots:
             table.setDatabaseName(directory.path());
             table.setTableName(QStringLiteral("SAVLOD.DB"));
             table.open();
+            table.appendRecord({"made by a change"});
         }
         ::umask(saved);
         struct stat info { };
@@ -273,6 +322,132 @@ private slots:
         table.open();
         QCOMPARE(table.recordCount(), 1);
         QCOMPARE(table.fieldAsInteger(1), qint64(posted));
+    }
+
+    // Reading a table makes no file beside it, whichever way it is read.
+    void readingMakesNoFile()
+    {
+        QTemporaryDir directory;
+        const QString path = unchangedTable(directory.path());
+        const QStringList before = folderFiles(directory.path());
+        {
+            Table table;
+            table.setDatabaseName(directory.path());
+            table.setTableName(QStringLiteral("NOTES.DB"));
+            table.open();
+            QCOMPARE(table.recordCount(), 1);
+            table.first();
+            QCOMPARE(table.memoLines(1), QStringList{"a memo longer than its part in the record"});
+            std::unique_ptr<engine::TableReader> reader = engine::openTableReader(path);
+            engine::Record record;
+            QVERIFY(reader->next(record));
+        }
+        Holder other(path, false);
+        QCOMPARE(other.firstLine(), QStringLiteral("opened"));
+        QCOMPARE(other.ask("count"), QStringLiteral("1"));
+        QCOMPARE(folderFiles(directory.path()), before);
+    }
+
+    // Users who found no sidecar still count: an exclusive user is kept out,
+    // and a change waits for a reader to finish.
+    void readersWithoutSidecarAreSeen()
+    {
+        QTemporaryDir directory;
+        const QString path = unchangedTable(directory.path());
+        {
+            Table table;
+            table.setDatabaseName(directory.path());
+            table.setTableName(QStringLiteral("NOTES.DB"));
+            table.open();
+            Holder exclusive(path, true);
+            QVERIFY2(exclusive.firstLine().contains(QLatin1String("is in use by another user")),
+                     qPrintable(exclusive.firstLine()));
+        }
+        Holder other(path, false);
+        QCOMPARE(other.firstLine(), QStringLiteral("opened"));
+        {
+            std::unique_ptr<engine::TableReader> reader = engine::openTableReader(path);
+            other.send("append second");
+            QVERIFY2(!other.saysWithin(500), "changed the table while it was being read");
+            engine::Record record;
+            QVERIFY(reader->next(record));
+            QCOMPARE(record.value(0).toString(), QStringLiteral("first"));
+            QVERIFY(!reader->next(record));
+        }
+        QCOMPARE(other.nextLine(), QStringLiteral("appended"));
+        QCOMPARE(other.ask("count"), QStringLiteral("2"));
+    }
+
+    // What a writer that died left in a folder that can no longer be
+    // written: the table is read as committed, from another process, and
+    // nothing is cleaned up or made; once the folder can be written the
+    // next reader cleans up.
+    void readOnlyFolderWithLeftovers_data()
+    {
+        QTest::addColumn<bool>("mounted"); // a read-only mount, or a folder without write permission
+        QTest::addColumn<QString>("leftover");
+        QTest::addColumn<QString>("said"); // the start of what the reader says
+        for (const bool mounted : {false, true}) {
+            const char* folder = mounted ? "read-only mount" : "folder without write permission";
+            QTest::addRow("%s, nothing left", folder) << mounted << ""
+                                                      << "records 1 1";
+            QTest::addRow("%s, stage file", folder) << mounted << "stage file"
+                                                    << "records 1 1";
+            QTest::addRow("%s, journal being written", folder) << mounted << "journal being written"
+                                                               << "records 1 1";
+            QTest::addRow("%s, whole journal", folder) << mounted << "whole journal"
+                                                       << "error: Table ";
+        }
+    }
+    void readOnlyFolderWithLeftovers()
+    {
+        QFETCH(bool, mounted);
+        QFETCH(QString, leftover);
+        QFETCH(QString, said);
+        QTemporaryDir scratch;
+        std::unique_ptr<testsupport::ScratchDisk> disk;
+        QString directory = scratch.path();
+        if (mounted) {
+            disk = std::make_unique<testsupport::ScratchDisk>();
+            if (!disk->unavailable().isEmpty())
+                QSKIP(qPrintable(disk->unavailable()));
+            directory = disk->path();
+        }
+        const QString path = unchangedTable(directory);
+        leaveBehind(directory, leftover);
+        const QStringList before = folderFiles(directory);
+        QStringList command{QStringLiteral(BRINDOR_TABLE_CHILD), QStringLiteral("read"), path};
+        if (mounted) {
+            QVERIFY(disk->makeReadOnly());
+        } else {
+            QVERIFY(QFile::setPermissions(directory,
+                                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::ExeOther));
+            // The superuser may write anywhere: the reader is another user.
+            if (::geteuid() == 0) {
+                if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+                    QSKIP("reading as another user than the superuser needs setpriv");
+                command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                      QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")} +
+                    command;
+            }
+        }
+        const testsupport::ToolRun run = testsupport::runTool(command.first(), command.mid(1));
+        QVERIFY2(run.out.startsWith(said.toUtf8()), (run.out + run.err).constData());
+        if (leftover == QLatin1String("whole journal"))
+            QVERIFY2(run.out.contains("cannot be written to finish it"), run.out.constData());
+        QCOMPARE(folderFiles(directory), before);
+        if (mounted)
+            return;
+        QFile::setPermissions(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Table table;
+        table.setDatabaseName(directory);
+        table.setTableName(QStringLiteral("NOTES.DB"));
+        table.open();
+        QCOMPARE(table.recordCount(), 1);
+        for (const QString& name : folderFiles(directory))
+            QVERIFY2(!name.startsWith(QLatin1String(".NOTES.DB.")) || name == QLatin1String(".NOTES.DB.lock"),
+                     qPrintable(name));
     }
 
     void sharedUsersSeeEachOthersChanges()
