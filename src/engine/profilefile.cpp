@@ -570,6 +570,10 @@ public:
         const QFileInfo target(target_);
         const QByteArray directory = QFile::encodeName(target.absolutePath());
         const QByteArray name = QFile::encodeName(target.fileName()).left(100);
+        // A file marked read-only is kept, whoever may write its folder.
+        struct stat existing { };
+        if (::stat(QFile::encodeName(target_).constData(), &existing) == 0 && (existing.st_mode & 0222) == 0)
+            fail(QStringLiteral("it is read-only. Make the file writable to change it"));
         // Mode 0666 as for any new file (the umask applies); a replaced file's own bits below.
         for (int attempt = 0; attempt < 100 && handle_ < 0; ++attempt) {
             temporary_ = directory + "/." + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
@@ -604,7 +608,7 @@ public:
     {
         writePending();
         if (::fsync(handle_) != 0)
-            fail(QStringLiteral("the data did not reach the disk"));
+            fail(QStringLiteral("the data did not reach the disk (%1)").arg(qt_error_string(errno)));
         const int closed = ::close(handle_);
         handle_ = -1;
         if (closed != 0)

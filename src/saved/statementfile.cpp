@@ -21,7 +21,9 @@ void writeStatementFile(const QString& path, const QStringList& lines)
     };
     if (!file.open(QIODevice::WriteOnly))
         fail();
-    if (file.write(bytes) != bytes.size())
+    // The bytes are pushed out before the commit: QSaveFile's commit puts a
+    // file whose buffered bytes could not be written in place all the same.
+    if (file.write(bytes) != bytes.size() || !file.flush())
         fail();
     if (!file.commit())
         fail();

@@ -6,6 +6,7 @@
 #include "engine/profilefile.h"
 #include "referencelinks.h"
 #include "support/addressspacelimit.h"
+#include "support/scratchdisk.h"
 #include "support/tablebuilders.h"
 #include "support/testenvironment.h"
 
@@ -450,6 +451,49 @@ private slots:
         }
         QCOMPARE(readFile(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("A.INI")});
+    }
+
+    // A link file marked read-only, or one on a full disk: the save is
+    // refused saying why, and the file is kept as it was.
+    void saveRefusedByTheDisk_data()
+    {
+        QTest::addColumn<bool>("fullDisk"); // otherwise the file is marked read-only
+        QTest::addColumn<QString>("why");
+        QTest::newRow("read-only file") << false << "it is read-only. Make the file writable";
+        QTest::newRow("full disk") << true << "No space left on device";
+    }
+    void saveRefusedByTheDisk()
+    {
+        QFETCH(bool, fullDisk);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        testsupport::ScratchDisk disk;
+        QString folder = dir.path();
+        if (fullDisk) {
+            if (!disk.unavailable().isEmpty())
+                QSKIP(qPrintable(disk.unavailable()));
+            folder = disk.path();
+        }
+        const QString path = folder + QStringLiteral("/A.INI");
+        const QByteArray old = "[A]\r\nB.1=A.\"k\"@B.\"k\"\r\n";
+        writeFile(path, old);
+        if (fullDisk)
+            QVERIFY(disk.fill());
+        else
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QFile::Permissions permissions = QFile::permissions(path);
+        QStringList links{link("A", "k", "B", "k"), link("A", "m", "C", "m")};
+        try {
+            SaveLinksToFile(path, {"A", "B", "C"}, links);
+            QFAIL("no error");
+        } catch (const engine::EngineError& error) {
+            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(why), qPrintable(error.message()));
+        }
+        QCOMPARE(readFile(path), old);
+        QCOMPARE(QFile::permissions(path), permissions);
+        disk.release();
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("A.INI")});
     }
 
     void unwritableLinkFileIsNamed()

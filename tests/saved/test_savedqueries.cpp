@@ -14,7 +14,9 @@
 #include "engine/engineerror.h"
 #include "engine/tables/table.h"
 #include "platform/modalrun.h"
+#include "support/scratchdisk.h"
 #include "support/scriptedprompter.h"
+#include "support/tablebuilders.h"
 #include "support/testenvironment.h"
 
 #include <QAbstractItemModel>
@@ -481,6 +483,28 @@ private slots:
         QCOMPARE(prompter.texts(), messages);
         QCOMPARE(prompter.saveFileRequests.size(), builds ? 1 : 0);
         QCOMPARE(QDir(environment.root()).entryList({QStringLiteral("*.SQL")}, QDir::Files), QStringList{});
+    }
+
+    // The export on a full disk says so and names the file; an old file of
+    // that name is kept.
+    void exportOnAFullDisk()
+    {
+        testsupport::ScratchDisk disk;
+        if (!disk.unavailable().isEmpty())
+            QSKIP(qPrintable(disk.unavailable()));
+        const QString path = disk.path() + QStringLiteral("/query.SQL");
+        testsupport::writeFile(path, "SELECT old");
+        QVERIFY(disk.fill());
+        try {
+            saved::writeStatementFile(path, {QStringLiteral("SELECT      ")});
+            QFAIL("an export was written on a full disk");
+        } catch (const engine::EngineError& error) {
+            QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QLatin1String("No space left on device")), qPrintable(error.message()));
+        }
+        disk.release();
+        QCOMPARE(testsupport::readFile(path), QByteArray("SELECT old"));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"query.SQL"});
     }
 
     void failedExportLeavesNoFileAndNamesIt()

@@ -29,13 +29,18 @@ QString directoryOf(const QString& tablePath)
 
 } // namespace
 
-bool folderWritable(const QString& directory)
+int folderFault(const QString& directory)
 {
     const QByteArray name = QFile::encodeName(directory);
     struct statvfs disk { };
     if (::statvfs(name.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY))
-        return false;
-    return ::access(name.constData(), W_OK) == 0;
+        return EROFS;
+    return ::access(name.constData(), W_OK) == 0 ? 0 : EACCES;
+}
+
+bool folderWritable(const QString& directory)
+{
+    return folderFault(directory) == 0;
 }
 
 QString folderRefusal(const QString& tablePath, int error)

@@ -11,6 +11,8 @@ namespace engine::changefault {
 // Whether files can be made and replaced in the folder: not on a read-only
 // file system, and this user may write to it.
 bool folderWritable(const QString& directory);
+// Why not: EROFS or EACCES, or 0 when it can.
+int folderFault(const QString& directory);
 
 // The refusal for a change of the table that failed with the system error
 // `error` (errno) in its folder.

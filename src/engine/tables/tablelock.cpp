@@ -243,9 +243,10 @@ TableLock::ChangeGuard::ChangeGuard(TableLock& lock, Mode mode)
         if (!lockByte(lock.fd_, changeByte, type, true)) {
             const int error = errno;
             // A sidecar opened for reading only: this user may not write here.
+            const int fault = changefault::folderFault(QFileInfo(lock.tablePath_).absolutePath());
             throw EngineError(
                 change && error == EBADF
-                    ? changefault::folderRefusal(lock.tablePath_, EACCES)
+                    ? changefault::folderRefusal(lock.tablePath_, fault ? fault : EACCES)
                     : QStringLiteral("Cannot lock table %1 for a change: %2").arg(lock.tablePath_, systemError(error)));
         }
         sidecarFd_ = lock.fd_;
