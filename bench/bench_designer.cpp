@@ -10,10 +10,10 @@
 // 10,000 parts, a range and a LIKE condition, ORDER BY), the tables already
 // loaded; the anchor is the engine's own run of the statement the builder
 // writes, with its first rows read.
-#include "builder/buildinput.h"
 #include "builder/buildselect.h"
 #include "designer/conditionspage.h"
 #include "designer/designerwindow.h"
+#include "designer/statementrun.h"
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxtable.h"
 #include "engine/sql/localsql.h"
@@ -201,9 +201,14 @@ void prepareJoin(designer::TMSqlDlg& window)
                        QStringLiteral("4"), QString(), QStringLiteral("AND")});
     window.conditionsPage().refreshRows();
     window.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
-    window.state().viewFields = {QStringLiteral("CUSTOMER.\"NAME\""), QStringLiteral("ORDERS.\"ORDERNO\""),
-                                 QStringLiteral("PARTS.\"DESCR\""), QStringLiteral("ORDERS.\"AMOUNT\"")};
-    window.state().sortFields = {QStringLiteral("CUSTOMER.\"NAME\"")};
+    query::QueryDesign& design = window.query();
+    for (const char* field : {"NAME", "ORDERNO", "DESCR", "AMOUNT"}) {
+        const char* table = QByteArray(field) == "NAME" ? "CUSTOMER"
+            : QByteArray(field) == "DESCR"              ? "PARTS"
+                                                        : "ORDERS";
+        design.addViewField(query::FieldReference{QString::fromLatin1(table), QString::fromLatin1(field)});
+    }
+    design.addSortField(query::FieldReference{QStringLiteral("CUSTOMER"), QStringLiteral("NAME")});
     window.showState();
 }
 
@@ -264,9 +269,7 @@ int main(int argc, char* argv[])
                 ours.push_back(elapsedMs(timer));
                 rowsShown = window.resultModel() ? window.resultModel()->recordCount() : -1;
 
-                QStringList lines;
-                builder::BuildInput input{window.state(), window.askTable(), [] {}};
-                builder::BuildSelect(lines, input);
+                const QStringList lines = designer::buildStatement(window.query(), window.askTable()).lines;
                 timer.restart();
                 const auto result = engine::sql::sessionLocalSql().runOnAlias(lines.join(QStringLiteral("\r\n")),
                                                                               QStringLiteral("JOIN"));

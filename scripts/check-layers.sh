@@ -4,35 +4,14 @@
 # of `layers` below; a folder may use its own files and those of the folders
 # before it, never those after it.
 #
-# `known` lists the places that run up the layers today, while the query
-# model and the statement builder are being taken out of the designer's
-# folder. The list may only shrink: a new place fails, and so does a listed
-# one that no longer runs up (take it off the list). When they are all gone
-# the list stays empty.
+# `known` lists places allowed to run up the layers; there are none. A new
+# place fails, and so does a listed one that no longer runs up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 layers=(engine query builder saved export platform shell diagram links chooser designer sqlwindow app)
 
 known=(
-  "src/builder/buildinput.h includes designer/designerstate.h"
-  "src/builder/conditionclauses.cpp includes designer/conditiontable.h"
-  "src/builder/conditionclauses.cpp includes platform/prompter.h"
-  "src/saved/savedquery.cpp includes designer/conditiontable.h"
-  "src/saved/savedquery.cpp includes designer/designerstate.h"
-  "src/saved/savedquerycommands.cpp includes chooser/tablechooser.h"
-  "src/saved/savedquerycommands.cpp includes designer/designerstate.h"
-  "src/saved/savedquerycommands.cpp includes platform/prompter.h"
-  "src/saved/savedquerystatement.cpp includes designer/conditiontable.h"
-  "src/saved/savedquerystatement.cpp includes designer/designerstate.h"
-  "src/saved/savedquerystatement.cpp includes designer/joinfinder.h"
-  "src/saved/savedquerystatement.cpp includes platform/prompter.h"
-  "src/builder/CMakeLists.txt: builder links designercore of designer"
-  "src/builder/CMakeLists.txt: builder links platform of platform"
-  "src/saved/CMakeLists.txt: savedcore links designercore of designer"
-  "src/saved/CMakeLists.txt: savedcore links platform of platform"
-  "src/saved/CMakeLists.txt: saved links chooser of chooser"
-  "src/saved/CMakeLists.txt: saved links platform of platform"
 )
 
 declare -A rank

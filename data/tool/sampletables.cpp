@@ -5,8 +5,8 @@
 #include "engine/dbase/dbasewriter.h"
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxtable.h"
-#include "links/linktext.h"
 #include "query/linkfile.h"
+#include "query/linktext.h"
 
 #include <QDate>
 #include <QDir>
@@ -360,7 +360,7 @@ QStringList naturalLinks()
     QStringList links;
     for (const auto& pair : pairs) {
         const QString field = QString::fromUtf8(pair.field);
-        links << links::linkTextOf(sampleFileName(QString::fromUtf8(pair.first)), field,
+        links << query::linkTextOf(sampleFileName(QString::fromUtf8(pair.first)), field,
                                    sampleFileName(QString::fromUtf8(pair.second)), field);
     }
     return links;

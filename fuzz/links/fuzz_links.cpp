@@ -36,9 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     QStringList links;
     links::LoadLinksFromReader(links::LinkFileReader(file), tables, links);
-    links::LinkEnds ends;
     for (const QString& join : links)
-        check(links::parseLinkText(join, u'=', ends));
+        check(query::LinkText::parseJoin(join).has_value());
 
     // A write into the file reads back as written, after a trip through bytes.
     const QString value = bytes.size() > 2 ? QString::fromLatin1(bytes.sliced(bytes.size() / 2)) : QStringLiteral("v");

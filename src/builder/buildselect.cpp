@@ -6,10 +6,11 @@
 #include "tableletters.h"
 
 #include "engine/engineerror.h"
-#include "engine/tables/table.h"
 
 namespace builder {
 namespace {
+
+using query::SortDirection;
 
 // The position of the sort field's table among the chosen tables: the name
 // as written first, then in another letter case.
@@ -29,18 +30,18 @@ qsizetype sortTablePosition(const QStringList& tables, const QString& table, con
 
 } // namespace
 
-void AddViewColumns(QStringList& lines, const BuildInput& input)
+void AddViewColumns(QStringList& lines, const query::QueryDesign& query)
 {
-    for (const QString& field : input.state.viewFields)
+    for (const query::FieldReference& field : query.viewFields())
         lines.append(fieldReferenceForm(field) + QStringLiteral(" ,"));
     // Without a column the SELECT line keeps its spaces.
-    if (!input.state.viewFields.isEmpty())
+    if (!query.viewFields().isEmpty())
         lines.last().chop(2);
 }
 
-void AddFromTables(QStringList& lines, const BuildInput& input)
+void AddFromTables(QStringList& lines, const query::QueryDesign& query)
 {
-    const QStringList& tables = input.state.tables;
+    const QStringList& tables = query.tables();
     const QStringList letters = tableLetters(tables);
     for (qsizetype i = 0; i < tables.size(); ++i) {
         lines.append(tableNameForm(tables.at(i)) + QLatin1Char(' ') + letters.at(i));
@@ -50,62 +51,65 @@ void AddFromTables(QStringList& lines, const BuildInput& input)
         lines.removeLast();
 }
 
-void AddOrderBy(QStringList& lines, const BuildInput& input)
+void AddOrderBy(QStringList& lines, const query::QueryDesign& query)
 {
-    const designer::DesignerState& state = input.state;
-    const QStringList letters = tableLetters(state.tables);
+    const QStringList letters = tableLetters(query.tables());
     // Each sort field but the last carries the direction itself; the last is
     // followed by the direction line.
     QString eachDirection;
-    if (state.sortDirection == designer::DesignerState::descending)
+    if (query.sortDirection() == SortDirection::Descending)
         eachDirection = QStringLiteral(" DESC");
-    else if (state.sortDirection == designer::DesignerState::ascending)
+    else if (query.sortDirection() == SortDirection::Ascending)
         eachDirection = QStringLiteral(" ASC");
     lines.append(QStringLiteral("ORDER BY"));
-    for (qsizetype i = 0; i < state.sortFields.size(); ++i) {
-        const QString& sortField = state.sortFields.at(i);
-        const std::optional<FieldReference> parts = splitFieldReference(sortField);
-        if (!parts)
-            throw engine::EngineError(QStringLiteral("The sort field %1 names no field of a table").arg(sortField));
-        const QString letter = letters.at(sortTablePosition(state.tables, parts->table, sortField));
-        const bool last = i + 1 == state.sortFields.size();
-        lines.append(letter + QLatin1Char('.') + quotedFieldName(parts->field) + (last ? QString() : eachDirection));
+    const QList<query::FieldReference>& sortFields = query.sortFields();
+    for (qsizetype i = 0; i < sortFields.size(); ++i) {
+        const query::FieldReference& sortField = sortFields.at(i);
+        const QString letter = letters.at(sortTablePosition(query.tables(), sortField.table, sortField.text()));
+        const bool last = i + 1 == sortFields.size();
+        lines.append(letter + QLatin1Char('.') + quotedFieldName(sortField.field) + (last ? QString() : eachDirection));
         lines.append(QStringLiteral(","));
     }
     lines.removeLast();
-    if (state.sortDirection == designer::DesignerState::descending)
+    if (query.sortDirection() == SortDirection::Descending)
         lines.append(QStringLiteral("DESC ;"));
-    else if (state.sortDirection == designer::DesignerState::ascending)
+    else if (query.sortDirection() == SortDirection::Ascending)
         lines.append(QStringLiteral("ASC ;"));
 }
 
-bool BuildSelect(QStringList& lines, BuildInput& input)
+Statement BuildSelect(const query::QueryDesign& query, const QList<query::ConditionRow>& rows, const FieldTypes& types,
+                      const QLocale& locale)
 {
-    const designer::DesignerState& state = input.state;
-    bool result = true;
-    lines.append(state.showDuplicates ? QStringLiteral("SELECT      ") : QStringLiteral("SELECT DISTINCT   "));
-    AddViewColumns(lines, input);
+    Statement statement;
+    QStringList& lines = statement.lines;
+    lines.append(query.showsDuplicates() ? QStringLiteral("SELECT      ") : QStringLiteral("SELECT DISTINCT   "));
+    AddViewColumns(lines, query);
     lines.append(QStringLiteral("FROM"));
-    AddFromTables(lines, input);
-    if (!input.conditionRows.isOpen())
-        input.conditionRows.open();
-    const int conditionRows = input.conditionRows.recordCount();
-    const bool severalTables = state.tables.size() > 1;
-    if (severalTables || conditionRows > 0) {
+    AddFromTables(lines, query);
+    const bool severalTables = query.tables().size() > 1;
+    if (severalTables || !rows.isEmpty()) {
         lines.append(QStringLiteral("WHERE"));
         if (severalTables) {
-            for (qsizetype i = 0; i < state.joins.size(); ++i)
-                lines.append((i == 0 ? QString() : QStringLiteral("AND ")) + joinForm(state.joins.at(i)));
+            for (qsizetype i = 0; i < query.joins().size(); ++i)
+                lines.append((i == 0 ? QString() : QStringLiteral("AND ")) + joinForm(query.joins().at(i)));
         }
-        lines.append(state.tables.size() == 1 ? QStringLiteral("(") : QStringLiteral("And ("));
-        if (conditionRows > 0 && !AddConditions(lines, input))
-            result = false;
-        if (severalTables && conditionRows == 0)
+        lines.append(query.tables().size() == 1 ? QStringLiteral("(") : QStringLiteral("And ("));
+        if (!rows.isEmpty())
+            statement.refusal = AddConditions(lines, ConditionInput{query, rows, types, locale}, statement.checkedRows);
+        else if (severalTables)
             lines.removeLast();
     }
-    if (!state.sortFields.isEmpty())
-        AddOrderBy(lines, input);
-    return result;
+    if (query.hasSortFields())
+        AddOrderBy(lines, query);
+    return statement;
+}
+
+QList<query::ConditionRow> rowsAfterBuild(const QList<query::ConditionRow>& rows, const Statement& statement)
+{
+    QList<query::ConditionRow> kept = rows;
+    for (int i = 0; i < statement.checkedRows && i < kept.size(); ++i)
+        kept[i] = kept[i].withOwnValuesOnly();
+    return kept;
 }
 
 QString statementText(const QStringList& lines)

@@ -1,12 +1,20 @@
 // AddConditions: the condition part of the WHERE clause, one clause line for
 // each condition row with a connector line between them and a closing ")".
 // A row without a kind, without its value, or with a value that does not
-// fit its field is refused with a message, and the statement with it.
+// fit its field is refused, and the statement with it.
 #pragma once
 
-#include "buildinput.h"
+#include "fieldtypes.h"
+#include "refusal.h"
 
+#include "query/conditionrow.h"
+#include "query/querydesign.h"
+
+#include <QList>
+#include <QLocale>
 #include <QStringList>
+
+#include <optional>
 
 namespace builder {
 
@@ -16,10 +24,18 @@ inline const QString noValueMessage = QStringLiteral("All the cut fields should 
 inline const QString invalidValueMessage =
     QStringLiteral("The value is invalid for the field type. please enter a new one!");
 
-// Appends the clauses and answers true, or answers false after telling the
-// user why; the refused row is then the current row of the condition rows.
-// Each visited row keeps only the value fields of its kind (the others are
-// emptied and posted). Engine errors reach the caller.
-bool AddConditions(QStringList& lines, BuildInput& input);
+struct ConditionInput {
+    const query::QueryDesign& query;
+    const QList<query::ConditionRow>& rows;
+    const FieldTypes& types;
+    QLocale locale;
+};
+
+// Appends the clauses, or answers the refusal of the first row refused.
+// checkedRows is set to the number of leading rows whose kind and values
+// were accepted before their literals were made. Throws EngineError for a
+// row whose field names no table or field, or whose connector is neither
+// AND nor OR.
+std::optional<Refusal> AddConditions(QStringList& lines, const ConditionInput& input, int& checkedRows);
 
 } // namespace builder

@@ -1,12 +1,11 @@
-// FormatLiteral and FindTableFile.
+// FormatLiteral.
 #include "literalformat.h"
 
-#include "statementnames.h"
+#include "engine/namehelpers.h"
+
 #include "typedvalues.h"
 
-#include "engine/engineerror.h"
-#include "engine/namehelpers.h"
-#include "engine/tables/tableservices.h"
+#include "query/fieldreference.h"
 
 #include <optional>
 
@@ -20,14 +19,14 @@ QString quotedText(const QString& text)
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
-bool isPatternKind(int kind)
+bool isPatternKind(query::ConditionKind kind)
 {
-    return kind == Containing || kind == BeginWith || kind == EndWith;
+    return kind == query::Containing || kind == query::BeginWith || kind == query::EndWith;
 }
 
 // Numbers stand bare in comparisons and as text in the patterns, where
 // LIKE matches the number's digits.
-QString numberLiteral(const std::optional<QString>& number, int kind)
+QString numberLiteral(const std::optional<QString>& number, query::ConditionKind kind)
 {
     if (!number)
         return refusalMark;
@@ -36,26 +35,8 @@ QString numberLiteral(const std::optional<QString>& number, int kind)
 
 } // namespace
 
-QString FindTableFile(const QString& alias, const QString& table)
+QString FormatLiteral(engine::FieldType type, const QString& value, query::ConditionKind kind, const QLocale& locale)
 {
-    const QString wanted = engine::upperAscii(table);
-    for (const QString& file : engine::listTableNames(alias, true)) {
-        const qsizetype point = file.indexOf(QLatin1Char('.'));
-        if (engine::upperAscii(point < 0 ? file : file.left(point)) == wanted)
-            return file;
-    }
-    throw engine::EngineError(QStringLiteral("The alias %1 holds no table %2").arg(alias, table));
-}
-
-QString FormatLiteral(const QString& alias, const QString& fieldReference, const QString& value, int kind,
-                      const QLocale& locale)
-{
-    const std::optional<FieldReference> parts = splitFieldReference(fieldReference);
-    if (!parts)
-        throw engine::EngineError(
-            QStringLiteral("The condition field %1 names no field of a table").arg(fieldReference));
-    const QString file = FindTableFile(alias, parts->table);
-    const engine::FieldType type = engine::fieldTypeByName(alias, file, parts->field);
     using engine::FieldType;
     switch (type) {
     case FieldType::String:

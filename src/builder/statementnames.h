@@ -1,20 +1,13 @@
 // Names as the statement writes them: table names in the form the local SQL
-// reads as a table, field names between double quotes, and field
-// references and join texts taken apart into their table and field.
+// reads as a table, field names between double quotes.
 #pragma once
 
+#include "query/fieldreference.h"
+#include "query/linktext.h"
+
 #include <QString>
-#include <optional>
 
 namespace builder {
-
-struct FieldReference {
-    QString table; // the text before the first point
-    QString field; // the text after the first double quote, without the last character
-};
-
-// TABLE."FIELD" taken apart; nothing when the text has no point or no double quote.
-std::optional<FieldReference> splitFieldReference(const QString& reference);
 
 // A table name as a table of the statement: a plain name as it is; a
 // reserved word, or a name with a leading digit, a blank or a hyphen, in
@@ -25,12 +18,11 @@ QString tableNameForm(const QString& table);
 QString quotedFieldName(const QString& field);
 
 // A field reference as the statement writes it: TABLE."FIELD" for plain
-// names, exactly as the designer keeps it. A text that is no field
-// reference is answered as it is.
-QString fieldReferenceForm(const QString& reference);
+// names, exactly as the designer keeps it.
+QString fieldReferenceForm(const query::FieldReference& reference);
 
-// A join text TABLE."A"=OTHER."B" with both of its field references in the
-// statement's form; a text that is no join text is answered as it is.
-QString joinForm(const QString& join);
+// A join TABLE."A"=OTHER."B" with both of its field references in the
+// statement's form.
+QString joinForm(const query::LinkText& join);
 
 } // namespace builder

@@ -8,6 +8,8 @@
 
 namespace designer {
 
+using namespace query;
+
 namespace {
 
 // Counts a walk of the model over the table for its lifetime.
@@ -70,7 +72,7 @@ Qt::ItemFlags ConditionRowsModel::flags(const QModelIndex& index) const
     return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
-QString ConditionRowsModel::value(int row, ConditionField field) const
+QString ConditionRowsModel::value(int row, query::ConditionField field) const
 {
     return row >= 0 && row < rows_.size() ? rows_[row].value(field) : QString();
 }

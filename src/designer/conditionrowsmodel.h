@@ -11,8 +11,8 @@
 // another routine's walk over the cursor.
 #pragma once
 
-#include "conditiontable.h"
 #include "engine/tables/table.h"
+#include "query/conditiontable.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -33,7 +33,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // The text of one field of a row as the model last read it.
-    QString value(int row, ConditionField field) const;
+    QString value(int row, query::ConditionField field) const;
 
     // Reads the rows again and reports the current record. Does nothing while
     // a record is being edited or another index is active: the routine that

@@ -3,7 +3,6 @@
 
 #include "chooser/dragcursors.h"
 #include "conditionrowsmodel.h"
-#include "designerstate.h"
 #include "diagram/scrolllistbox.h"
 #include "diagram/tablebox.h"
 #include "engine/engineerror.h"
@@ -33,6 +32,7 @@
 namespace designer {
 
 using platform::MessageKind;
+using namespace query;
 
 namespace {
 
@@ -157,9 +157,9 @@ QString NameBeforeDot(const QString& text)
     return dot < 0 ? text : text.left(dot);
 }
 
-ConditionsPage::ConditionsPage(QDialog& form, DesignerState& state, engine::Table& askTable, engine::Table& tbl,
+ConditionsPage::ConditionsPage(QDialog& form, query::QueryDesign& design, engine::Table& askTable, engine::Table& tbl,
                                ConditionsHost host)
-    : QObject(&form), form_(form), state_(state), askTable_(askTable), tbl_(tbl), host_(std::move(host))
+    : QObject(&form), form_(form), query_(design), askTable_(askTable), tbl_(tbl), host_(std::move(host))
 {
     rows_ = new ConditionRowsModel(askTable_, this);
     findControls();
@@ -227,10 +227,10 @@ void ConditionsPage::findControls()
     // Advanced mode starts off: its controls are hidden until "&Advance...".
     for (QWidget* hidden : {InRd, ExtRd, InAndChk, InOrChk, ExtAndChk, ExtOrChk}) {
         if (hidden != nullptr)
-            hidden->setVisible(state_.advancedMode);
+            hidden->setVisible(query_.advancedMode());
     }
     if (ProgresBt != nullptr)
-        ProgresBt->setVisible(!state_.advancedMode);
+        ProgresBt->setVisible(!query_.advancedMode());
     for (QWidget* indicator : {InAndChk, InOrChk, ExtAndChk, ExtOrChk}) {
         setIndicator(indicator, false);
         // An indicator lies over its radio item; a click there is the item's.
@@ -245,9 +245,9 @@ void ConditionsPage::findControls()
     if (HebFrom != nullptr)
         HebFrom->raise();
     if (DupliRec != nullptr)
-        DupliRec->setChecked(state_.showDuplicates);
+        DupliRec->setChecked(query_.showsDuplicates());
     if (N28 != nullptr)
-        N28->setChecked(state_.showDuplicates);
+        N28->setChecked(query_.showsDuplicates());
 }
 
 void ConditionsPage::setUpGrid()
@@ -389,7 +389,7 @@ bool ConditionsPage::eventFilter(QObject* watched, QEvent* event)
 
 bool ConditionsPage::advancedMode() const
 {
-    return state_.advancedMode;
+    return query_.advancedMode();
 }
 
 void ConditionsPage::openAskTable()
@@ -532,7 +532,7 @@ void ConditionsPage::SetBoxTable(QListWidget* list)
         }
     }
     tbl_.close();
-    const QString found = engine::resolveTableFile(engine::AliasPath(state_.alias), caption);
+    const QString found = engine::resolveTableFile(engine::AliasPath(query_.alias()), caption);
     if (found.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) && found.size() == caption.size() + 3)
         tbl_.setTableName(caption + QStringLiteral(".db"));
     else if (found.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive) && found.size() == caption.size() + 4)
@@ -744,7 +744,7 @@ void ConditionsPage::InitBtClick()
         return;
     openAskTable();
     askTable_.emptyTable();
-    state_.viewFields.clear();
+    query_.forgetViewFields();
     if (host_.showState)
         host_.showState();
     const int page = host_.pageIndex ? host_.pageIndex() : 0;
@@ -770,7 +770,7 @@ void ConditionsPage::ProgresBtClick()
     }
     if (ProgresBt != nullptr)
         ProgresBt->hide();
-    state_.advancedMode = true;
+    query_.enterAdvancedMode();
     AskSourceDataChange();
 }
 
@@ -930,7 +930,7 @@ void ConditionsPage::DupliRecClick()
         DupliRec->setChecked(shown);
     if (N28 != nullptr)
         N28->setChecked(shown);
-    state_.showDuplicates = shown;
+    query_.setShowDuplicates(shown);
 }
 
 void ConditionsPage::CancelBtnClick()

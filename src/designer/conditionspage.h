@@ -16,8 +16,9 @@
 // connections run them through platform::runUserAction.
 #pragma once
 
-#include "conditiontable.h"
 #include "diagram/scrolllistbox.h"
+#include "query/conditiontable.h"
+#include "query/querydesign.h"
 
 #include <QObject>
 #include <QPointer>
@@ -46,7 +47,6 @@ class TScrollEngListBox;
 
 namespace designer {
 
-struct DesignerState;
 class ConditionRowsModel;
 
 // The window's steps that the conditions page uses.
@@ -69,7 +69,7 @@ class ConditionsPage : public QObject {
 public:
     // askTable is the open (or still closed) ASKPRM.DB; tbl is the window's
     // spare table component, its database the designer alias.
-    ConditionsPage(QDialog& form, DesignerState& state, engine::Table& askTable, engine::Table& tbl,
+    ConditionsPage(QDialog& form, query::QueryDesign& design, engine::Table& askTable, engine::Table& tbl,
                    ConditionsHost host);
     ~ConditionsPage() override;
 
@@ -130,7 +130,7 @@ private:
 
     void openAskTable();
     bool hasCurrentRow() const;
-    void writeField(ConditionField field, const QString& text);
+    void writeField(query::ConditionField field, const QString& text);
     void refreshBoundControls();
     void rowsShown(int row);
     void setKindSelection(int item);
@@ -142,7 +142,7 @@ private:
     void refuseClickedConnector(QButtonGroup* group);
 
     QDialog& form_;
-    DesignerState& state_;
+    query::QueryDesign& query_;
     engine::Table& askTable_;
     engine::Table& tbl_;
     ConditionsHost host_;

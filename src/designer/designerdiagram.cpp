@@ -10,7 +10,7 @@
 #include "links/boxnames.h"
 #include "links/lineends.h"
 #include "links/linklayout.h"
-#include "query/linkfile.h"
+#include "query/fieldreference.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,12 +23,12 @@ using diagram::TFLine;
 using diagram::TPanelListBox;
 using diagram::TScrollEngListBox;
 
-QString staleJoinMessage(const links::StoredLink& join)
+QString staleJoinMessage(const query::LinkText& join)
 {
     return QStringLiteral(
                "The stored link %1 names a table or field that is no longer there.\n\n"
                "Mend it in the link editor (\"&Links\") and open the query again.")
-        .arg(join.linkText);
+        .arg(join.linkForm());
 }
 
 // A field list of the diagram: the list itself decides when a press becomes
@@ -83,19 +83,19 @@ const DesignerDiagram::Box* DesignerDiagram::boxOf(const QObject* listOrPanel) c
     return found == boxByWidget_.constEnd() ? nullptr : &boxes_.at(found.value());
 }
 
-void DesignerDiagram::build(const DesignerState& state, const std::vector<links::StoredLink>& joins)
+void DesignerDiagram::build(const query::QueryDesign& design)
 {
     boxMap_.clear();
-    const QString directory = engine::AliasPath(state.alias);
-    const QStringList tables = state.tables; // as counted when the pass starts
+    const QString directory = engine::AliasPath(design.alias());
+    const QStringList tables = design.tables(); // as counted when the pass starts
     for (qsizetype i = 0; i < tables.size(); ++i)
-        addBox(state.alias, directory, tables.at(i), int(i));
-    for (const links::StoredLink& join : joins)
+        addBox(directory, tables.at(i), int(i));
+    for (const query::LinkText& join : design.joins())
         addLine(join);
     fitClientArea();
 }
 
-void DesignerDiagram::addBox(const QString& /*alias*/, const QString& directory, const QString& table, int index)
+void DesignerDiagram::addBox(const QString& directory, const QString& table, int index)
 {
     QWidget* client = scrollBox_->widget();
     auto* panel = new TPanelListBox(client);
@@ -149,19 +149,16 @@ void DesignerDiagram::addBox(const QString& /*alias*/, const QString& directory,
     list->show();
 }
 
-void DesignerDiagram::addLine(const links::StoredLink& join)
+void DesignerDiagram::addLine(const query::LinkText& join)
 {
-    links::LinkEnds ends;
-    if (!links::parseLinkText(join.joinText, QLatin1Char('='), ends))
-        throw engine::EngineError(staleJoinMessage(join));
-    const auto first = boxByTable_.constFind(engine::upperAscii(ends.firstTable));
-    const auto second = boxByTable_.constFind(engine::upperAscii(ends.secondTable));
+    const auto first = boxByTable_.constFind(engine::upperAscii(join.first.table));
+    const auto second = boxByTable_.constFind(engine::upperAscii(join.second.table));
     if (first == boxByTable_.constEnd() || second == boxByTable_.constEnd())
         throw engine::EngineError(staleJoinMessage(join));
     TScrollEngListBox* startList = boxes_.at(first.value()).list;
     TScrollEngListBox* endList = boxes_.at(second.value()).list;
-    const int startRow = startList->rowOf(ends.firstField);
-    const int endRow = endList->rowOf(ends.secondField);
+    const int startRow = startList->rowOf(join.first.field);
+    const int endRow = endList->rowOf(join.second.field);
     // Leaving the join out would run the statement without it.
     if (startRow < 0 || endRow < 0)
         throw engine::EngineError(staleJoinMessage(join));
@@ -218,9 +215,9 @@ bool DesignerDiagram::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void BuildDiagram(DesignerDiagram& diagram, const DesignerState& state, const std::vector<links::StoredLink>& joins)
+void BuildDiagram(DesignerDiagram& diagram, const query::QueryDesign& design)
 {
-    diagram.build(state, joins);
+    diagram.build(design);
 }
 
 } // namespace designer

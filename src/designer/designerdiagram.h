@@ -10,12 +10,11 @@
 // owner through DiagramEvents and never decides what they mean.
 #pragma once
 
-#include "designerstate.h"
+#include "query/querydesign.h"
 
 #include "diagram/linetrack.h"
 #include "diagram/linkline.h"
 #include "links/boxnames.h"
-#include "query/linkfile.h"
 
 #include <QHash>
 #include <QList>
@@ -65,9 +64,9 @@ public:
     // Frees every box and line, the last made first.
     void clear();
 
-    // The boxes of the state's tables and a line for each of the joins
+    // The boxes of the query's tables and a line for each of its joins
     // (see BuildDiagram).
-    void build(const DesignerState& state, const std::vector<links::StoredLink>& joins);
+    void build(const query::QueryDesign& design);
 
     const QList<Box>& boxes() const { return boxes_; }
     const QList<diagram::TFLine*>& lines() const { return lines_; }
@@ -82,8 +81,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void addBox(const QString& alias, const QString& directory, const QString& table, int index);
-    void addLine(const links::StoredLink& join);
+    void addBox(const QString& directory, const QString& table, int index);
+    void addLine(const query::LinkText& join);
     void fitClientArea();
 
     QScrollArea* scrollBox_;
@@ -99,12 +98,12 @@ private:
     links::FieldListNamer namer_;
 };
 
-// BuildDiagram: the diagram of the state's chosen tables and of the joins
-// FindJoins found for them, as the link file's reader gave them. A join
+// BuildDiagram: the diagram of the query's chosen tables and of the joins
+// FindJoins found for them. A join
 // whose table has no box or whose field its box does not list stops the
 // building with an engine::EngineError naming the link as the file holds
 // it, to be mended in the link editor; the boxes made so far stay until
 // clear().
-void BuildDiagram(DesignerDiagram& diagram, const DesignerState& state, const std::vector<links::StoredLink>& joins);
+void BuildDiagram(DesignerDiagram& diagram, const query::QueryDesign& design);
 
 } // namespace designer

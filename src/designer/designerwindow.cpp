@@ -3,11 +3,9 @@
 #include "designerwindow.h"
 
 #include "conditionspage.h"
-#include "conditiontable.h"
 #include "designerdiagram.h"
 #include "fieldlistspage.h"
-#include "joinfinder.h"
-#include "savedquerybinding.h"
+#include "savedquerycommands.h"
 #include "statementrun.h"
 #include "ui_designerwindow.h"
 
@@ -20,9 +18,11 @@
 #include "platform/modalrun.h"
 #include "platform/prompter.h"
 #include "platform/useraction.h"
+#include "query/conditiontable.h"
+#include "query/joinfinder.h"
 #include "resultview/gridnavigator.h"
 #include "resultview/resultgrid.h"
-#include "saved/savedquerycommands.h"
+#include "saved/savedquerytable.h"
 
 #include <QDir>
 #include <QDrag>
@@ -121,9 +121,9 @@ TMSqlDlg::TMSqlDlg(QWidget* parent)
         [this](diagram::TScrollEngListBox* list) { platform::runUserAction([&] { startFieldDrag(list); }); },
     });
     fieldListsPage_ = std::make_unique<FieldListsPage>(
-        state_, *diagram_, FieldListsPage::Controls{ui_->TheFields, ui_->SortLst, ui_->SortGrp},
+        query_, *diagram_, FieldListsPage::Controls{ui_->TheFields, ui_->SortLst, ui_->SortGrp},
         FieldListsPage::Window{[this](bool enabled) { setOkEnabled(enabled); }, [this] { return pageIndex(); }});
-    conditionsPage_ = new ConditionsPage(*this, state_, *askTable_, *spareTable_,
+    conditionsPage_ = new ConditionsPage(*this, query_, *askTable_, *spareTable_,
                                          ConditionsHost{
                                              [this] { return pageIndex(); },
                                              [this] { BackBtnClick(); },
@@ -131,7 +131,10 @@ TMSqlDlg::TMSqlDlg(QWidget* parent)
                                              [this](bool enabled) { setOkEnabled(enabled); },
                                              [this](QListWidget* list) { SetBoxTable(list); },
                                          });
-    savedQueries_ = std::make_unique<SavedQueryBinding>(*this);
+    savedQueries_ = std::make_unique<engine::Table>();
+    savedQueries_->setObjectName(QStringLiteral("SaveSqlTbl"));
+    savedQueries_->setDatabaseName(workingDirectory_);
+    savedQueries_->setTableName(saved::savedQueryTableLayout().fileName);
     wireControls();
 }
 
@@ -169,16 +172,16 @@ void TMSqlDlg::wireControls()
     connect(ui_->CancelBtn, &QPushButton::clicked, this, action(&TMSqlDlg::CancelBtnClick));
     connect(ui_->Exit1, &QAction::triggered, this, action(&TMSqlDlg::CloseBtClick));
 
-    const auto savedAction = [this](void (*command)(saved::DesignerAccess&)) {
-        return [this, command] { platform::runUserAction([this, command] { command(*savedQueries_); }); };
+    const auto savedAction = [this](void (*command)(DesignerAccess&)) {
+        return [this, command] { platform::runUserAction([this, command] { command(*this); }); };
     };
-    connect(ui_->SaveSql, &QToolButton::clicked, this, savedAction(&saved::SaveSqlClick));
-    connect(ui_->SaveQuery1, &QAction::triggered, this, savedAction(&saved::SaveSqlClick));
-    connect(ui_->LodSql, &QToolButton::clicked, this, savedAction(&saved::LodSqlClick));
-    connect(ui_->LoadQuery1, &QAction::triggered, this, savedAction(&saved::LodSqlClick));
-    connect(ui_->DelSqlBt, &QToolButton::clicked, this, [] { platform::runUserAction(&saved::DelSqlBtClick); });
-    connect(ui_->SavAskiBt, &QToolButton::clicked, this, savedAction(&saved::SavAskiBtClick));
-    connect(ui_->SaveQueryAsAskiFile1, &QAction::triggered, this, savedAction(&saved::SavAskiBtClick));
+    connect(ui_->SaveSql, &QToolButton::clicked, this, savedAction(&SaveSqlClick));
+    connect(ui_->SaveQuery1, &QAction::triggered, this, savedAction(&SaveSqlClick));
+    connect(ui_->LodSql, &QToolButton::clicked, this, savedAction(&LodSqlClick));
+    connect(ui_->LoadQuery1, &QAction::triggered, this, savedAction(&LodSqlClick));
+    connect(ui_->DelSqlBt, &QToolButton::clicked, this, [] { platform::runUserAction(&DelSqlBtClick); });
+    connect(ui_->SavAskiBt, &QToolButton::clicked, this, savedAction(&SavAskiBtClick));
+    connect(ui_->SaveQueryAsAskiFile1, &QAction::triggered, this, savedAction(&SavAskiBtClick));
 
     connect(ui_->SMoveUp, &QToolButton::clicked, this, pageAction(&FieldListsPage::SMoveUpClick));
     connect(ui_->SMoveDown, &QToolButton::clicked, this, pageAction(&FieldListsPage::SMoveDownClick));
@@ -188,7 +191,8 @@ void TMSqlDlg::wireControls()
     connect(ui_->BtRemoveAll, &QPushButton::clicked, this, pageAction(&FieldListsPage::BtRemoveAllClick));
     connect(ui_->BtRem, &QPushButton::clicked, this, pageAction(&FieldListsPage::BtRemClick));
     connect(ui_->BtRemAll, &QPushButton::clicked, this, pageAction(&FieldListsPage::BtRemAllClick));
-    connect(ui_->SortGrpGroup, &QButtonGroup::idClicked, this, [this](int id) { state_.sortDirection = id; });
+    connect(ui_->SortGrpGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { query_.setSortDirection(query::SortDirection(id)); });
 
     // TheFields and SortLst are drag sources and drop targets; their drag
     // events only pass the source on to the page's handlers.
@@ -323,7 +327,7 @@ void TMSqlDlg::OKBtnClick()
     case 0:
         setForwardCaptions(*ui_, fieldsPage);
         ui_->BackBtn->setEnabled(true);
-        setOkEnabled(!state_.viewFields.isEmpty());
+        setOkEnabled(query_.canRun());
         break;
     case 1:
         if (!executeQuery())
@@ -364,7 +368,7 @@ bool TMSqlDlg::executeQuery()
         return false;
     std::unique_ptr<engine::sql::ResultModel> model;
     try {
-        model = runStatement(lines, state_.alias, this, progressDelayMs_);
+        model = runStatement(lines, query_.alias(), this, progressDelayMs_);
     } catch (const engine::CancelledError&) {
         // Stopped by the user: nothing to report, page "2" stays as it was.
         return false;
@@ -383,10 +387,19 @@ bool TMSqlDlg::executeQuery()
 bool TMSqlDlg::buildStatementLines(QStringList& lines)
 {
     conditionsPage_->postCurrentRow();
-    const bool built = buildStatement(lines, state_, *askTable_, [this] { BackBtnClick(); });
-    // The builder empties the values of the kinds not chosen.
+    builder::Statement statement = buildStatement(query_, *askTable_);
+    // The rows keep only the values of their kinds now.
     conditionsPage_->refreshRows();
-    return built;
+    if (const std::optional<builder::Refusal>& refusal = statement.refusal) {
+        platform::prompter().inform(refusal->message,
+                                    refusal->kind == builder::Refusal::Kind::Warning ? MessageKind::Warning
+                                                                                     : MessageKind::Error);
+        if (refusal->stepBack)
+            BackBtnClick();
+        return false;
+    }
+    lines = std::move(statement.lines);
+    return true;
 }
 
 void TMSqlDlg::showLoadedQuery()
@@ -424,21 +437,20 @@ void TMSqlDlg::showState()
 {
     fieldListsPage_->showState();
     if (pageIndex() == 1)
-        setOkEnabled(!state_.viewFields.isEmpty());
+        setOkEnabled(query_.canRun());
 }
 
 void TMSqlDlg::rebuildDiagram()
 {
     diagram_->clear();
-    state_.joins.clear();
-    std::vector<links::StoredLink> joins;
-    if (state_.tables.size() == 1 || FindJoins(state_, joins))
-        BuildDiagram(*diagram_, state_, joins);
+    query_.clearJoins();
+    if (query_.tables().size() == 1 || query::FindJoins(query_))
+        BuildDiagram(*diagram_, query_);
 }
 
 void TMSqlDlg::openAskTable()
 {
-    openConditionTable(*askTable_, workingDirectory_);
+    query::openConditionTable(*askTable_, workingDirectory_);
 }
 
 void TMSqlDlg::FormShow()
@@ -453,7 +465,7 @@ void TMSqlDlg::SetBoxTable(const QListWidget* list)
     if (box == nullptr)
         return;
     spareTable_->close();
-    spareTable_->setDatabaseName(state_.alias);
+    spareTable_->setDatabaseName(query_.alias());
     spareTable_->setTableName(box->fileName);
 }
 
@@ -513,20 +525,19 @@ void TMSqlDlg::PnlDblClick(diagram::TPanelListBox* panel)
 void OpenDesigner(const QString& alias, const QStringList& tables)
 {
     TMSqlDlg window;
-    DesignerState& state = window.state();
-    state.alias = alias;
+    query::QueryDesign& design = window.query();
+    design.setAlias(alias);
     window.spareTable().setDatabaseName(alias);
-    state.tables = tables;
-    state.joins.clear();
+    design.setTables(tables);
+    design.clearJoins();
     window.openAskTable();
     // AskTable is closed again on every way out.
     struct CloseOnExit {
         engine::Table& table;
         ~CloseOnExit() { table.close(); }
     } closeAskTable{window.askTable()};
-    std::vector<links::StoredLink> joins;
-    if (state.tables.size() == 1 || FindJoins(state, joins)) {
-        BuildDiagram(window.diagram(), state, joins);
+    if (design.tables().size() == 1 || query::FindJoins(design)) {
+        BuildDiagram(window.diagram(), design);
         window.FormShow();
         platform::runModal(window);
     } else {

@@ -1,14 +1,16 @@
 // TMSqlDlg, the query designer window, and OpenDesigner, which opens it.
 //
-// The window is thin: what the query is lives in one DesignerState (alias,
-// chosen tables, joins, fields to view and sort, direction, options) and in
-// the condition rows of ASKPRM.DB; the statement builder and saved queries
-// read and write those without the window. The window holds the diagram
+// The window is thin: what the query is lives in one query::QueryDesign
+// (alias, chosen tables, joins, fields to view and sort, direction, options)
+// and in the condition rows of ASKPRM.DB; the statement builder and saved
+// queries read and write those without the window. The window holds the diagram
 // (DesignerDiagram), page "2" (FieldListsPage), the walk between the three
 // pages and the execution of the statement.
 #pragma once
 
-#include "designerstate.h"
+#include "savedquerycommands.h"
+
+#include "query/querydesign.h"
 
 #include <QDialog>
 #include <QString>
@@ -45,14 +47,13 @@ namespace designer {
 class ConditionsPage;
 class DesignerDiagram;
 class FieldListsPage;
-class SavedQueryBinding;
 
 // Opens the query designer on the chosen tables; returns when it is closed.
 // More than one table that the link file does not connect: the message
 // "Some of the choosen tables has no conections!" and no window.
 void OpenDesigner(const QString& alias, const QStringList& tables);
 
-class TMSqlDlg : public QDialog {
+class TMSqlDlg : public QDialog, public DesignerAccess {
     Q_OBJECT
 
 public:
@@ -61,12 +62,14 @@ public:
     explicit TMSqlDlg(QWidget* parent = nullptr);
     ~TMSqlDlg() override;
 
-    DesignerState& state() { return state_; }
-    const DesignerState& state() const { return state_; }
+    query::QueryDesign& query() override { return query_; }
+    const query::QueryDesign& query() const { return query_; }
     // AskTable, on ASKPRM.DB; open from OpenDesigner's opening to its end.
-    engine::Table& askTable();
+    engine::Table& askTable() override;
     // Tbl, the spare table pointed at one table box's table at a time.
     engine::Table& spareTable();
+    // SaveSqlTbl, on SAVLOD.DB in the working directory.
+    engine::Table& savedQueries() override { return *savedQueries_; }
     QString workingDirectory() const { return workingDirectory_; }
 
     int pageIndex() const;
@@ -74,7 +77,7 @@ public:
     void OKBtnClick();
     void BackBtnClick();
     // Refills TheFields, SortLst and SortGrp with their enabled states from
-    // the state; on page "2" also OKBtn and ExecItem.
+    // the query; on page "2" also OKBtn and ExecItem.
     void showState();
     // Frees the boxes and lines and clears the joins; then the diagram of one
     // table, or FindJoins and the diagram only when it answers true.
@@ -82,12 +85,14 @@ public:
     // OKBtn and ExecItem together.
     void setOkEnabled(bool enabled);
     // The statement lines as "Execute&" runs them and the export writes
-    // them; false when the builder refused the condition rows.
-    bool buildStatementLines(QStringList& lines);
-    // After a saved query replaced the state and the condition rows: the
-    // conditions page, the lists of the state and a diagram built anew from
-    // the link file.
-    void showLoadedQuery();
+    // them; false when the builder refused the condition rows, whose
+    // refusal has then been shown (and the designer stepped back when it
+    // says so).
+    bool buildStatementLines(QStringList& lines) override;
+    // After a saved query replaced the query and the condition rows: the
+    // conditions page, the query's lists and a diagram built anew from the
+    // link file.
+    void showLoadedQuery() override;
     // Opens ASKPRM.DB for the designer (exclusive) and empties it, as the
     // designer starts with no condition rows.
     void openAskTable();
@@ -139,7 +144,7 @@ private:
     void showPage(int index);
 
     std::unique_ptr<Ui::TMSqlDlg> ui_;
-    DesignerState state_;
+    query::QueryDesign query_;
     QString workingDirectory_;
     std::unique_ptr<engine::Table> askTable_;
     std::unique_ptr<engine::Table> spareTable_;
@@ -148,7 +153,7 @@ private:
     std::unique_ptr<engine::sql::ResultModel> resultModel_;
     std::unique_ptr<resultview::GridNavigator> navigator_;
     int progressDelayMs_ = 400;
-    std::unique_ptr<SavedQueryBinding> savedQueries_;
+    std::unique_ptr<engine::Table> savedQueries_;
     ConditionsPage* conditionsPage_ = nullptr; // a child of the window, freed first
 };
 

@@ -5,7 +5,6 @@
 
 #include "diagram/scrolllistbox.h"
 #include "diagram/tablebox.h"
-#include "links/linktext.h"
 #include "platform/prompter.h"
 
 #include <QButtonGroup>
@@ -42,22 +41,22 @@ QList<int> selectedRows(const QListWidget* list)
 
 } // namespace
 
-FieldListsPage::FieldListsPage(DesignerState& state, const DesignerDiagram& diagram, Controls controls, Window window,
-                               QObject* parent)
-    : QObject(parent), state_(state), diagram_(diagram), controls_(controls), window_(std::move(window))
+FieldListsPage::FieldListsPage(query::QueryDesign& design, const DesignerDiagram& diagram, Controls controls,
+                               Window window, QObject* parent)
+    : QObject(parent), query_(design), diagram_(diagram), controls_(controls), window_(std::move(window))
 {
 }
 
-QStringList FieldListsPage::selectedReferences(const diagram::TScrollEngListBox* boxList) const
+QList<query::FieldReference> FieldListsPage::selectedReferences(const diagram::TScrollEngListBox* boxList) const
 {
-    QStringList references;
+    QList<query::FieldReference> references;
     const DesignerDiagram::Box* box = diagram_.boxOf(boxList);
     if (box == nullptr)
         return references;
     // The table part is the box's caption up to its first point, as the
     // spare table named after it gives it.
     for (int row : selectedRows(boxList))
-        references << links::fieldReference(box->table, boxList->item(row)->text());
+        references << query::fieldReference(box->table, boxList->item(row)->text());
     return references;
 }
 
@@ -71,120 +70,127 @@ bool FieldListsPage::TheFieldsDragOver(const QObject* source, const QObject* tar
 void FieldListsPage::TheFieldsDragDrop(const QObject* source, int dropRow)
 {
     if (source == controls_.theFields) {
-        moveByDrop(controls_.theFields, state_.viewFields, dropRow, firstChoose);
+        moveByDrop(List::View, dropRow, firstChoose);
         return;
     }
     const auto* boxList = qobject_cast<const diagram::TScrollEngListBox*>(source);
     if (boxList == nullptr || diagram_.boxOf(boxList) == nullptr)
         return;
     window_.setOkEnabled(true);
-    for (const QString& reference : selectedReferences(boxList)) {
-        if (state_.viewFields.contains(reference)) {
+    for (const query::FieldReference& reference : selectedReferences(boxList)) {
+        if (!query_.addViewField(reference))
             platform::prompter().inform(alreadyChosen, MessageKind::Error);
-            continue;
-        }
-        state_.viewFields << reference;
     }
-    show(controls_.theFields, state_.viewFields, selectedRows(controls_.theFields));
+    showViewFields(selectedRows(controls_.theFields));
 }
 
 void FieldListsPage::SortLstDragDrop(const QObject* source, int dropRow)
 {
     if (source == controls_.sortLst) {
-        moveByDrop(controls_.sortLst, state_.sortFields, dropRow, onlyOne);
+        moveByDrop(List::Sort, dropRow, onlyOne);
         return;
     }
+    using Adding = query::QueryDesign::SortAdding;
     if (source == controls_.theFields) {
         for (int row : selectedRows(controls_.theFields)) {
-            const QString& reference = state_.viewFields.at(row);
-            if (state_.sortFields.contains(reference))
+            if (query_.addSortField(query_.viewFields().at(row)) == Adding::AlreadySorted)
                 platform::prompter().inform(alreadyChosen, MessageKind::Error);
-            else
-                state_.sortFields << reference;
         }
     } else {
         const auto* boxList = qobject_cast<const diagram::TScrollEngListBox*>(source);
         if (boxList == nullptr || diagram_.boxOf(boxList) == nullptr)
             return;
-        for (const QString& reference : selectedReferences(boxList)) {
-            if (state_.sortFields.contains(reference)) {
+        for (const query::FieldReference& reference : selectedReferences(boxList)) {
+            const Adding adding = query_.addSortField(reference);
+            if (adding == Adding::AlreadySorted) {
                 platform::prompter().inform(alreadyChosen, MessageKind::Error);
-            } else if (state_.viewFields.contains(reference)) {
-                state_.sortFields << reference;
-            } else if (platform::prompter().confirm(addToViewToo, MessageKind::Confirmation)) {
-                state_.viewFields << reference;
-                state_.sortFields << reference;
+            } else if (adding == Adding::NotViewed &&
+                       platform::prompter().confirm(addToViewToo, MessageKind::Confirmation)) {
+                query_.addViewedSortField(reference);
                 window_.setOkEnabled(true);
             }
         }
-        show(controls_.theFields, state_.viewFields, selectedRows(controls_.theFields));
+        showViewFields(selectedRows(controls_.theFields));
     }
-    show(controls_.sortLst, state_.sortFields, selectedRows(controls_.sortLst));
-    if (!state_.sortFields.isEmpty())
+    showSortFields(selectedRows(controls_.sortLst));
+    if (query_.hasSortFields())
         controls_.sortGrp->setEnabled(true);
 }
 
-void FieldListsPage::moveByDrop(QListWidget* list, QStringList& items, int dropRow, const QString& refusal)
+QListWidget* FieldListsPage::widgetOf(List list) const
 {
-    const QList<int> rows = selectedRows(list);
+    return list == List::View ? controls_.theFields : controls_.sortLst;
+}
+
+void FieldListsPage::move(List list, int from, int to)
+{
+    if (list == List::View)
+        query_.moveViewField(from, to);
+    else
+        query_.moveSortField(from, to);
+    if (list == List::View)
+        showViewFields({to});
+    else
+        showSortFields({to});
+}
+
+void FieldListsPage::moveByDrop(List list, int dropRow, const QString& refusal)
+{
+    const QList<int> rows = selectedRows(widgetOf(list));
     if (rows.size() != 1) {
         platform::prompter().inform(refusal, MessageKind::Information);
         return;
     }
-    const QString item = items.takeAt(rows.first());
-    const int at = dropRow < 0 || dropRow > items.size() ? int(items.size()) : dropRow;
-    items.insert(at, item);
-    show(list, items, {at});
+    const qsizetype count = (list == List::View ? query_.viewFields() : query_.sortFields()).size();
+    // Taken out first, the item goes to the row under the drop point, or last.
+    const int to = dropRow < 0 || dropRow > count - 1 ? int(count - 1) : dropRow;
+    move(list, rows.first(), to);
 }
 
-void FieldListsPage::moveSelected(QListWidget* list, QStringList& items, Direction direction)
+void FieldListsPage::moveSelected(List list, Direction direction)
 {
-    const QList<int> rows = selectedRows(list);
+    const QList<int> rows = selectedRows(widgetOf(list));
     if (rows.size() != 1) {
         platform::prompter().inform(onlyOne, MessageKind::Information);
         return;
     }
+    const qsizetype count = (list == List::View ? query_.viewFields() : query_.sortFields()).size();
     const int to = rows.first() + (direction == Direction::Up ? -1 : 1);
-    if (to < 0 || to >= items.size()) {
+    if (to < 0 || to >= count) {
         platform::prompter().inform(cannotMove, MessageKind::Error);
         return;
     }
-    items.move(rows.first(), to);
-    show(list, items, {to});
+    move(list, rows.first(), to);
 }
 
 void FieldListsPage::SMoveUpClick()
 {
-    moveSelected(controls_.theFields, state_.viewFields, Direction::Up);
+    moveSelected(List::View, Direction::Up);
 }
 
 void FieldListsPage::SMoveDownClick()
 {
-    moveSelected(controls_.theFields, state_.viewFields, Direction::Down);
+    moveSelected(List::View, Direction::Down);
 }
 
 void FieldListsPage::SUpClick()
 {
-    moveSelected(controls_.sortLst, state_.sortFields, Direction::Up);
+    moveSelected(List::Sort, Direction::Up);
 }
 
 void FieldListsPage::SDownClick()
 {
-    moveSelected(controls_.sortLst, state_.sortFields, Direction::Down);
+    moveSelected(List::Sort, Direction::Down);
 }
 
 void FieldListsPage::BtRemoveClick()
 {
-    const QList<int> rows = selectedRows(controls_.theFields);
-    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-        const QString removed = state_.viewFields.takeAt(rows.at(i));
-        state_.sortFields.removeAll(removed);
-    }
-    show(controls_.theFields, state_.viewFields);
-    show(controls_.sortLst, state_.sortFields, selectedRows(controls_.sortLst));
-    if (state_.viewFields.isEmpty())
+    query_.removeViewFields(selectedRows(controls_.theFields));
+    showViewFields();
+    showSortFields(selectedRows(controls_.sortLst));
+    if (!query_.canRun())
         window_.setOkEnabled(false);
-    if (state_.sortFields.isEmpty())
+    if (!query_.hasSortFields())
         controls_.sortGrp->setEnabled(false);
 }
 
@@ -192,21 +198,18 @@ void FieldListsPage::BtRemoveAllClick()
 {
     if (!platform::prompter().confirm(removeAllView, MessageKind::Confirmation))
         return;
-    state_.viewFields.clear();
-    show(controls_.theFields, state_.viewFields);
+    query_.clearViewFields();
+    showViewFields();
     window_.setOkEnabled(false);
-    state_.sortFields.clear();
-    show(controls_.sortLst, state_.sortFields);
+    showSortFields();
     controls_.sortGrp->setEnabled(false);
 }
 
 void FieldListsPage::BtRemClick()
 {
-    const QList<int> rows = selectedRows(controls_.sortLst);
-    for (qsizetype i = rows.size() - 1; i >= 0; --i)
-        state_.sortFields.removeAt(rows.at(i));
-    show(controls_.sortLst, state_.sortFields);
-    if (state_.sortFields.isEmpty())
+    query_.removeSortFields(selectedRows(controls_.sortLst));
+    showSortFields();
+    if (!query_.hasSortFields())
         controls_.sortGrp->setEnabled(false);
 }
 
@@ -214,8 +217,8 @@ void FieldListsPage::BtRemAllClick()
 {
     if (!platform::prompter().confirm(removeAllSort, MessageKind::Confirmation))
         return;
-    state_.sortFields.clear();
-    show(controls_.sortLst, state_.sortFields);
+    query_.clearSortFields();
+    showSortFields();
     controls_.sortGrp->setEnabled(false);
 }
 
@@ -229,26 +232,23 @@ void FieldListsPage::PnlDblClick(const diagram::TPanelListBox* panel)
     if (!platform::prompter().confirm(addAllOfBox, MessageKind::Confirmation))
         return;
     window_.setOkEnabled(true);
-    for (int row = 0; row < box->list->count(); ++row) {
-        const QString reference = links::fieldReference(box->table, box->list->item(row)->text());
-        if (!state_.viewFields.contains(reference))
-            state_.viewFields << reference;
-    }
-    show(controls_.theFields, state_.viewFields, selectedRows(controls_.theFields));
+    for (int row = 0; row < box->list->count(); ++row)
+        query_.addViewField(query::fieldReference(box->table, box->list->item(row)->text()));
+    showViewFields(selectedRows(controls_.theFields));
 }
 
 void FieldListsPage::BoxKeyPress(const diagram::TScrollEngListBox* list)
 {
-    for (const QString& reference : selectedReferences(list)) {
-        if (state_.viewFields.contains(reference)) {
+    for (const query::FieldReference& reference : selectedReferences(list)) {
+        if (query_.isViewed(reference)) {
             platform::prompter().inform(alreadyChosen, MessageKind::Error);
             continue;
         }
         if (!platform::prompter().confirm(addOne, MessageKind::Confirmation))
             continue;
         window_.setOkEnabled(true);
-        state_.viewFields << reference;
-        show(controls_.theFields, state_.viewFields, selectedRows(controls_.theFields));
+        query_.addViewField(reference);
+        showViewFields(selectedRows(controls_.theFields));
     }
 }
 
@@ -266,10 +266,20 @@ void FieldListsPage::show(QListWidget* list, const QStringList& items, const QLi
         list->setCurrentRow(rows.first(), QItemSelectionModel::NoUpdate);
 }
 
+void FieldListsPage::showViewFields(const QList<int>& selected)
+{
+    show(controls_.theFields, query::textsOf(query_.viewFields()), selected);
+}
+
+void FieldListsPage::showSortFields(const QList<int>& selected)
+{
+    show(controls_.sortLst, query::textsOf(query_.sortFields()), selected);
+}
+
 void FieldListsPage::showState()
 {
-    show(controls_.theFields, state_.viewFields);
-    show(controls_.sortLst, state_.sortFields);
+    showViewFields();
+    showSortFields();
     updateSortGroup();
 }
 
@@ -278,7 +288,7 @@ void FieldListsPage::updateSortGroup()
     const QList<QRadioButton*> items = controls_.sortGrp->findChildren<QRadioButton*>();
     for (QRadioButton* item : items) {
         QButtonGroup* group = item->group();
-        const bool chosen = group != nullptr && group->id(item) == state_.sortDirection;
+        const bool chosen = group != nullptr && group->id(item) == int(query_.sortDirection());
         if (group != nullptr && group->exclusive() && !chosen && item->isChecked()) {
             // An exclusive group cannot be emptied by unchecking its member.
             group->setExclusive(false);
@@ -288,7 +298,7 @@ void FieldListsPage::updateSortGroup()
             item->setChecked(chosen);
         }
     }
-    controls_.sortGrp->setEnabled(!state_.sortFields.isEmpty());
+    controls_.sortGrp->setEnabled(query_.hasSortFields());
 }
 
 } // namespace designer

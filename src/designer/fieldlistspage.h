@@ -3,16 +3,15 @@
 // by drag and drop, Enter and a double click on a box's caption, ordered by
 // drag and drop and the move buttons, emptied by the remove buttons.
 //
-// The items live in the designer's state (viewFields, sortFields); the two
-// lists show them and hold the selection. Every sort field is also a field to
-// view: a field enters SortLst only from TheFields or together with it, and
-// leaves TheFields only together with SortLst.
+// The items live in the designer's query, whose operations keep its rules
+// (every sort field is also a field to view); the two lists show them and
+// hold the selection.
 //
 // The drag-over and drop handlers take their source as an argument: the
 // widgets' drag events only pass it on, and tests call the handlers.
 #pragma once
 
-#include "designerstate.h"
+#include "query/querydesign.h"
 
 #include <QObject>
 #include <functional>
@@ -43,7 +42,7 @@ public:
         std::function<int()> pageIndex;
     };
 
-    FieldListsPage(DesignerState& state, const DesignerDiagram& diagram, Controls controls, Window window,
+    FieldListsPage(query::QueryDesign& design, const DesignerDiagram& diagram, Controls controls, Window window,
                    QObject* parent = nullptr);
 
     // Whether a drop of the source on the target (TheFields or SortLst) is
@@ -74,15 +73,20 @@ public:
 
 private:
     enum class Direction { Up, Down };
+    enum class List { View, Sort };
 
     // The field references of the source list's selected rows, in row order.
-    QStringList selectedReferences(const diagram::TScrollEngListBox* boxList) const;
-    void moveSelected(QListWidget* list, QStringList& items, Direction direction);
-    void moveByDrop(QListWidget* list, QStringList& items, int dropRow, const QString& refusal);
+    QList<query::FieldReference> selectedReferences(const diagram::TScrollEngListBox* boxList) const;
+    QListWidget* widgetOf(List list) const;
+    void move(List list, int from, int to);
+    void moveSelected(List list, Direction direction);
+    void moveByDrop(List list, int dropRow, const QString& refusal);
     void show(QListWidget* list, const QStringList& items, const QList<int>& selectedRows = {});
+    void showViewFields(const QList<int>& selectedRows = {});
+    void showSortFields(const QList<int>& selectedRows = {});
     void updateSortGroup();
 
-    DesignerState& state_;
+    query::QueryDesign& query_;
     const DesignerDiagram& diagram_;
     Controls controls_;
     Window window_;

@@ -1,11 +1,12 @@
-// buildStatement and runStatement: the statement of the designer built and
-// run with a progress dialog.
+// buildStatement and runStatement: the statement of the designer built over
+// ASKPRM.DB and run with a progress dialog.
 #include "statementrun.h"
 
-#include "builder/buildselect.h"
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
 #include "engine/sql/resultmodel.h"
+#include "engine/tables/table.h"
+#include "query/conditiontable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,11 +14,28 @@
 
 namespace designer {
 
-bool buildStatement(QStringList& lines, const DesignerState& state, engine::Table& conditionRows,
-                    std::function<void()> stepBack)
+builder::Statement buildStatement(const query::QueryDesign& design, engine::Table& conditionRows)
 {
-    builder::BuildInput input{state, conditionRows, std::move(stepBack)};
-    return builder::BuildSelect(lines, input);
+    if (!conditionRows.isOpen())
+        conditionRows.open();
+    if (conditionRows.isEditing())
+        conditionRows.post();
+    const QList<query::ConditionRow> rows = query::readConditionRows(conditionRows);
+    const builder::Statement statement =
+        builder::BuildSelect(design, rows, builder::FieldTypes::read(design.alias(), builder::conditionTables(rows)));
+    const QList<query::ConditionRow> kept = builder::rowsAfterBuild(rows, statement);
+    conditionRows.first();
+    for (int row = 0; row < statement.checkedRows && !conditionRows.eof(); ++row) {
+        query::updateValues(conditionRows, kept.at(row));
+        conditionRows.next();
+    }
+    // The refused row is where the user mends it; otherwise the cursor is
+    // past the last row, as after a walk over them all.
+    const int stop = statement.refusal ? statement.refusal->row : int(rows.size());
+    conditionRows.first();
+    for (int row = 0; row < stop && !conditionRows.eof(); ++row)
+        conditionRows.next();
+    return statement;
 }
 
 std::unique_ptr<engine::sql::ResultModel> runStatement(const QStringList& lines, const QString& alias, QWidget* parent,

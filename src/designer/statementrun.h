@@ -1,9 +1,10 @@
-// The designer's execution: the statement built from the state and the
-// condition rows, then run by the engine's local SQL behind a progress
-// dialog with Cancel.
+// The designer's execution: the statement built from the query and the
+// condition rows of ASKPRM.DB, then run by the engine's local SQL behind a
+// progress dialog with Cancel.
 #pragma once
 
-#include "designerstate.h"
+#include "builder/buildselect.h"
+#include "query/querydesign.h"
 
 #include <QStringList>
 #include <functional>
@@ -20,10 +21,11 @@ class ResultModel;
 
 namespace designer {
 
-// BuildSelect on the state and ASKPRM.DB; false when the builder refused
-// the condition rows (it has told the user, and may have stepped back).
-bool buildStatement(QStringList& lines, const DesignerState& state, engine::Table& conditionRows,
-                    std::function<void()> stepBack);
+// BuildSelect on the query and the rows of ASKPRM.DB, a row being edited
+// posted first, the field types read from the query's alias. The rows the
+// builder checked then keep only the values of their kinds (posted), and a
+// refused row becomes the current row; showing the refusal is the caller's.
+builder::Statement buildStatement(const query::QueryDesign& design, engine::Table& conditionRows);
 
 // Runs the statement lines, joined by carriage return and line feed, on the
 // alias. The progress dialog shows once loading and running take longer

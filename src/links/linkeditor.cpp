@@ -5,7 +5,6 @@
 #include "boxnames.h"
 #include "lineends.h"
 #include "linklayout.h"
-#include "linktext.h"
 #include "query/linkfile.h"
 #include "ui_linkeditor.h"
 
@@ -259,17 +258,14 @@ std::vector<StoredLink> TLinkFrm::BuildLinkScreen(std::vector<StoredLink>& links
     kept.reserve(links.size());
     for (StoredLink& link : links) {
         const QString& joinText = link.joinText;
-        LinkEnds parts;
-        const bool wellFormed = parseLinkText(joinText, QLatin1Char('='), parts);
-        const auto first =
-            wellFormed ? boxIndex_.constFind(engine::upperAscii(parts.firstTable)) : boxIndex_.constEnd();
-        const auto second =
-            wellFormed ? boxIndex_.constFind(engine::upperAscii(parts.secondTable)) : boxIndex_.constEnd();
+        const std::optional<query::LinkText> parts = query::LinkText::parseJoin(joinText);
+        const auto first = parts ? boxIndex_.constFind(engine::upperAscii(parts->first.table)) : boxIndex_.constEnd();
+        const auto second = parts ? boxIndex_.constFind(engine::upperAscii(parts->second.table)) : boxIndex_.constEnd();
         int firstRow = -1;
         int secondRow = -1;
         if (first != boxIndex_.constEnd() && second != boxIndex_.constEnd()) {
-            firstRow = listAt(first.value())->rowOf(parts.firstField);
-            secondRow = listAt(second.value())->rowOf(parts.secondField);
+            firstRow = listAt(first.value())->rowOf(parts->first.field);
+            secondRow = listAt(second.value())->rowOf(parts->second.field);
         }
         const bool touchesUnreadable = (first != boxIndex_.constEnd() && unreadableLists_.contains(first.value())) ||
             (second != boxIndex_.constEnd() && unreadableLists_.contains(second.value()));
@@ -364,7 +360,7 @@ std::optional<QString> TLinkFrm::MakeLinkText(const QString& firstFileName, cons
     const engine::FieldType firstType = fieldType(firstFileName, firstField);
     if (firstType != secondType)
         return std::nullopt;
-    return linkTextOf(firstFileName, firstField, secondFileName, secondField);
+    return query::linkTextOf(firstFileName, firstField, secondFileName, secondField);
 }
 
 bool TLinkFrm::PreperTbl1(TScrollEngListBox* list, int x, int /*y*/)

@@ -25,21 +25,6 @@ QString asciiLower(QStringView s)
     return out;
 }
 
-// TABLE."FIELD"
-bool parseFieldReference(QStringView text, QString& table, QString& field)
-{
-    const qsizetype point = text.indexOf(u'.');
-    if (point <= 0)
-        return false;
-    const QStringView quoted = text.sliced(point + 1);
-    if (quoted.size() < 3 || quoted.front() != u'"' || quoted.back() != u'"')
-        return false;
-    const QStringView name = quoted.sliced(1, quoted.size() - 2);
-    table = text.left(point).toString();
-    field = name.toString();
-    return isLinkableTableName(table) && isLinkableFieldName(field);
-}
-
 // The table part of each field reference of a link text, as SaveLinks
 // matches links to tables: before the first point, and after the first "@"
 // up to the next point.
@@ -64,33 +49,6 @@ QString linkFilePath(const QString& alias)
     const QString name = alias + QStringLiteral(".INI");
     const QString existing = engine::findFileIgnoringCase(directory, name);
     return existing.isEmpty() ? directory + name : existing;
-}
-
-bool isLinkableFieldName(const QString& name)
-{
-    if (name.isEmpty())
-        return false;
-    for (QChar c : name)
-        if (c == u'@' || c == u'#' || c == u'=' || c == u'"' || c == u'\r' || c == u'\n')
-            return false;
-    return true;
-}
-
-bool isLinkableTableName(const QString& name)
-{
-    if (!isLinkableFieldName(name) || name.contains(u'.') || name.startsWith(u'[') || name.startsWith(u';'))
-        return false;
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; };
-    return !blank(name.front()) && !blank(name.back());
-}
-
-bool parseLinkText(QStringView text, QChar separator, LinkEnds& ends)
-{
-    const qsizetype at = text.indexOf(separator);
-    if (at < 0)
-        return false;
-    return parseFieldReference(text.left(at), ends.firstTable, ends.firstField) &&
-        parseFieldReference(text.sliced(at + 1), ends.secondTable, ends.secondField);
 }
 
 LinkFileReader::LinkFileReader(const QString& path) : file_(engine::ProfileFile::load(path)) { }
@@ -131,9 +89,8 @@ QString linkFoldOf(QStringView text)
 std::vector<StoredLink> LinkFileReader::storedLinks(QStringView value)
 {
     std::vector<StoredLink> links;
-    LinkEnds ends;
     for (QStringView piece : value.tokenize(u'#')) {
-        if (parseLinkText(piece, u'@', ends))
+        if (query::LinkText::parseLink(piece))
             links.push_back(storedLinkOf(piece.toString()));
     }
     return links;
@@ -278,7 +235,6 @@ std::vector<StoredLink> LinkFileReader::links(const QStringList& tables, const Q
     PieceTable pieces;
     QSet<QString> seen = known;
     std::vector<StoredLink> found;
-    LinkEnds ends;
     // Per other table: its numbered values as (number, first piece, end of
     // pieces or -1 for an empty value). The numbers come from the file, so
     // nothing is sized by them: a path is walked from 1 while the numbers
@@ -330,7 +286,7 @@ std::vector<StoredLink> LinkFileReader::links(const QStringList& tables, const Q
                     break; // a missing or empty value ends the table's paths
                 for (qsizetype k = start; k < end; ++k) {
                     const std::optional<QString> text = pieces.firstLinkText(pieceIds[size_t(k)]);
-                    if (!text || !parseLinkText(*text, u'@', ends))
+                    if (!text || !query::LinkText::parseLink(*text))
                         continue;
                     StoredLink link = storedLinkOf(*text);
                     QString folded = linkFoldOf(link.joinText);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "engine/profilefile.h"
+#include "query/linktext.h"
 
 #include <QHash>
 #include <QSet>
@@ -28,21 +29,9 @@ namespace links {
 // one used, as the original case-blind file system found it.
 QString linkFilePath(const QString& alias);
 
-// A field may be linked only when its name can stand between the quotes of a
-// field reference and come back whole: not empty, and none of "@", "#", "=",
-// a double quote or a line break.
-bool isLinkableFieldName(const QString& name);
-// Likewise for a table: its name is also the start of keys and a section
-// name, so besides those characters it may hold no point, may not begin
-// with "[" or ";" and has no blanks at its ends.
-bool isLinkableTableName(const QString& name);
-
-// The two field references of a link (or join) text. False unless the text is
-// exactly TABLE."FIELD"<separator>TABLE."FIELD" with linkable names.
-struct LinkEnds {
-    QString firstTable, firstField, secondTable, secondField;
-};
-bool parseLinkText(QStringView text, QChar separator, LinkEnds& ends);
+// The names a link may hold (linktext.h).
+using query::isLinkableFieldName;
+using query::isLinkableTableName;
 
 // A stored link in both its forms: the link text ("@", as the file and the
 // link list hold it) and the join text ("=", as a link line is named).

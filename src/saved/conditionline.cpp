@@ -1,10 +1,15 @@
-// conditionLine and splitConditionLine.
+// conditionLine and conditionRowOfLine.
 #include "conditionline.h"
 
 #include <QStringView>
 
+#include <array>
+
 namespace saved {
 namespace {
+
+// The nine texts of a row, by query::ConditionField.
+using ConditionTexts = std::array<QString, 9>;
 
 const QChar separator = QLatin1Char('#');
 const QString escapedMark = QStringLiteral("%");
@@ -56,19 +61,6 @@ QString unescaped(const QString& text)
     return result;
 }
 
-} // namespace
-
-QString conditionLine(const ConditionTexts& texts)
-{
-    const bool escape = needsEscape(texts);
-    QString line;
-    for (const QString& text : texts)
-        line += (escape ? escaped(text) : text) + separator;
-    if (escape)
-        line += escapedMark;
-    return line;
-}
-
 ConditionTexts splitConditionLine(const QString& line)
 {
     // Each field is the text before the next "#"; where none follows, it
@@ -87,6 +79,66 @@ ConditionTexts splitConditionLine(const QString& line)
             text = unescaped(text);
     }
     return texts;
+}
+
+QString numberText(const std::optional<qint64>& number)
+{
+    return number ? QString::number(*number) : QString();
+}
+
+// A number field's text: blank, or a number as the table keeps one.
+bool readNumber(const QString& text, std::optional<qint64>& number)
+{
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (ok)
+        number = value;
+    return ok;
+}
+
+} // namespace
+
+QString conditionLine(const query::ConditionRow& row)
+{
+    const ConditionTexts texts{numberText(row.mainIndex),
+                               row.field,
+                               numberText(row.index),
+                               row.from,
+                               row.to,
+                               row.value,
+                               row.sign,
+                               row.inCon,
+                               row.extCon};
+    const bool escape = needsEscape(texts);
+    QString line;
+    for (const QString& text : texts)
+        line += (escape ? escaped(text) : text) + separator;
+    if (escape)
+        line += escapedMark;
+    return line;
+}
+
+std::optional<query::ConditionRow> conditionRowOfLine(const QString& line, QString* notNumber)
+{
+    const ConditionTexts texts = splitConditionLine(line);
+    query::ConditionRow row;
+    for (int field : {0, 2}) {
+        if (!readNumber(texts[size_t(field)], field == 0 ? row.mainIndex : row.index)) {
+            if (notNumber != nullptr)
+                *notNumber = texts[size_t(field)];
+            return std::nullopt;
+        }
+    }
+    row.field = texts[1];
+    row.from = texts[3];
+    row.to = texts[4];
+    row.value = texts[5];
+    row.sign = texts[6];
+    row.inCon = texts[7];
+    row.extCon = texts[8];
+    return row;
 }
 
 } // namespace saved

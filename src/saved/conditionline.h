@@ -8,17 +8,20 @@
 // at the ninth "#". A line without that mark is read exactly as it stands.
 #pragma once
 
+#include "query/conditionrow.h"
+
 #include <QString>
-#include <array>
+
+#include <optional>
 
 namespace saved {
 
-using ConditionTexts = std::array<QString, 9>; // by designer::ConditionField
+QString conditionLine(const query::ConditionRow& row);
 
-QString conditionLine(const ConditionTexts& texts);
-
-// The fields of a line: the texts before each "#" from the left; a missing
-// "#" leaves that field and the ones after it empty.
-ConditionTexts splitConditionLine(const QString& line);
+// The row of a line: its fields are the texts before each "#" from the
+// left; a missing "#" leaves that field and the ones after it empty.
+// Nothing when MainIndex or Index is neither empty nor a number; the text
+// that is not is then given in notNumber.
+std::optional<query::ConditionRow> conditionRowOfLine(const QString& line, QString* notNumber = nullptr);
 
 } // namespace saved

@@ -1,21 +1,32 @@
 // SavedQuery and its record in SAVLOD.DB.
 #include "savedquery.h"
 
+#include "conditionline.h"
 #include "savedquerytable.h"
 
-#include "designer/conditiontable.h"
-#include "designer/designerstate.h"
 #include "engine/engineerror.h"
 #include "engine/tables/table.h"
+#include "query/conditiontable.h"
 
 #include <QSet>
 
 namespace saved {
 namespace {
 
-bool isNumberField(int field)
+QList<query::FieldReference> referencesOf(const SavedQuery& saved, const QStringList& lines, const char* list)
 {
-    return field == designer::MainIndex || field == designer::Index;
+    QList<query::FieldReference> references;
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        const std::optional<query::FieldReference> reference = query::FieldReference::parse(lines.at(line));
+        if (!reference)
+            throw engine::EngineError(
+                QStringLiteral("The saved query %1 cannot be loaded: line %2 of its %3 (%4) names no field of a table.")
+                    .arg(saved.name)
+                    .arg(line + 1)
+                    .arg(QString::fromLatin1(list), lines.at(line)));
+        references.append(*reference);
+    }
+    return references;
 }
 
 } // namespace
@@ -25,26 +36,19 @@ QString storedQueryName(const QString& name)
     return name.left(queryNameWidth);
 }
 
-SavedQuery queryOfDesigner(const QString& name, const designer::DesignerState& state, engine::Table& conditionRows)
+SavedQuery savedQueryOf(const QString& name, const query::QueryDesign& design, const QList<query::ConditionRow>& rows)
 {
-    SavedQuery query;
-    query.name = storedQueryName(name);
-    query.alias = state.alias;
-    query.tables = state.tables;
-    query.viewFields = state.viewFields;
-    query.joins = state.joins;
-    query.sortFields = state.sortFields;
-    query.sortDirection = state.sortDirection;
-    if (conditionRows.isEditing())
-        conditionRows.post();
-    conditionRows.setIndexName(QString());
-    for (conditionRows.first(); !conditionRows.eof(); conditionRows.next()) {
-        ConditionTexts texts;
-        for (int field = 0; field < int(texts.size()); ++field)
-            texts[field] = conditionRows.fieldAsString(field);
-        query.conditionLines.append(conditionLine(texts));
-    }
-    return query;
+    SavedQuery saved;
+    saved.name = storedQueryName(name);
+    saved.alias = design.alias();
+    saved.tables = design.tables();
+    saved.viewFields = query::textsOf(design.viewFields());
+    saved.joins = query::joinTextsOf(design.joins());
+    saved.sortFields = query::textsOf(design.sortFields());
+    saved.sortDirection = int(design.sortDirection());
+    for (const query::ConditionRow& row : rows)
+        saved.conditionLines.append(conditionLine(row));
+    return saved;
 }
 
 bool findSavedQuery(engine::Table& savedQueries, const QString& name)
@@ -95,27 +99,24 @@ SavedQuery readSavedQuery(const engine::Table& savedQueries)
     return query;
 }
 
-QList<ConditionTexts> conditionRowsOf(const SavedQuery& query)
+QList<query::ConditionRow> conditionRowsOf(const SavedQuery& query)
 {
-    QList<ConditionTexts> rows;
+    QList<query::ConditionRow> rows;
     QSet<QString> keys;
     for (qsizetype line = 0; line < query.conditionLines.size(); ++line) {
-        const ConditionTexts texts = splitConditionLine(query.conditionLines[line]);
-        for (int field = 0; field < int(texts.size()); ++field) {
-            bool ok = true;
-            if (isNumberField(field) && !texts[field].isEmpty())
-                texts[field].toInt(&ok);
-            if (!ok)
-                throw engine::EngineError(
-                    QStringLiteral("The saved query %1 cannot be loaded: condition line %2 (%3) holds \"%4\" where a "
-                                   "number belongs.")
-                        .arg(query.name)
-                        .arg(line + 1)
-                        .arg(query.conditionLines[line], texts[field]));
-        }
+        QString notNumber;
+        const std::optional<query::ConditionRow> row = conditionRowOfLine(query.conditionLines[line], &notNumber);
+        if (!row)
+            throw engine::EngineError(
+                QStringLiteral("The saved query %1 cannot be loaded: condition line %2 (%3) holds \"%4\" where a "
+                               "number belongs.")
+                    .arg(query.name)
+                    .arg(line + 1)
+                    .arg(query.conditionLines[line], notNumber));
         // Two rows with one key could not both be stored.
-        const QString key = texts[designer::MainIndex] + QLatin1Char('#') + texts[designer::FldName] +
-            QLatin1Char('#') + texts[designer::Index];
+        const auto number = [](const std::optional<qint64>& n) { return n ? QString::number(*n) : QString(); };
+        const QString key =
+            number(row->mainIndex) + QLatin1Char('#') + row->field + QLatin1Char('#') + number(row->index);
         if (keys.contains(key))
             throw engine::EngineError(
                 QStringLiteral("The saved query %1 cannot be loaded: condition line %2 (%3) repeats an earlier row.")
@@ -123,39 +124,25 @@ QList<ConditionTexts> conditionRowsOf(const SavedQuery& query)
                     .arg(line + 1)
                     .arg(query.conditionLines[line]));
         keys.insert(key);
-        rows.append(texts);
+        rows.append(*row);
     }
     return rows;
 }
 
-void LoadConditionRows(engine::Table& conditionRows, const QList<ConditionTexts>& rows)
+void applyToDesign(const SavedQuery& saved, query::QueryDesign& design)
 {
-    if (conditionRows.isEditing())
-        conditionRows.cancel();
-    conditionRows.emptyTable();
-    for (const ConditionTexts& texts : rows) {
-        QVariantList values;
-        for (int field = 0; field < int(texts.size()); ++field) {
-            if (texts[field].isEmpty())
-                values.append(QVariant());
-            else if (isNumberField(field))
-                values.append(texts[field].toInt());
-            else
-                values.append(texts[field]);
-        }
-        conditionRows.appendRecord(values);
-    }
-    conditionRows.first();
-}
-
-void applyToState(const SavedQuery& query, designer::DesignerState& state)
-{
-    state.tables = query.tables;
-    state.alias = query.alias;
-    state.joins = query.joins;
-    state.viewFields = query.viewFields;
-    state.sortFields = query.sortFields;
-    state.sortDirection = query.sortDirection;
+    const QList<query::FieldReference> view = referencesOf(saved, saved.viewFields, "fields to view");
+    const QList<query::FieldReference> sort = referencesOf(saved, saved.sortFields, "sort fields");
+    // The joins are found again in the link file; a text that is no join is dropped.
+    QList<query::LinkText> joins;
+    for (const QString& text : saved.joins)
+        if (const std::optional<query::LinkText> join = query::LinkText::parseJoin(text))
+            joins.append(*join);
+    design.setTables(saved.tables);
+    design.setAlias(saved.alias);
+    design.setJoins(joins);
+    design.setFields(view, sort);
+    design.setSortDirection(query::SortDirection(saved.sortDirection));
 }
 
 } // namespace saved

@@ -1,18 +1,16 @@
 // SavedQuery: what a saved query holds, and its record in SAVLOD.DB: the
 // chosen tables, the fields to view, the condition lines, the alias, the
-// joins, the sort fields and the sort direction. Names are compared and
-// stored in their first 50 characters.
+// joins, the sort fields and the sort direction, as the record's texts.
+// Names are compared and stored in their first 50 characters.
 #pragma once
 
-#include "conditionline.h"
+#include "query/conditionrow.h"
+#include "query/querydesign.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-namespace designer {
-struct DesignerState;
-}
 namespace engine {
 class Table;
 }
@@ -33,9 +31,8 @@ struct SavedQuery {
 // The name as SAVLOD.DB keeps it.
 QString storedQueryName(const QString& name);
 
-// The query of the designer's state and its condition rows (ASKPRM.DB, read
-// from its first row to its last in the table's order).
-SavedQuery queryOfDesigner(const QString& name, const designer::DesignerState& state, engine::Table& conditionRows);
+// The saved form of a query and its condition rows.
+SavedQuery savedQueryOf(const QString& name, const query::QueryDesign& design, const QList<query::ConditionRow>& rows);
 
 // Makes the record of the name current; false when there is none.
 bool findSavedQuery(engine::Table& savedQueries, const QString& name);
@@ -49,14 +46,14 @@ void writeSavedQuery(engine::Table& savedQueries, const SavedQuery& query);
 SavedQuery readSavedQuery(const engine::Table& savedQueries);
 
 // The condition rows of the query's lines, checked whole: a line whose
-// MainIndex or Index is not a number throws an EngineError naming the
-// query and the line, before anything is changed.
-QList<ConditionTexts> conditionRowsOf(const SavedQuery& query);
+// MainIndex or Index is not a number, or that repeats an earlier row's key,
+// throws an EngineError naming the query and the line.
+QList<query::ConditionRow> conditionRowsOf(const SavedQuery& query);
 
-// Replaces the rows of ASKPRM.DB by these.
-void LoadConditionRows(engine::Table& conditionRows, const QList<ConditionTexts>& rows);
-
-// The designer state the query describes (its options stay at their defaults).
-void applyToState(const SavedQuery& query, designer::DesignerState& state);
+// The design the saved query describes, put into the given one: its alias,
+// tables, joins, fields to view and sort, and direction; the options stay
+// as they were. Throws an EngineError naming the query and the line when a
+// field to view or sort is no field reference; nothing is changed then.
+void applyToDesign(const SavedQuery& query, query::QueryDesign& design);
 
 } // namespace saved

@@ -5,41 +5,15 @@
 #include "savedquerytable.h"
 
 #include "builder/buildselect.h"
-#include "designer/conditiontable.h"
-#include "designer/designerstate.h"
-#include "designer/joinfinder.h"
 #include "engine/engineerror.h"
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
-#include "platform/prompter.h"
+#include "query/joinfinder.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 namespace saved {
 namespace {
-
-// Keeps the builder's refusals to report them as the command's error; a
-// password is still asked of the prompter that was in place before it.
-class CollectingPrompter : public platform::Prompter {
-public:
-    explicit CollectingPrompter(platform::Prompter& outer) : outer_(outer) { }
-
-    void inform(const QString& text, platform::MessageKind) override { texts.append(text); }
-    bool confirm(const QString& text, platform::MessageKind) override
-    {
-        texts.append(text);
-        return false;
-    }
-    std::optional<QString> askPassword(const QString& tableName) override { return outer_.askPassword(tableName); }
-    std::optional<QString> askLogin(const engine::LoginRequest& request) override { return outer_.askLogin(request); }
-    std::optional<QString> askSaveFileName(const platform::SaveFileRequest&) override { return std::nullopt; }
-
-    QStringList texts;
-
-private:
-    platform::Prompter& outer_;
-};
 
 bool openSavedQueries(engine::Table& table, const QString& workingDirectory)
 {
@@ -71,37 +45,24 @@ SavedStatement savedQueryStatement(const QString& workingDirectory, const QStrin
         throw engine::EngineError(QStringLiteral("There is no saved query named %1 in %2")
                                       .arg(name, QDir::toNativeSeparators(QDir(workingDirectory).absolutePath())));
     const SavedQuery query = readSavedQuery(table);
-    const QList<ConditionTexts> rows = conditionRowsOf(query);
+    const QList<query::ConditionRow> rows = conditionRowsOf(query);
     table.close();
 
-    designer::DesignerState state;
-    applyToState(query, state);
-    state.joins.clear();
-    if (state.tables.size() > 1 && !designer::FindJoins(state))
+    query::QueryDesign design;
+    applyToDesign(query, design);
+    design.clearJoins();
+    if (design.tables().size() > 1 && !query::FindJoins(design))
         throw engine::EngineError(
             QStringLiteral("The tables of the saved query %1 are no longer all connected in the link file of the "
                            "alias %2; mend the links in the link editor.")
                 .arg(query.name, query.alias));
 
-    // The condition rows go to a private ASKPRM.DB, so a designer open in
-    // the working directory keeps its own.
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
+    builder::Statement built =
+        builder::BuildSelect(design, rows, builder::FieldTypes::read(query.alias, builder::conditionTables(rows)));
+    if (!built.built())
         throw engine::EngineError(
-            QStringLiteral("No temporary folder for the condition rows: %1").arg(scratch.errorString()));
-    engine::Table conditionRows;
-    designer::openConditionTable(conditionRows, scratch.path());
-    LoadConditionRows(conditionRows, rows);
-
-    SavedStatement statement;
-    statement.alias = query.alias;
-    CollectingPrompter refusals(platform::prompter());
-    const platform::ScopedPrompter collecting(refusals);
-    builder::BuildInput input{state, conditionRows, [] {}};
-    if (!builder::BuildSelect(statement.lines, input))
-        throw engine::EngineError(QStringLiteral("The saved query %1 cannot be run: %2")
-                                      .arg(query.name, refusals.texts.join(QLatin1Char(' '))));
-    return statement;
+            QStringLiteral("The saved query %1 cannot be run: %2").arg(query.name, built.refusal->message));
+    return SavedStatement{query.alias, std::move(built.lines)};
 }
 
 } // namespace saved

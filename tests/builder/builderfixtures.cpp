@@ -1,13 +1,14 @@
 // The fixture aliases and condition rows of the builder's tests.
 #include "builderfixtures.h"
 
-#include "designer/conditiontable.h"
 #include "engine/tables/table.h"
+#include "query/conditiontable.h"
 #include "support/tablebuilders.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <stdexcept>
 
 using engine::FieldInfo;
 using engine::FieldType;
@@ -118,6 +119,37 @@ void writeFixtureAliases(const testsupport::TestEnvironment& environment)
         testsupport::writeTableFile(dbase, table);
     environment.writeAliasFile(
         QStringLiteral("[%1]\nPATH=%2\n[%3]\nPATH=%4\n").arg(paradoxAlias, paradox, dbaseAlias, dbase));
+}
+
+query::QueryDesign designOf(const DesignerState& state)
+{
+    const auto fields = [](const QStringList& texts) {
+        QList<query::FieldReference> references;
+        for (const QString& text : texts) {
+            const std::optional<query::FieldReference> reference = query::FieldReference::parse(text);
+            if (!reference)
+                throw std::invalid_argument(text.toStdString());
+            references << *reference;
+        }
+        return references;
+    };
+    QList<query::LinkText> joins;
+    for (const QString& text : state.joins) {
+        const std::optional<query::LinkText> join = query::LinkText::parseJoin(text);
+        if (!join)
+            throw std::invalid_argument(text.toStdString());
+        joins << *join;
+    }
+    query::QueryDesign design;
+    design.setAlias(state.alias);
+    design.setTables(state.tables);
+    design.setJoins(joins);
+    design.setFields(fields(state.viewFields), fields(state.sortFields));
+    design.setSortDirection(query::SortDirection(state.sortDirection));
+    design.setShowDuplicates(state.showDuplicates);
+    if (state.advancedMode)
+        design.enterAdvancedMode();
+    return design;
 }
 
 void fillConditionRows(engine::Table& rows, const QList<ConditionRow>& conditions)

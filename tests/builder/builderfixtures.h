@@ -3,6 +3,7 @@
 // rows written into ASKPRM.DB as the designer leaves them.
 #pragma once
 
+#include "query/querydesign.h"
 #include "support/testenvironment.h"
 
 #include <QList>
@@ -31,6 +32,26 @@ QString oddTableLabel(const QString& name);
 // CUSTOMER, ORDERS, ITEMS, A, B, the chain T1 ... and the odd names in both aliases; STAMPS (times, timestamps and
 // BCD, which dBASE tables do not hold) in PDX only. Writes the alias file.
 void writeFixtureAliases(const testsupport::TestEnvironment& environment);
+
+// A query as the statement tables write it: its lists as texts.
+struct DesignerState {
+    static constexpr int descending = 0;
+    static constexpr int ascending = 1;
+    static constexpr int noDirection = -1;
+
+    QString alias;
+    QStringList tables;
+    QStringList joins; // TABLE."FIELD"=TABLE."FIELD"
+    QStringList viewFields; // TABLE."FIELD"
+    QStringList sortFields;
+    int sortDirection = ascending;
+    bool showDuplicates = false;
+    bool advancedMode = false;
+};
+
+// The query the texts describe; throws std::invalid_argument for a text that
+// is no field reference or join.
+query::QueryDesign designOf(const DesignerState& state);
 
 // One condition row: FldName, FVal, TVal, NotVal, Sign, InCon, ExtCon.
 struct ConditionRow {

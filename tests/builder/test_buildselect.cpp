@@ -9,16 +9,16 @@
 #include "builder/buildselect.h"
 #include "builder/conditionclauses.h"
 #include "builder/tableletters.h"
-#include "designer/conditiontable.h"
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
 #include "engine/tables/fieldvalues.h"
 #include "engine/tables/table.h"
+#include "query/conditiontable.h"
 
 #include <QtTest>
 
 using builderfixtures::ConditionRow;
-using designer::DesignerState;
+using builderfixtures::DesignerState;
 
 namespace {
 
@@ -148,7 +148,7 @@ void TestBuildSelect::initTestCase()
 void TestBuildSelect::init()
 {
     rows_ = std::make_unique<engine::Table>();
-    designer::openConditionTable(*rows_, environment_->workingDirectory());
+    query::openConditionTable(*rows_, environment_->workingDirectory());
 }
 
 void TestBuildSelect::cleanup()
@@ -559,30 +559,32 @@ void TestBuildSelect::statements_data()
 void TestBuildSelect::check(const BuildCase& build, const QString& alias)
 {
     builderfixtures::fillConditionRows(*rows_, build.rows);
+    const QList<query::ConditionRow> rows = query::readConditionRows(*rows_);
     testsupport::ScriptedPrompter prompter;
     DesignerState state = build.state;
     state.alias = alias;
-    int stepBacks = 0;
-    builder::BuildInput input{state, *rows_, [&stepBacks] { ++stepBacks; }, QLocale(build.locale)};
-    QStringList lines;
-    const bool built = builder::BuildSelect(lines, input);
-    QCOMPARE(lines, build.lines);
-    QCOMPARE(prompter.texts(), build.messages);
-    QCOMPARE(built, build.messages.isEmpty());
-    QCOMPARE(stepBacks, build.stepBacks);
-    if (!built)
+    const builder::Statement statement =
+        builder::BuildSelect(builderfixtures::designOf(state), rows,
+                             builder::FieldTypes::read(alias, builder::conditionTables(rows)), QLocale(build.locale));
+    QCOMPARE(statement.lines, build.lines);
+    QCOMPARE(statement.refusal ? QStringList{statement.refusal->message} : QStringList(), build.messages);
+    QCOMPARE(statement.built(), build.messages.isEmpty());
+    QCOMPARE(statement.refusal && statement.refusal->stepBack ? 1 : 0, build.stepBacks);
+    // The builder asks nothing and shows nothing.
+    QVERIFY(prompter.records.isEmpty());
+    if (!statement.built())
         return;
     // Each row keeps only the values of its kind.
-    for (rows_->first(); !rows_->eof(); rows_->next()) {
-        if (rows_->fieldAsString(designer::Sign) == QLatin1String("1")) {
-            QCOMPARE(rows_->fieldAsString(designer::NotVal), QString());
+    for (const query::ConditionRow& row : builder::rowsAfterBuild(rows, statement)) {
+        if (row.sign == QLatin1String("1")) {
+            QCOMPARE(row.value, QString());
         } else {
-            QCOMPARE(rows_->fieldAsString(designer::FVal), QString());
-            QCOMPARE(rows_->fieldAsString(designer::TVal), QString());
+            QCOMPARE(row.from, QString());
+            QCOMPARE(row.to, QString());
         }
     }
     engine::sql::LocalSql sql;
-    QStringList returned = rowsOf(*sql.runOnAlias(builder::statementText(lines), alias));
+    QStringList returned = rowsOf(*sql.runOnAlias(builder::statementText(statement.lines), alias));
     QStringList expected = build.rowsReturned;
     if (build.state.sortFields.isEmpty()) {
         returned.sort();

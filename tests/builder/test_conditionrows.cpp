@@ -8,18 +8,20 @@
 
 #include "builder/buildselect.h"
 #include "builder/conditionclauses.h"
+#include "builder/fieldtypes.h"
 #include "builder/literalformat.h"
 #include "builder/tableletters.h"
-#include "designer/conditiontable.h"
+#include "designer/statementrun.h"
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxtable.h"
 #include "engine/sql/localsql.h"
 #include "engine/tables/table.h"
+#include "query/conditiontable.h"
 
 #include <QtTest>
 
 using builderfixtures::ConditionRow;
-using designer::DesignerState;
+using builderfixtures::DesignerState;
 
 class TestConditionRows : public QObject {
     Q_OBJECT
@@ -55,7 +57,7 @@ void TestConditionRows::initTestCase()
 void TestConditionRows::init()
 {
     rows_ = std::make_unique<engine::Table>();
-    designer::openConditionTable(*rows_, environment_->workingDirectory());
+    query::openConditionTable(*rows_, environment_->workingDirectory());
 }
 
 void TestConditionRows::cleanup()
@@ -68,8 +70,12 @@ bool TestConditionRows::build(DesignerState state, const QList<ConditionRow>& ro
 {
     builderfixtures::fillConditionRows(*rows_, rows);
     state.alias = alias;
-    builder::BuildInput input{state, *rows_, {}, QLocale(QStringLiteral("en_US"))};
-    return builder::BuildSelect(lines, input);
+    const QList<query::ConditionRow> read = query::readConditionRows(*rows_);
+    builder::Statement statement = builder::BuildSelect(
+        builderfixtures::designOf(state), read, builder::FieldTypes::read(alias, builder::conditionTables(read)),
+        QLocale(QStringLiteral("en_US")));
+    lines = statement.lines;
+    return statement.built();
 }
 
 void TestConditionRows::typedValuesStayValues_data()
@@ -100,14 +106,14 @@ void TestConditionRows::typedValuesStayValues_data()
 bool meets(const QString& name, int kind, const QString& value)
 {
     switch (kind) {
-    case builder::FromTo:
-    case builder::EqualTo:
+    case query::FromTo:
+    case query::EqualTo:
         return name == value;
-    case builder::NotEqual:
+    case query::NotEqual:
         return name != value;
-    case builder::Containing:
+    case query::Containing:
         return name.contains(value);
-    case builder::BeginWith:
+    case query::BeginWith:
         return name.startsWith(value);
     default:
         return name.endsWith(value);
@@ -125,8 +131,10 @@ void TestConditionRows::typedValuesStayValues()
         : QStringList{builderfixtures::paradoxAlias, builderfixtures::dbaseAlias};
     if (field != QLatin1String("CUSTOMER.\"NAME\"")) {
         // No such value is a number, a date, a time or a logical value.
+        const query::FieldReference reference = *query::FieldReference::parse(field);
         for (const QString& alias : aliases)
-            QCOMPARE(builder::FormatLiteral(alias, field, value, kind, QLocale(QStringLiteral("en_US"))),
+            QCOMPARE(builder::FormatLiteral(builder::FieldTypes::read(alias, {table}).type(table, reference.field),
+                                            value, query::ConditionKind(kind), QLocale(QStringLiteral("en_US"))),
                      builder::refusalMark);
         return;
     }
@@ -134,7 +142,7 @@ void TestConditionRows::typedValuesStayValues()
     state.tables = {table};
     state.viewFields = {field};
     ConditionRow row{field, {}, {}, value, QString::number(kind), {}, QStringLiteral("AND")};
-    if (kind == builder::FromTo)
+    if (kind == query::FromTo)
         row = ConditionRow{field, value, value, {}, QStringLiteral("1"), {}, QStringLiteral("AND")};
     qint64 meant = 0;
     for (const char* name : {"Cohen", "Levi", "O\"Hara", "Newman"})
@@ -155,21 +163,27 @@ void TestConditionRows::typedValuesStayValues()
 
 void TestConditionRows::refusedRowStaysCurrent()
 {
+    // The designer's build over ASKPRM.DB: the rows the builder checked keep
+    // only their kind's values, and the refused row becomes the current one.
     testsupport::ScriptedPrompter prompter;
     DesignerState state;
+    state.alias = builderfixtures::paradoxAlias;
     state.tables = {QStringLiteral("ORDERS")};
     state.viewFields = {QStringLiteral("ORDERS.\"ORDERNO\"")};
-    QStringList lines;
     // The first row's upper bound is left from an earlier kind; the second row's value does not fit.
-    QVERIFY(!build(state,
-                   {ConditionRow{"ORDERS.\"AMOUNT\"", "5", "9", "7", "2", {}, "AND"},
-                    ConditionRow{"ORDERS.\"QTY\"", "1", {}, "many", "3", {}, "AND"},
-                    ConditionRow{"ORDERS.\"ORDERNO\"", "1", {}, {}, "1", {}, "AND"}},
-                   lines, builderfixtures::paradoxAlias));
-    QCOMPARE(prompter.texts(), QStringList{builder::invalidValueMessage});
-    QCOMPARE(rows_->fieldAsString(designer::FldName), QStringLiteral("ORDERS.\"QTY\""));
-    QCOMPARE(rows_->fieldAsString(designer::FVal), QString());
-    QCOMPARE(rows_->fieldAsString(designer::NotVal), QStringLiteral("many"));
+    builderfixtures::fillConditionRows(*rows_,
+                                       {ConditionRow{"ORDERS.\"AMOUNT\"", "5", "9", "7", "2", {}, "AND"},
+                                        ConditionRow{"ORDERS.\"QTY\"", "1", {}, "many", "3", {}, "AND"},
+                                        ConditionRow{"ORDERS.\"ORDERNO\"", "1", {}, {}, "1", {}, "AND"}});
+    const builder::Statement statement = designer::buildStatement(builderfixtures::designOf(state), *rows_);
+    QVERIFY(!statement.built());
+    QCOMPARE(statement.refusal->message, builder::invalidValueMessage);
+    QCOMPARE(statement.refusal->row, 1);
+    QVERIFY(!statement.refusal->stepBack);
+    QVERIFY(prompter.records.isEmpty());
+    QCOMPARE(rows_->fieldAsString(query::FldName), QStringLiteral("ORDERS.\"QTY\""));
+    QCOMPARE(rows_->fieldAsString(query::FVal), QString());
+    QCOMPARE(rows_->fieldAsString(query::NotVal), QStringLiteral("many"));
     // The emptied values are posted: another reader of the table sees them.
     engine::Table again;
     rows_->close();
@@ -177,14 +191,14 @@ void TestConditionRows::refusedRowStaysCurrent()
     again.setTableName(QStringLiteral("ASKPRM.DB"));
     again.open();
     again.first();
-    QCOMPARE(again.fieldAsString(designer::FldName), QStringLiteral("ORDERS.\"AMOUNT\""));
-    QCOMPARE(again.fieldAsString(designer::FVal), QString());
-    QCOMPARE(again.fieldAsString(designer::TVal), QString());
-    QCOMPARE(again.fieldAsString(designer::NotVal), QStringLiteral("7"));
+    QCOMPARE(again.fieldAsString(query::FldName), QStringLiteral("ORDERS.\"AMOUNT\""));
+    QCOMPARE(again.fieldAsString(query::FVal), QString());
+    QCOMPARE(again.fieldAsString(query::TVal), QString());
+    QCOMPARE(again.fieldAsString(query::NotVal), QStringLiteral("7"));
     again.next();
     again.next();
     // The row after the refusal is not visited.
-    QCOMPARE(again.fieldAsString(designer::FVal), QStringLiteral("1"));
+    QCOMPARE(again.fieldAsString(query::FVal), QStringLiteral("1"));
 }
 
 void TestConditionRows::rowBeingEditedCounts()
@@ -194,15 +208,14 @@ void TestConditionRows::rowBeingEditedCounts()
     // The kind was just clicked and not yet posted.
     rows_->first();
     rows_->edit();
-    rows_->setFieldAsString(designer::Sign, QStringLiteral("2"));
+    rows_->setFieldAsString(query::Sign, QStringLiteral("2"));
     DesignerState state;
     state.alias = builderfixtures::paradoxAlias;
     state.tables = {QStringLiteral("CUSTOMER")};
     state.viewFields = {QStringLiteral("CUSTOMER.\"NAME\"")};
-    builder::BuildInput input{state, *rows_, {}};
-    QStringList lines;
-    QVERIFY(builder::BuildSelect(lines, input));
-    QCOMPARE(lines.at(6), QStringLiteral("(CUSTOMER.\"CITY\"=\"Acre\")"));
+    const builder::Statement statement = designer::buildStatement(builderfixtures::designOf(state), *rows_);
+    QVERIFY(statement.built());
+    QCOMPARE(statement.lines.at(6), QStringLiteral("(CUSTOMER.\"CITY\"=\"Acre\")"));
     QVERIFY(prompter.texts().isEmpty());
 }
 
@@ -297,17 +310,16 @@ void TestConditionRows::longChainOfConditions()
     paths.mb = directory + QStringLiteral("/ASKPRM.MB");
     paths.px = directory + QStringLiteral("/ASKPRM.PX");
     engine::paradox::writeParadoxTable(paths, layout, records);
-    designer::openConditionTable(*rows_, directory);
+    query::openConditionTable(*rows_, directory);
     QCOMPARE(rows_->recordCount(), 900);
     DesignerState state;
     state.alias = builderfixtures::paradoxAlias;
     state.tables = {QStringLiteral("ORDERS")};
     state.viewFields = {QStringLiteral("ORDERS.\"ORDERNO\"")};
-    builder::BuildInput input{state, *rows_, {}};
-    QStringList lines;
-    QVERIFY(builder::BuildSelect(lines, input));
-    QCOMPARE(lines.size(), 4 + 2 + 900 * 2 - 1 + 1);
-    QCOMPARE(sql_.runOnAlias(builder::statementText(lines), state.alias)->rowCount(), qint64(5));
+    const builder::Statement statement = designer::buildStatement(builderfixtures::designOf(state), *rows_);
+    QVERIFY(statement.built());
+    QCOMPARE(statement.lines.size(), 4 + 2 + 900 * 2 - 1 + 1);
+    QCOMPARE(sql_.runOnAlias(builder::statementText(statement.lines), state.alias)->rowCount(), qint64(5));
 }
 
 QTEST_GUILESS_MAIN(TestConditionRows)

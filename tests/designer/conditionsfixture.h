@@ -5,13 +5,13 @@
 
 #include "designer/conditionrowsmodel.h"
 #include "designer/conditionspage.h"
-#include "designer/conditiontable.h"
-#include "designer/designerstate.h"
 #include "diagram/scrolllistbox.h"
 #include "diagram/tablebox.h"
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
 #include "platform/useraction.h"
+#include "query/conditiontable.h"
+#include "query/querydesign.h"
 #include "support/scriptedprompter.h"
 #include "support/tablebuilders.h"
 #include "support/testenvironment.h"
@@ -56,11 +56,10 @@ public:
         testsupport::makeTable(
             directory, longTable + QStringLiteral(".db"),
             {field(longField, FieldType::String, 10), field(QStringLiteral("ID"), FieldType::Integer)});
-        state.alias = QStringLiteral("COND");
-        state.tables = {QStringLiteral("PEOPLE")};
-        state.advancedMode = false;
-        tbl.setDatabaseName(state.alias);
-        designer::openConditionTable(askTable, QDir::currentPath());
+        state.setAlias(QStringLiteral("COND"));
+        state.setTables({QStringLiteral("PEOPLE")});
+        tbl.setDatabaseName(state.alias());
+        query::openConditionTable(askTable, QDir::currentPath());
 
         buildForm();
         peopleList = addBox(QStringLiteral("PEOPLE"), {"A", "B", "C", "M", "N"}, 10);
@@ -133,7 +132,7 @@ public:
     // Makes the row the grid's current row, as a click on it does.
     void pickRow(int row)
     {
-        AskGrid->setCurrentIndex(page->rows().index(row, designer::FldName));
+        AskGrid->setCurrentIndex(page->rows().index(row, query::FldName));
         QCOMPARE(askTable.recordNumber(), row);
     }
 
@@ -145,8 +144,7 @@ public:
         const engine::Table::Bookmark mark = askTable.bookmark();
         for (askTable.first(); !askTable.eof(); askTable.next()) {
             QStringList values;
-            for (int f : {designer::MainIndex, designer::FldName, designer::Index, designer::Sign, designer::InCon,
-                          designer::ExtCon})
+            for (int f : {query::MainIndex, query::FldName, query::Index, query::Sign, query::InCon, query::ExtCon})
                 values.append(askTable.fieldAsString(f).isEmpty() ? QStringLiteral("-") : askTable.fieldAsString(f));
             texts.append(values.join(QLatin1Char(' ')));
         }
@@ -162,7 +160,7 @@ public:
             prompter.answers.enqueue(answer);
     }
 
-    QString current(designer::ConditionField f) const { return askTable.fieldAsString(f); }
+    QString current(query::ConditionField f) const { return askTable.fieldAsString(f); }
 
     // The font colour of an indicator: 255 red, 0 black.
     int colour(const QString& indicator) { return named<QWidget>(indicator)->property("fontColor").toInt(); }
@@ -177,7 +175,7 @@ public:
 
     testsupport::TestEnvironment environment;
     testsupport::ScriptedPrompter prompter;
-    designer::DesignerState state;
+    query::QueryDesign state;
     engine::Table askTable;
     engine::Table tbl;
     QDialog form;

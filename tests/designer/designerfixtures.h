@@ -7,6 +7,7 @@
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
 #include "query/linkfile.h"
+#include "query/querydesign.h"
 #include "support/tablebuilders.h"
 #include "support/testenvironment.h"
 
@@ -65,5 +66,33 @@ struct DesignerAlias {
     QString linkFile() const { return links::linkFilePath(alias); }
     void writeLinkFile(const QString& text) const { testsupport::writeFile(linkFile(), text.toUtf8()); }
 };
+
+// The query's lists as texts, for tests that set and read them whole. A text
+// that is no field reference, such as "A", stands for the field A of a table
+// T that the tests of the lists alone use.
+inline query::FieldReference fieldOf(const QString& text)
+{
+    const std::optional<query::FieldReference> reference = query::FieldReference::parse(text);
+    return reference ? *reference : query::FieldReference{QStringLiteral("T"), text};
+}
+inline QList<query::FieldReference> fieldsOf(const QStringList& texts)
+{
+    QList<query::FieldReference> fields;
+    for (const QString& text : texts)
+        fields << fieldOf(text);
+    return fields;
+}
+inline QStringList referenceTexts(const QStringList& texts)
+{
+    return query::textsOf(fieldsOf(texts));
+}
+inline void setViewFields(query::QueryDesign& design, const QStringList& texts)
+{
+    design.setFields(fieldsOf(texts), design.sortFields());
+}
+inline void setSortFields(query::QueryDesign& design, const QStringList& texts)
+{
+    design.setFields(design.viewFields(), fieldsOf(texts));
+}
 
 } // namespace designerfixtures

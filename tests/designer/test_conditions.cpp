@@ -11,8 +11,8 @@
 #include <QHeaderView>
 
 using conditionsfixture::Fixture;
-using designer::ConditionField;
 using platform::MessageKind;
+using query::ConditionField;
 
 class TestConditions : public QObject {
     Q_OBJECT
@@ -64,9 +64,9 @@ void TestConditions::numberingFollowsTheLastFieldByName()
     QVERIFY(f.prompter.records.isEmpty());
     // The grid shows the rows in the table's order, the new one current.
     QCOMPARE(f.page->rows().rowCount(), rows.size());
-    QCOMPARE(f.page->rows().value(1, designer::FldName), rows[1].section(QLatin1Char(' '), 1, 1));
+    QCOMPARE(f.page->rows().value(1, query::FldName), rows[1].section(QLatin1Char(' '), 1, 1));
     QCOMPARE(f.AskGrid->currentIndex().row(), f.askTable.recordNumber());
-    QCOMPARE(f.current(designer::FldName), QStringLiteral("PEOPLE.\"%1\"").arg(fields.last()));
+    QCOMPARE(f.current(query::FldName), QStringLiteral("PEOPLE.\"%1\"").arg(fields.last()));
 }
 
 void TestConditions::aChosenFieldIsRefusedAndTheOthersOfTheDropAdded()
@@ -94,7 +94,7 @@ void TestConditions::aTooLongReferenceIsRefusedNotCut()
     Fixture f;
     f.drop({conditionsfixture::longField, "ID"}, f.longList);
     const QString reference = conditionsfixture::longTable + ".\"" + conditionsfixture::longField + "\"";
-    QVERIFY(reference.size() > designer::fieldReferenceWidth);
+    QVERIFY(reference.size() > query::fieldReferenceWidth);
     QCOMPARE(f.prompter.records.size(), 1);
     QVERIFY(f.prompter.records[0].text.contains(reference));
     QCOMPARE(f.prompter.records[0].kind, MessageKind::Error);
@@ -161,7 +161,7 @@ void TestConditions::theGridShowsOnlyTheFieldReference()
     QVERIFY(grid->horizontalHeader()->isHidden());
     QVERIFY(!grid->verticalHeader()->isHidden());
     for (int column = 0; column < grid->model()->columnCount(); ++column)
-        QCOMPARE(grid->isColumnHidden(column), column != designer::FldName);
+        QCOMPARE(grid->isColumnHidden(column), column != query::FldName);
     QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     // The row indicator marks the current row only.
     QVERIFY(!grid->model()->headerData(1, Qt::Vertical).toString().isEmpty());
@@ -177,7 +177,7 @@ void TestConditions::kindAndValuesEditTheCurrentRow()
     QTest::keyClicks(f.named<QLineEdit>("DiffrentEdit"), "smith");
     // The row is being edited until the current row changes.
     QVERIFY(f.askTable.isEditing());
-    QCOMPARE(f.page->rows().value(0, designer::NotVal), QStringLiteral("smith"));
+    QCOMPARE(f.page->rows().value(0, query::NotVal), QStringLiteral("smith"));
     f.pickRow(1);
     QVERIFY(!f.askTable.isEditing());
     QVERIFY(f.kind(1)->isChecked() == false);
@@ -195,12 +195,12 @@ void TestConditions::kindAndValuesEditTheCurrentRow()
     reader.setDatabaseName(QDir::currentPath());
     reader.setTableName(QStringLiteral("ASKPRM.DB"));
     reader.open();
-    QCOMPARE(reader.fieldAsString(designer::Sign), QStringLiteral("2"));
-    QCOMPARE(reader.fieldAsString(designer::NotVal), QStringLiteral("smith"));
+    QCOMPARE(reader.fieldAsString(query::Sign), QStringLiteral("2"));
+    QCOMPARE(reader.fieldAsString(query::NotVal), QStringLiteral("smith"));
     reader.next();
-    QCOMPARE(reader.fieldAsString(designer::Sign), QStringLiteral("1"));
-    QCOMPARE(reader.fieldAsString(designer::FVal), QStringLiteral("10"));
-    QCOMPARE(reader.fieldAsString(designer::TVal), QStringLiteral("20"));
+    QCOMPARE(reader.fieldAsString(query::Sign), QStringLiteral("1"));
+    QCOMPARE(reader.fieldAsString(query::FVal), QStringLiteral("10"));
+    QCOMPARE(reader.fieldAsString(query::TVal), QStringLiteral("20"));
     reader.close();
     f.askTable.open();
 
@@ -209,7 +209,7 @@ void TestConditions::kindAndValuesEditTheCurrentRow()
     f.pickRow(0);
     QVERIFY(f.kind(1)->isChecked());
     QCOMPARE(f.named<QLineEdit>("DiffrentEdit")->text(), QStringLiteral("smith"));
-    QCOMPARE(f.named<QLineEdit>("FromEdit")->maxLength(), designer::valueWidth);
+    QCOMPARE(f.named<QLineEdit>("FromEdit")->maxLength(), query::valueWidth);
 }
 
 void TestConditions::kindShowsItsValueBoxes_data()
@@ -238,7 +238,7 @@ void TestConditions::kindShowsItsValueBoxes()
     // A row without a kind leaves the boxes as they are.
     QVERIFY(different->isVisible() && from->isVisible() && to->isVisible());
     f.kind(item)->click();
-    QCOMPARE(f.current(designer::Sign), QString::number(item + 1));
+    QCOMPARE(f.current(query::Sign), QString::number(item + 1));
     QCOMPARE(different->isVisible(), item != 0);
     QCOMPARE(from->isVisible(), item == 0);
     QCOMPARE(to->isVisible(), item == 0);
@@ -307,8 +307,8 @@ void TestConditions::cleanAllOnTheFieldsPage()
 {
     Fixture f;
     f.drop({"A", "B"});
-    f.state.viewFields = {"PEOPLE.\"A\""};
-    f.state.sortFields = {"PEOPLE.\"B\""};
+    f.state.setFields({*query::FieldReference::parse(QStringLiteral("PEOPLE.\"A\""))}, f.state.sortFields());
+    f.state.setFields(f.state.viewFields(), {*query::FieldReference::parse(QStringLiteral("PEOPLE.\"B\""))});
     f.pageIndex = 1;
     f.BackBtn->setEnabled(true);
     f.answer({true});
@@ -319,8 +319,8 @@ void TestConditions::cleanAllOnTheFieldsPage()
     QCOMPARE(f.prompter.records[0].kind, MessageKind::Confirmation);
     QCOMPARE(f.rows(), QStringList{});
     QCOMPARE(f.page->rows().rowCount(), 0);
-    QVERIFY(f.state.viewFields.isEmpty());
-    QCOMPARE(f.state.sortFields, QStringList{"PEOPLE.\"B\""});
+    QVERIFY(f.state.viewFields().isEmpty());
+    QCOMPARE(query::textsOf(f.state.sortFields()), QStringList{"PEOPLE.\"B\""});
     QCOMPARE(f.showStates, 1);
     QCOMPARE(f.okEnabled, 0);
     QCOMPARE(f.backClicks, 1);
@@ -340,11 +340,11 @@ void TestConditions::cleanAllCancelledKeepsTheRows()
 {
     Fixture f;
     f.drop({"A"});
-    f.state.viewFields = {"PEOPLE.\"A\""};
+    f.state.setFields({*query::FieldReference::parse(QStringLiteral("PEOPLE.\"A\""))}, f.state.sortFields());
     f.answer({false});
     f.named<QPushButton>("InitBt")->click();
     QCOMPARE(f.rows().size(), 1);
-    QCOMPARE(f.state.viewFields.size(), 1);
+    QCOMPARE(f.state.viewFields().size(), 1);
     QCOMPARE(f.showStates, 0);
 }
 
@@ -369,14 +369,14 @@ void TestConditions::cancelKeepsEverythingUnlessConfirmed()
 {
     Fixture f;
     f.drop({"A", "B"});
-    f.state.viewFields = {"PEOPLE.\"A\""};
+    f.state.setFields({*query::FieldReference::parse(QStringLiteral("PEOPLE.\"A\""))}, f.state.sortFields());
     f.answer({false});
     f.page->CancelBtnClick();
     QCOMPARE(f.prompter.texts(), QStringList{"Do you want to exit?"});
     QCOMPARE(f.prompter.records[0].kind, MessageKind::Confirmation);
     QVERIFY(f.form.isVisible());
     QCOMPARE(f.rows().size(), 2);
-    QCOMPARE(f.state.viewFields.size(), 1);
+    QCOMPARE(f.state.viewFields().size(), 1);
 
     f.prompter.clear();
     f.answer({true});

@@ -77,7 +77,7 @@ void TestConditionsConnectors::advanceShowsTheConnectors()
         QVERIFY2(f.named<QWidget>(name)->isVisible(), qPrintable(name));
     QVERIFY(!f.ProgresBt->isVisible());
     QVERIFY(f.page->advancedMode());
-    QVERIFY(f.state.advancedMode);
+    QVERIFY(f.state.advancedMode());
     // Rows added now carry no connector.
     f.drop({"B"});
     QCOMPARE(connectors(f), (QStringList{"1 A 1 - AND", "2 B 1 - -"}));
@@ -227,15 +227,15 @@ void TestConditionsConnectors::showDuplicateKeepsCheckBoxAndMenuTogether()
     Fixture f;
     auto* box = f.named<QCheckBox>("DupliRec");
     auto* item = f.named<QAction>("N28");
-    QVERIFY(!box->isChecked() && !item->isChecked() && !f.state.showDuplicates);
+    QVERIFY(!box->isChecked() && !item->isChecked() && !f.state.showsDuplicates());
     box->click();
-    QVERIFY(box->isChecked() && item->isChecked() && f.state.showDuplicates);
+    QVERIFY(box->isChecked() && item->isChecked() && f.state.showsDuplicates());
     item->trigger();
-    QVERIFY(!box->isChecked() && !item->isChecked() && !f.state.showDuplicates);
+    QVERIFY(!box->isChecked() && !item->isChecked() && !f.state.showsDuplicates());
     item->trigger();
-    QVERIFY(box->isChecked() && item->isChecked() && f.state.showDuplicates);
+    QVERIFY(box->isChecked() && item->isChecked() && f.state.showsDuplicates());
     box->click();
-    QVERIFY(!box->isChecked() && !item->isChecked() && !f.state.showDuplicates);
+    QVERIFY(!box->isChecked() && !item->isChecked() && !f.state.showsDuplicates());
 }
 
 void TestConditionsConnectors::readOnlyIsInert()
@@ -251,7 +251,7 @@ void TestConditionsConnectors::theTableIsHeldForExclusiveUse()
     f.drop({"A"});
     engine::Table second;
     try {
-        designer::openConditionTable(second, QDir::currentPath());
+        query::openConditionTable(second, QDir::currentPath());
         QFAIL("a second user opened ASKPRM.DB");
     } catch (const engine::EngineError& error) {
         QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("ASKPRM.DB")), error.what());

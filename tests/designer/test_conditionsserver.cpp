@@ -95,7 +95,7 @@ Walk walkConditions(const QString& alias, const QString& field, bool byDrop, int
         }
         page.refreshRows();
         if (grid->model()->rowCount() == 1) {
-            grid->setCurrentIndex(grid->model()->index(0, designer::FldName));
+            grid->setCurrentIndex(grid->model()->index(0, query::FldName));
             window.findChild<QRadioButton*>(QStringLiteral("RdBtItem%1").arg(kind))->click();
             if (kind == 0) {
                 const QStringList bounds = value.split(QLatin1Char('|'));
@@ -107,8 +107,8 @@ Walk walkConditions(const QString& alias, const QString& field, bool byDrop, int
             page.postCurrentRow();
             auto* ok = window.findChild<QPushButton*>(QStringLiteral("OKBtn"));
             ok->click();
-            window.state().viewFields = {table + QStringLiteral(".\"Name\"")};
-            window.state().sortFields = {table + QStringLiteral(".\"Name\"")};
+            designerfixtures::setViewFields(window.query(), {table + QStringLiteral(".\"Name\"")});
+            designerfixtures::setSortFields(window.query(), {table + QStringLiteral(".\"Name\"")});
             window.showState();
             ok->click();
             if (QTest::qWaitFor([&] { return window.resultModel() == nullptr || window.resultModel()->complete(); },

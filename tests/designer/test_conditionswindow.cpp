@@ -6,12 +6,12 @@
 
 #include "designer/conditionrowsmodel.h"
 #include "designer/conditionspage.h"
-#include "designer/conditiontable.h"
 #include "designer/designerdiagram.h"
 #include "designer/designerwindow.h"
 #include "engine/engineerror.h"
 #include "platform/modalrun.h"
 #include "platform/useraction.h"
+#include "query/conditiontable.h"
 #include "support/scriptedprompter.h"
 
 #include <QDir>
@@ -69,7 +69,7 @@ void TestConditionsWindow::aSecondUserIsRefusedNamingTheTable()
     designerfixtures::DesignerAlias alias;
     testsupport::ScriptedPrompter prompter;
     engine::Table first;
-    designer::openConditionTable(first, QDir::currentPath());
+    query::openConditionTable(first, QDir::currentPath());
     first.appendRecord({1, "CUSTOMER.\"City\"", 1, "", "", "", "2", "", "AND"});
     const auto [shown, opened] = runDesigner([](TMSqlDlg&) {});
     QVERIFY(!shown);
@@ -103,7 +103,7 @@ void TestConditionsWindow::rowsThroughTheWindowsControls()
     // Rows an earlier designer left are gone when the next one shows.
     {
         engine::Table earlier;
-        designer::openConditionTable(earlier, QDir::currentPath());
+        query::openConditionTable(earlier, QDir::currentPath());
         earlier.appendRecord({1, "CUSTOMER.\"City\"", 1, "", "", "", "2", "", "AND"});
     }
     QStringList rowsSeen;
@@ -119,7 +119,7 @@ void TestConditionsWindow::rowsThroughTheWindowsControls()
         QVERIFY(page != nullptr);
         QVERIFY(platform::runUserAction([&] { page->AskGridDragDrop(list, grid); }));
         QCOMPARE(grid->model()->rowCount(), 1);
-        QCOMPARE(grid->model()->index(0, designer::FldName).data().toString(), QStringLiteral("CUSTOMER.\"City\""));
+        QCOMPARE(grid->model()->index(0, query::FldName).data().toString(), QStringLiteral("CUSTOMER.\"City\""));
         window.findChild<QRadioButton*>(QStringLiteral("RdBtItem1"))->click();
         QTest::keyClicks(window.findChild<QLineEdit*>(QStringLiteral("DiffrentEdit")), "Haifa");
         // "&Cancel" asks once; Cancel keeps the window and its row.
@@ -128,9 +128,9 @@ void TestConditionsWindow::rowsThroughTheWindowsControls()
         QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Do you want to exit?")});
         QVERIFY(window.isVisible());
         page->postCurrentRow();
-        rowsSeen = QStringList{window.askTable().fieldAsString(designer::FldName),
-                               window.askTable().fieldAsString(designer::Sign),
-                               window.askTable().fieldAsString(designer::NotVal)};
+        rowsSeen =
+            QStringList{window.askTable().fieldAsString(query::FldName), window.askTable().fieldAsString(query::Sign),
+                        window.askTable().fieldAsString(query::NotVal)};
     });
     QVERIFY(shown);
     QVERIFY(opened);

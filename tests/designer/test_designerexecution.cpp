@@ -71,7 +71,7 @@ QString numLbl(TMSqlDlg& window)
 void toFieldsPage(TMSqlDlg& window, const QStringList& viewFields)
 {
     okButton(window)->click();
-    window.state().viewFields = viewFields;
+    designerfixtures::setViewFields(window.query(), viewFields);
     window.showState();
 }
 
@@ -140,9 +140,9 @@ void TestDesignerExecution::joinOverBothFormats()
     DesignerAlias fixture;
     testsupport::ScriptedPrompter prompter;
     runDesigner({"CUSTOMER", "ITEMS"}, [&](TMSqlDlg& window) {
-        QCOMPARE(window.state().tables.size(), 3); // ORDERS, a dBASE table, on the way
+        QCOMPARE(window.query().tables().size(), 3); // ORDERS, a dBASE table, on the way
         toFieldsPage(window, {R"(CUSTOMER."Name")", R"(ITEMS."Part")"});
-        window.state().sortFields = {R"(ITEMS."Part")"};
+        designerfixtures::setSortFields(window.query(), {R"(ITEMS."Part")"});
         window.showState();
         okButton(window)->click();
         QCOMPARE(prompter.texts(), QStringList());
@@ -175,7 +175,7 @@ void TestDesignerExecution::engineErrorLeavesPageTwo()
         okButton(window)->click();
         QCOMPARE(numLbl(window), QStringLiteral("3"));
         child<QPushButton>(window, "BackBtn")->click();
-        window.state().viewFields = {R"(CUSTOMER."Nowhere")"};
+        designerfixtures::setViewFields(window.query(), {R"(CUSTOMER."Nowhere")"});
         window.showState();
         okButton(window)->click();
         QCOMPARE(prompter.records.size(), 1);
@@ -273,7 +273,7 @@ void TestDesignerExecution::demoAliasServesTheRoad()
     const bool shown = runDesigner(
         {"CUSTOMER", "EMPLOYEE"},
         [&](TMSqlDlg& window) {
-            QCOMPARE(window.state().tables, QStringList({"CUSTOMER", "EMPLOYEE", "ORDERS"}));
+            QCOMPARE(window.query().tables(), QStringList({"CUSTOMER", "EMPLOYEE", "ORDERS"}));
             QCOMPARE(window.diagram().lines().size(), 2);
             toFieldsPage(window, {R"(CUSTOMER."Company")", R"(EMPLOYEE."LastName")"});
             okButton(window)->click();
@@ -309,7 +309,7 @@ void TestDesignerExecution::serverAliasRunsOnTheServer()
         {"CUSTOMER"},
         [&](TMSqlDlg& window) {
             toFieldsPage(window, {R"(CUSTOMER."Name")", R"(CUSTOMER."City")"});
-            window.state().sortFields = {R"(CUSTOMER."Name")"};
+            designerfixtures::setSortFields(window.query(), {R"(CUSTOMER."Name")"});
             window.showState();
             okButton(window)->click();
             QCOMPARE(prompter.texts(), QStringList());

@@ -102,9 +102,10 @@ QStringList items(TMSqlDlg& window, const char* name)
 // user makes them on the pages.
 void designQuery(TMSqlDlg& window)
 {
-    window.state().viewFields = {QStringLiteral("CUSTOMER.\"Name\""), QStringLiteral("ORDERS.\"Amount\"")};
-    window.state().sortFields = {QStringLiteral("ORDERS.\"Amount\"")};
-    window.state().sortDirection = designer::DesignerState::descending;
+    designerfixtures::setViewFields(window.query(),
+                                    {QStringLiteral("CUSTOMER.\"Name\""), QStringLiteral("ORDERS.\"Amount\"")});
+    designerfixtures::setSortFields(window.query(), {QStringLiteral("ORDERS.\"Amount\"")});
+    window.query().setSortDirection(query::SortDirection::Descending);
     window.showState();
     window.askTable().appendRecord({1, "ORDERS.\"Amount\"", 1, "100", QVariant(), QVariant(), "1", QVariant(), "AND"});
     window.conditionsPage().refreshRows();
@@ -142,7 +143,7 @@ private slots:
             child<QToolButton>(window, "SavAskiBt")->click();
 
             // Loading on the result page returns to the conditions.
-            window.state().viewFields.clear();
+            designerfixtures::setViewFields(window.query(), {});
             window.askTable().emptyTable();
             child<QToolButton>(window, "LodSql")->click();
             QCOMPARE(window.pageIndex(), 0);
@@ -162,7 +163,7 @@ private slots:
         second.dialogs = {pickName(QStringLiteral("big orders"))};
         second.run({QStringLiteral("LONELY")}, [&](TMSqlDlg& window) {
             child<QAction>(window, "LoadQuery1")->trigger();
-            QCOMPARE(window.state().tables, (QStringList{"CUSTOMER", "ORDERS"}));
+            QCOMPARE(window.query().tables(), (QStringList{"CUSTOMER", "ORDERS"}));
             QCOMPARE(window.diagram().boxes().size(), 2);
             QCOMPARE(window.diagram().lines().size(), 1);
             QCOMPARE(items(window, "SortLst"), QStringList{"ORDERS.\"Amount\""});
@@ -180,7 +181,7 @@ private slots:
         third.dialogs = {pickName(QStringLiteral("big orders"), QStringLiteral("DelSqlBt"))};
         third.run({QStringLiteral("ORDERS")}, [&](TMSqlDlg& window) {
             child<QToolButton>(window, "DelSqlBt")->click();
-            QCOMPARE(window.state().tables, QStringList{"ORDERS"});
+            QCOMPARE(window.query().tables(), QStringList{"ORDERS"});
         });
         engine::Table saved;
         saved.setDatabaseName(QDir::currentPath());
@@ -195,7 +196,7 @@ private slots:
         testsupport::ScriptedPrompter prompter;
         DesignerRun run;
         run.run({QStringLiteral("ORDERS")}, [&](TMSqlDlg& window) {
-            window.state().viewFields = {QStringLiteral("ORDERS.\"Amount\"")};
+            designerfixtures::setViewFields(window.query(), {QStringLiteral("ORDERS.\"Amount\"")});
             window.showState();
             // A condition row without a kind.
             window.askTable().appendRecord({1, "ORDERS.\"Amount\"", 1, QVariant(), QVariant(), "5"});

@@ -6,12 +6,12 @@
 #include "designer/designerdiagram.h"
 #include "designer/designerwindow.h"
 #include "designer/fieldlistspage.h"
-#include "designer/joinfinder.h"
 #include "diagram/linkline.h"
 #include "diagram/scrolllistbox.h"
 #include "diagram/tablebox.h"
 #include "engine/engineerror.h"
 #include "platform/modalrun.h"
+#include "query/joinfinder.h"
 #include "support/scriptedprompter.h"
 
 #include <QAction>
@@ -270,10 +270,10 @@ void TestDesignerWindow::tableOnThePathIsAddedWithBothLines()
     DesignerAlias fixture;
     testsupport::ScriptedPrompter prompter;
     const bool shown = runDesigner({"CUSTOMER", "ITEMS"}, [](TMSqlDlg& window) {
-        QCOMPARE(window.state().tables, QStringList({"CUSTOMER", "ITEMS", "ORDERS"}));
+        QCOMPARE(window.query().tables(), QStringList({"CUSTOMER", "ITEMS", "ORDERS"}));
         QCOMPARE(window.diagram().boxes().size(), 3);
         QCOMPARE(window.diagram().lines().size(), 2);
-        QStringList joins = window.state().joins;
+        QStringList joins = query::joinTextsOf(window.query().joins());
         joins.sort();
         QCOMPARE(joins, QStringList({R"(CUSTOMER."CustNo"=ORDERS."CustNo")", R"(ITEMS."OrderNo"=ORDERS."OrderNo")"}));
         const diagram::TFLine* line = window.diagram().lines().first();
@@ -316,7 +316,7 @@ void TestDesignerWindow::joinInAnotherLetterCaseFindsItsBox()
         QStringLiteral("[customer]\norders.1=customer.\"CustNo\"@orders.\"CustNo\"\n"
                        "[orders]\ncustomer.1=customer.\"CustNo\"@orders.\"CustNo\"\n"));
     const bool shown = runDesigner({"CUSTOMER", "ORDERS"}, [](TMSqlDlg& window) {
-        QCOMPARE(window.state().tables, QStringList({"CUSTOMER", "ORDERS"}));
+        QCOMPARE(window.query().tables(), QStringList({"CUSTOMER", "ORDERS"}));
         QCOMPARE(window.diagram().lines().size(), 1);
         const diagram::TLineRec& record = window.diagram().lines().first()->LineRec();
         QCOMPARE(record.StartName, boxList(window, "CUSTOMER")->objectName());
@@ -416,14 +416,14 @@ void TestDesignerWindow::dropFromBoxAppendsAndReportsDuplicates()
     testsupport::ScriptedPrompter prompter;
     runDesigner({"CUSTOMER", "ORDERS"}, [&](TMSqlDlg& window) {
         child<QPushButton>(window, "OKBtn")->click();
-        window.state().viewFields = {ref("CUSTOMER", "Name")};
+        designerfixtures::setViewFields(window.query(), {ref("CUSTOMER", "Name")});
         window.showState();
         TScrollEngListBox* customer = boxList(window, "CUSTOMER");
         select(customer, {0, 1, 2});
         window.fieldListsPage().TheFieldsDragDrop(customer, -1);
-        QCOMPARE(window.state().viewFields,
+        QCOMPARE(query::textsOf(window.query().viewFields()),
                  QStringList({ref("CUSTOMER", "Name"), ref("CUSTOMER", "CustNo"), ref("CUSTOMER", "City")}));
-        QCOMPARE(items(child<QListWidget>(window, "TheFields")), window.state().viewFields);
+        QCOMPARE(items(child<QListWidget>(window, "TheFields")), query::textsOf(window.query().viewFields()));
         QCOMPARE(prompter.texts(), QStringList({already}));
         QVERIFY(child<QPushButton>(window, "OKBtn")->isEnabled());
         QVERIFY(child<QAction>(window, "ExecItem")->isEnabled());
@@ -465,8 +465,8 @@ void TestDesignerWindow::dropOnSortListAsksToAddToView()
         QCOMPARE(prompter.texts(),
                  QStringList({"This field will be automatically added to the \"Fields To View\". do you confirm it?"}));
         const QStringList expected = answer ? QStringList({ref("ORDERS", "Amount")}) : QStringList();
-        QCOMPARE(window.state().viewFields, expected);
-        QCOMPARE(window.state().sortFields, expected);
+        QCOMPARE(query::textsOf(window.query().viewFields()), expected);
+        QCOMPARE(query::textsOf(window.query().sortFields()), expected);
         QCOMPARE(items(child<QListWidget>(window, "SortLst")), expected);
         QCOMPARE(child<QPushButton>(window, "OKBtn")->isEnabled(), answer);
         QCOMPARE(child<QGroupBox>(window, "SortGrp")->isEnabled(), answer);
@@ -485,12 +485,12 @@ void TestDesignerWindow::removingViewFieldRemovesSortField()
         auto* theFields = child<QListWidget>(window, "TheFields");
         select(theFields, {1});
         window.fieldListsPage().SortLstDragDrop(theFields, -1);
-        QCOMPARE(window.state().sortFields, QStringList({ref("ORDERS", "CustNo")}));
+        QCOMPARE(query::textsOf(window.query().sortFields()), QStringList({ref("ORDERS", "CustNo")}));
         QVERIFY(child<QGroupBox>(window, "SortGrp")->isEnabled());
         select(theFields, {1});
         child<QPushButton>(window, "BtRemove")->click();
-        QCOMPARE(window.state().viewFields, QStringList({ref("ORDERS", "OrderNo")}));
-        QVERIFY(window.state().sortFields.isEmpty());
+        QCOMPARE(query::textsOf(window.query().viewFields()), QStringList({ref("ORDERS", "OrderNo")}));
+        QVERIFY(query::textsOf(window.query().sortFields()).isEmpty());
         QVERIFY(!child<QGroupBox>(window, "SortGrp")->isEnabled());
         QVERIFY(child<QPushButton>(window, "OKBtn")->isEnabled());
         select(theFields, {0});
@@ -507,7 +507,7 @@ void TestDesignerWindow::moveButtons()
     testsupport::ScriptedPrompter prompter;
     runDesigner({"ORDERS"}, [&](TMSqlDlg& window) {
         child<QPushButton>(window, "OKBtn")->click();
-        window.state().viewFields = {"A", "B", "C"};
+        designerfixtures::setViewFields(window.query(), {"A", "B", "C"});
         window.showState();
         auto* theFields = child<QListWidget>(window, "TheFields");
         select(theFields, {0});
@@ -518,7 +518,7 @@ void TestDesignerWindow::moveButtons()
         QCOMPARE(prompter.texts().last(), QStringLiteral("Choose only one field!"));
         select(theFields, {1});
         child<QAbstractButton>(window, "SMoveDown")->click();
-        QCOMPARE(window.state().viewFields, QStringList({"A", "C", "B"}));
+        QCOMPARE(query::textsOf(window.query().viewFields()), designerfixtures::referenceTexts({"A", "C", "B"}));
         QCOMPARE(theFields->selectedItems().size(), 1);
         QCOMPARE(theFields->row(theFields->selectedItems().first()), 2);
         QCOMPARE(prompter.records.size(), 2);
@@ -548,13 +548,13 @@ void TestDesignerWindow::dropWithinTheFieldsMoves()
     DesignerAlias fixture;
     testsupport::ScriptedPrompter prompter;
     runDesigner({"ORDERS"}, [&](TMSqlDlg& window) {
-        window.state().viewFields = {"A", "B", "C", "D"};
+        designerfixtures::setViewFields(window.query(), {"A", "B", "C", "D"});
         window.showState();
         auto* theFields = child<QListWidget>(window, "TheFields");
         select(theFields, selected);
         window.fieldListsPage().TheFieldsDragDrop(theFields, dropRow);
-        QCOMPARE(window.state().viewFields, expected);
-        QCOMPARE(items(theFields), expected);
+        QCOMPARE(query::textsOf(window.query().viewFields()), designerfixtures::referenceTexts(expected));
+        QCOMPARE(items(theFields), designerfixtures::referenceTexts(expected));
         QCOMPARE(prompter.texts(), message.isEmpty() ? QStringList() : QStringList({message}));
     });
 }
@@ -568,14 +568,14 @@ void TestDesignerWindow::captionDoubleClickOnlyOnPageTwo()
         diagram::TPanelListBox* panel = window.diagram().boxes().first().panel;
         QTest::mouseDClick(panel, Qt::LeftButton);
         QVERIFY(prompter.records.isEmpty());
-        QVERIFY(window.state().viewFields.isEmpty());
+        QVERIFY(query::textsOf(window.query().viewFields()).isEmpty());
         child<QPushButton>(window, "OKBtn")->click();
-        window.state().viewFields = {ref("ORDERS", "CustNo")};
+        designerfixtures::setViewFields(window.query(), {ref("ORDERS", "CustNo")});
         window.showState();
         QTest::mouseDClick(panel, Qt::LeftButton);
         QCOMPARE(prompter.texts(),
                  QStringList({"Do you confirm the adding of all the fields to \"The fields to view\"?"}));
-        QCOMPARE(window.state().viewFields,
+        QCOMPARE(query::textsOf(window.query().viewFields()),
                  QStringList({ref("ORDERS", "CustNo"), ref("ORDERS", "OrderNo"), ref("ORDERS", "Amount")}));
         QVERIFY(child<QPushButton>(window, "OKBtn")->isEnabled());
     });
@@ -594,7 +594,7 @@ void TestDesignerWindow::enterAsksOncePerField()
         QTest::keyClick(orders, Qt::Key_Return);
         const QString question = QStringLiteral("Do you confirm the adding of the field to the \"Fields To View\"?");
         QCOMPARE(prompter.texts(), QStringList({question, question}));
-        QCOMPARE(window.state().viewFields, QStringList({ref("ORDERS", "OrderNo")}));
+        QCOMPARE(query::textsOf(window.query().viewFields()), QStringList({ref("ORDERS", "OrderNo")}));
         QVERIFY(child<QPushButton>(window, "OKBtn")->isEnabled());
         prompter.clear();
         select(orders, {0});
@@ -610,19 +610,19 @@ void TestDesignerWindow::removeAllAsks()
     prompter.answers.append({false, true, true});
     runDesigner({"ORDERS"}, [&](TMSqlDlg& window) {
         child<QPushButton>(window, "OKBtn")->click();
-        window.state().viewFields = {"A", "B"};
-        window.state().sortFields = {"B"};
+        designerfixtures::setViewFields(window.query(), {"A", "B"});
+        designerfixtures::setSortFields(window.query(), {"B"});
         window.showState();
         child<QPushButton>(window, "BtRemAll")->click();
-        QCOMPARE(window.state().sortFields, QStringList({"B"}));
+        QCOMPARE(query::textsOf(window.query().sortFields()), designerfixtures::referenceTexts({"B"}));
         child<QPushButton>(window, "BtRemAll")->click();
-        QVERIFY(window.state().sortFields.isEmpty());
+        QVERIFY(query::textsOf(window.query().sortFields()).isEmpty());
         QVERIFY(!child<QGroupBox>(window, "SortGrp")->isEnabled());
-        window.state().sortFields = {"A"};
+        designerfixtures::setSortFields(window.query(), {"A"});
         window.showState();
         child<QPushButton>(window, "BtRemoveAll")->click();
-        QVERIFY(window.state().viewFields.isEmpty());
-        QVERIFY(window.state().sortFields.isEmpty());
+        QVERIFY(query::textsOf(window.query().viewFields()).isEmpty());
+        QVERIFY(query::textsOf(window.query().sortFields()).isEmpty());
         QVERIFY(!child<QPushButton>(window, "OKBtn")->isEnabled());
         QCOMPARE(prompter.texts(),
                  QStringList({"Do you confirm the deleting of all the sort by fields?",

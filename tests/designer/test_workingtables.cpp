@@ -3,10 +3,10 @@
 // layout, refused with a clear error otherwise.
 #include "tablefixtures.h"
 
-#include "designer/conditiontable.h"
 #include "engine/engineerror.h"
 #include "engine/tables/table.h"
 #include "engine/tables/tableformats.h"
+#include "query/conditiontable.h"
 #include "saved/savedquerytable.h"
 
 #include <QCryptographicHash>
@@ -39,7 +39,7 @@ namespace {
 
 QString ensureWorkingTable(WorkingTable table, const QString& directory)
 {
-    return table == WorkingTable::AskPrm ? engine::ensureTable(designer::conditionTableLayout(), directory)
+    return table == WorkingTable::AskPrm ? engine::ensureTable(query::conditionTableLayout(), directory)
                                          : saved::ensureSavedQueryTable(directory);
 }
 
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(ensureWorkingTable(WorkingTable::AskPrm, directory.path()), path);
         QCOMPARE(fileHash(path), before);
         engine::Table table;
-        designer::openConditionTable(table, directory.path());
+        query::openConditionTable(table, directory.path());
         QCOMPARE(table.recordCount(), 2);
         table.setIndexName(QStringLiteral("ByFldName"));
         QVERIFY(table.findKey({"ORDERS.\"NO\""}));

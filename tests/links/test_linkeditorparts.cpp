@@ -2,8 +2,8 @@
 // field-list names, and the texts of links.
 #include "links/boxnames.h"
 #include "links/linklayout.h"
-#include "links/linktext.h"
 #include "query/linkfile.h"
+#include "query/linktext.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -128,7 +128,7 @@ private slots:
         QFETCH(QString, firstFile);
         QFETCH(QString, secondFile);
         QFETCH(QString, text);
-        QCOMPARE(linkTextOf(firstFile, QStringLiteral("F1"), secondFile, QStringLiteral("F2")), text);
+        QCOMPARE(query::linkTextOf(firstFile, QStringLiteral("F1"), secondFile, QStringLiteral("F2")), text);
     }
 
     void joinAndLinkTexts_data()

@@ -4,9 +4,9 @@
 // standard error with a non-zero exit.
 #include "designerfixtures.h"
 
-#include "designer/conditiontable.h"
-#include "designer/designerstate.h"
 #include "engine/tables/table.h"
+#include "query/conditiontable.h"
+#include "query/querydesign.h"
 #include "saved/savedquery.h"
 #include "saved/savedquerytable.h"
 
@@ -37,12 +37,12 @@ ToolRun runTool(const QStringList& arguments)
     return run;
 }
 
-// Saves a query as the designer does: the state and condition rows (as
+// Saves a query as the designer does: the query and condition rows (as
 // condition lines) in SAVLOD.DB of the working directory.
-void saveQuery(const QString& name, const designer::DesignerState& state, const QList<QVariantList>& rows)
+void saveQuery(const QString& name, const query::QueryDesign& design, const QList<QVariantList>& rows)
 {
     engine::Table conditions;
-    designer::openConditionTable(conditions, QDir::currentPath());
+    query::openConditionTable(conditions, QDir::currentPath());
     conditions.emptyTable();
     for (const QVariantList& row : rows)
         conditions.appendRecord(row);
@@ -51,19 +51,22 @@ void saveQuery(const QString& name, const designer::DesignerState& state, const 
     queries.setDatabaseName(QDir::currentPath());
     queries.setTableName(QStringLiteral("SAVLOD.DB"));
     queries.open();
-    saved::writeSavedQuery(queries, saved::queryOfDesigner(name, state, conditions));
+    saved::SavedQuery record = saved::savedQueryOf(name, design, query::readConditionRows(conditions));
+    // The joins a record holds are stale: they are taken from the link file instead.
+    record.joins = {QStringLiteral("stale, taken from the link file instead")};
+    saved::writeSavedQuery(queries, record);
 }
 
-designer::DesignerState customersWithOrders()
+query::QueryDesign customersWithOrders()
 {
-    designer::DesignerState state;
-    state.alias = designerfixtures::alias;
-    state.tables = {QStringLiteral("CUSTOMER"), QStringLiteral("ORDERS")};
-    state.joins = {QStringLiteral("stale, taken from the link file instead")};
-    state.viewFields = {QStringLiteral("CUSTOMER.\"Name\""), QStringLiteral("ORDERS.\"Amount\"")};
-    state.sortFields = {QStringLiteral("ORDERS.\"Amount\"")};
-    state.sortDirection = designer::DesignerState::descending;
-    return state;
+    query::QueryDesign design;
+    design.setAlias(designerfixtures::alias);
+    design.setTables({QStringLiteral("CUSTOMER"), QStringLiteral("ORDERS")});
+    design.addViewField({QStringLiteral("CUSTOMER"), QStringLiteral("Name")});
+    design.addViewField({QStringLiteral("ORDERS"), QStringLiteral("Amount")});
+    design.addSortField({QStringLiteral("ORDERS"), QStringLiteral("Amount")});
+    design.setSortDirection(query::SortDirection::Descending);
+    return design;
 }
 
 } // namespace

@@ -2,18 +2,17 @@
 // loading and the refusals, over real SAVLOD.DB and ASKPRM.DB tables in a
 // temporary working directory, with the naming dialog answered as a user does.
 #include "saved/conditionline.h"
-#include "saved/designeraccess.h"
 #include "saved/savedquery.h"
-#include "saved/savedquerycommands.h"
 #include "saved/savedquerytable.h"
 #include "saved/statementfile.h"
 
 #include "chooser/tablechooser.h"
-#include "designer/conditiontable.h"
-#include "designer/designerstate.h"
+#include "designer/savedquerycommands.h"
 #include "engine/engineerror.h"
 #include "engine/tables/table.h"
 #include "platform/modalrun.h"
+#include "query/conditiontable.h"
+#include "query/querydesign.h"
 #include "support/scratchdisk.h"
 #include "support/scriptedprompter.h"
 #include "support/tablebuilders.h"
@@ -25,35 +24,71 @@
 #include <QPushButton>
 #include <QTest>
 
-using saved::ConditionTexts;
-
+// A condition row's nine texts, by field, as a grid shows them.
+using ConditionTexts = std::array<QString, 9>;
 Q_DECLARE_METATYPE(ConditionTexts)
 
 namespace {
 
+query::ConditionRow rowOf(const ConditionTexts& texts)
+{
+    const auto number = [](const QString& text) {
+        return text.isEmpty() ? std::optional<qint64>() : std::optional<qint64>(text.toLongLong());
+    };
+    return query::ConditionRow{number(texts[0]), texts[1], number(texts[2]), texts[3], texts[4],
+                               texts[5],         texts[6], texts[7],         texts[8]};
+}
+
+ConditionTexts textsOfLine(const QString& line)
+{
+    const std::optional<query::ConditionRow> row = saved::conditionRowOfLine(line);
+    ConditionTexts texts;
+    if (!row)
+        return texts;
+    const auto number = [](const std::optional<qint64>& n) { return n ? QString::number(*n) : QString(); };
+    texts = {number(row->mainIndex),
+             row->field,
+             number(row->index),
+             row->from,
+             row->to,
+             row->value,
+             row->sign,
+             row->inCon,
+             row->extCon};
+    return texts;
+}
+
+QList<query::FieldReference> references(const QStringList& texts)
+{
+    QList<query::FieldReference> fields;
+    for (const QString& text : texts)
+        fields << *query::FieldReference::parse(text);
+    return fields;
+}
+
 // An open designer as the commands see it: its state, ASKPRM.DB and
 // SAVLOD.DB in the working directory.
-class FakeDesigner : public saved::DesignerAccess {
+class FakeDesigner : public designer::DesignerAccess {
 public:
     FakeDesigner()
     {
-        designer::openConditionTable(rows, QDir::currentPath());
+        query::openConditionTable(rows, QDir::currentPath());
         rows.emptyTable();
         queries.setDatabaseName(QDir::currentPath());
         queries.setTableName(saved::savedQueryTableLayout().fileName);
     }
 
-    designer::DesignerState& state() override { return designerState; }
-    engine::Table& conditionRows() override { return rows; }
+    query::QueryDesign& query() override { return designerState; }
+    engine::Table& askTable() override { return rows; }
     engine::Table& savedQueries() override { return queries; }
-    bool buildStatement(QStringList& lines) override
+    bool buildStatementLines(QStringList& lines) override
     {
         lines = statement;
         return buildAnswer;
     }
     void showLoadedQuery() override { ++loadsShown; }
 
-    designer::DesignerState designerState;
+    query::QueryDesign designerState;
     engine::Table rows;
     engine::Table queries;
     QStringList statement;
@@ -128,12 +163,13 @@ DialogAnswers pickName(const QString& name)
 
 void fillDesigner(FakeDesigner& designer)
 {
-    designer.designerState.alias = QStringLiteral("SALES");
-    designer.designerState.tables = {QStringLiteral("CUSTOMER"), QStringLiteral("ORDERS")};
-    designer.designerState.joins = {QStringLiteral("CUSTOMER.\"CUSTNO\"=ORDERS.\"CUSTNO\"")};
-    designer.designerState.viewFields = {QStringLiteral("ORDERS.\"AMOUNT\""), QStringLiteral("CUSTOMER.\"NAME\"")};
-    designer.designerState.sortFields = {QStringLiteral("CUSTOMER.\"NAME\"")};
-    designer.designerState.sortDirection = designer::DesignerState::descending;
+    designer.designerState.setAlias(QStringLiteral("SALES"));
+    designer.designerState.setTables({QStringLiteral("CUSTOMER"), QStringLiteral("ORDERS")});
+    designer.designerState.setJoins({*query::LinkText::parseJoin(u"CUSTOMER.\"CUSTNO\"=ORDERS.\"CUSTNO\"")});
+    designer.designerState.setFields(
+        references({QStringLiteral("ORDERS.\"AMOUNT\""), QStringLiteral("CUSTOMER.\"NAME\"")}),
+        references({QStringLiteral("CUSTOMER.\"NAME\"")}));
+    designer.designerState.setSortDirection(query::SortDirection::Descending);
     designer.rows.appendRecord({1, "CUSTOMER.\"NAME\"", 1, QVariant(), QVariant(), "A#1", "5", QVariant(), "AND"});
     designer.rows.appendRecord({2, "ORDERS.\"AMOUNT\"", 1, "100", "500", QVariant(), "1", QVariant(), "AND"});
 }
@@ -173,15 +209,16 @@ private slots:
     {
         QFETCH(ConditionTexts, row);
         QFETCH(QString, line);
-        QCOMPARE(saved::conditionLine(row), line);
-        QCOMPARE(saved::splitConditionLine(line), row);
+        QCOMPARE(saved::conditionLine(rowOf(row)), line);
+        QCOMPARE(textsOfLine(line), row);
     }
 
     void escapedLineKeepsThePlainLayout()
     {
         // A reader of the plain layout takes the texts before the first nine
         // "#"s: every field stays in its place.
-        const QString line = saved::conditionLine(texts({"3", "T.\"A#B\"", "2", "x#", "y", "", "1", "OR", "AND"}));
+        const QString line =
+            saved::conditionLine(rowOf(texts({"3", "T.\"A#B\"", "2", "x#", "y", "", "1", "OR", "AND"})));
         const QStringList plain = line.split(QLatin1Char('#'));
         QCOMPARE(plain.size(), 10);
         QCOMPARE(plain[0], QStringLiteral("3"));
@@ -193,7 +230,7 @@ private slots:
 
     void missingSeparatorsLeaveTheRestEmpty()
     {
-        QCOMPARE(saved::splitConditionLine(QStringLiteral("4#CUSTOMER.\"NAME\"#1#A")),
+        QCOMPARE(textsOfLine(QStringLiteral("4#CUSTOMER.\"NAME\"#1#A")),
                  texts({"4", "CUSTOMER.\"NAME\"", "1", "", "", "", "", "", ""}));
     }
 
@@ -203,33 +240,33 @@ private slots:
         testsupport::ScriptedPrompter prompter;
         FakeDesigner designer;
         fillDesigner(designer);
-        const designer::DesignerState saved = designer.designerState;
+        const query::QueryDesign saved = designer.designerState;
         const QList<ConditionTexts> savedRows = rowTexts(designer.rows);
         {
             const DialogAnswers answers = typeName(QStringLiteral("Customers by amount"));
-            saved::SaveSqlClick(designer);
+            designer::SaveSqlClick(designer);
         }
         QVERIFY(prompter.records.isEmpty());
         QVERIFY(designer.queries.isOpen()); // stays open after a save
 
-        designer.designerState = designer::DesignerState();
-        designer.designerState.alias = QStringLiteral("OTHER");
-        designer.designerState.showDuplicates = true;
+        designer.designerState = query::QueryDesign();
+        designer.designerState.setAlias(QStringLiteral("OTHER"));
+        designer.designerState.setShowDuplicates(true);
         designer.rows.emptyTable();
         designer.rows.appendRecord({1, "X.\"Y\"", 1});
         {
             const DialogAnswers answers = pickName(QStringLiteral("Customers by amount"));
-            saved::LodSqlClick(designer);
+            designer::LodSqlClick(designer);
         }
         QCOMPARE(designer.loadsShown, 1);
         QVERIFY(!designer.queries.isOpen());
-        QCOMPARE(designer.designerState.alias, saved.alias);
-        QCOMPARE(designer.designerState.tables, saved.tables);
-        QCOMPARE(designer.designerState.joins, saved.joins);
-        QCOMPARE(designer.designerState.viewFields, saved.viewFields);
-        QCOMPARE(designer.designerState.sortFields, saved.sortFields);
-        QCOMPARE(designer.designerState.sortDirection, saved.sortDirection);
-        QVERIFY(designer.designerState.showDuplicates); // not part of a saved query
+        QCOMPARE(designer.designerState.alias(), saved.alias());
+        QCOMPARE(designer.designerState.tables(), saved.tables());
+        QCOMPARE(query::joinTextsOf(designer.designerState.joins()), query::joinTextsOf(saved.joins()));
+        QCOMPARE(query::textsOf(designer.designerState.viewFields()), query::textsOf(saved.viewFields()));
+        QCOMPARE(query::textsOf(designer.designerState.sortFields()), query::textsOf(saved.sortFields()));
+        QCOMPARE(designer.designerState.sortDirection(), saved.sortDirection());
+        QVERIFY(designer.designerState.showsDuplicates()); // not part of a saved query
         QCOMPARE(rowTexts(designer.rows), savedRows);
     }
 
@@ -237,13 +274,15 @@ private slots:
     {
         testsupport::TestEnvironment environment;
         FakeDesigner designer;
-        designer.designerState.alias = QStringLiteral("DEMO");
-        designer.designerState.tables = {QStringLiteral("CUSTOMER")};
-        designer.designerState.viewFields = {QStringLiteral("CUSTOMER.\"NAME\"")};
+        designer.designerState.setAlias(QStringLiteral("DEMO"));
+        designer.designerState.setTables({QStringLiteral("CUSTOMER")});
+        designer.designerState.setFields(references({QStringLiteral("CUSTOMER.\"NAME\"")}), {});
         designer.rows.appendRecord({1, "CUSTOMER.\"NAME\"", 1, QVariant(), QVariant(), "A", "5", QVariant(), "AND"});
         saved::ensureSavedQueryTable(QDir::currentPath());
         designer.queries.open();
-        saved::writeSavedQuery(designer.queries, saved::queryOfDesigner("q", designer.designerState, designer.rows));
+        saved::writeSavedQuery(
+            designer.queries,
+            saved::savedQueryOf("q", designer.designerState, query::readConditionRows(designer.rows)));
         QVERIFY(saved::findSavedQuery(designer.queries, QStringLiteral("q")));
         QCOMPARE(designer.queries.fieldAsString(saved::TblNames), QStringLiteral("CUSTOMER\r\n"));
         QCOMPARE(designer.queries.fieldAsString(saved::ViewFields), QStringLiteral("CUSTOMER.\"NAME\"\r\n"));
@@ -262,26 +301,26 @@ private slots:
         const QString table = QString::fromUtf8("\xd7\xa1\xd7\xa0\xd7\x99\xd7\xa4\xd7\x99\xd7\x9d");
         const QString reference =
             table + QStringLiteral(".\"") + QString::fromUtf8("\xd7\xa2\xd7\x99\xd7\xa8") + QLatin1Char('"');
-        designer.designerState.alias = QStringLiteral("DEMO");
-        designer.designerState.tables = {table};
-        designer.designerState.viewFields = {reference};
+        designer.designerState.setAlias(QStringLiteral("DEMO"));
+        designer.designerState.setTables({table});
+        designer.designerState.setFields(references({reference}), {});
         designer.rows.appendRecord(
             {1, reference, 1, QVariant(), QVariant(), QString::fromUtf8("\xd7\x90"), "2", QVariant(), "AND"});
         const QList<ConditionTexts> rows = rowTexts(designer.rows);
-        QCOMPARE(rows.first()[designer::FldName], reference);
+        QCOMPARE(rows.first()[query::FldName], reference);
         {
             const DialogAnswers answers = typeName(QStringLiteral("hebrew"));
-            saved::SaveSqlClick(designer);
+            designer::SaveSqlClick(designer);
         }
-        designer.designerState = designer::DesignerState();
+        designer.designerState = query::QueryDesign();
         designer.rows.emptyTable();
         {
             const DialogAnswers answers = pickName(QStringLiteral("hebrew"));
-            saved::LodSqlClick(designer);
+            designer::LodSqlClick(designer);
         }
         QCOMPARE(prompter.texts(), QStringList{});
-        QCOMPARE(designer.designerState.tables, QStringList{table});
-        QCOMPARE(designer.designerState.viewFields, QStringList{reference});
+        QCOMPARE(designer.designerState.tables(), QStringList{table});
+        QCOMPARE(query::textsOf(designer.designerState.viewFields()), QStringList{reference});
         QCOMPARE(rowTexts(designer.rows), rows);
     }
 
@@ -300,13 +339,13 @@ private slots:
         fillDesigner(designer);
         {
             const DialogAnswers answers = typeName(QStringLiteral("q"));
-            saved::SaveSqlClick(designer);
+            designer::SaveSqlClick(designer);
         }
-        designer.designerState.tables = {QStringLiteral("PARTS")};
+        designer.designerState.setTables({QStringLiteral("PARTS")});
         prompter.answers.enqueue(answer);
         {
             const DialogAnswers answers = typeName(QStringLiteral("q"));
-            saved::SaveSqlClick(designer);
+            designer::SaveSqlClick(designer);
         }
         QCOMPARE(prompter.texts(),
                  QStringList{"A query by that name is already exist. do you want to replace it with the new one?"});
@@ -324,12 +363,14 @@ private slots:
         saved::ensureSavedQueryTable(QDir::currentPath());
         designer.queries.open();
         const QString name = QString(50, QLatin1Char('n')) + QStringLiteral("-first");
-        saved::writeSavedQuery(designer.queries, saved::queryOfDesigner(name, designer.designerState, designer.rows));
-        QCOMPARE(designer.queries.fieldAsString(saved::SqlName), QString(50, QLatin1Char('n')));
-        QVERIFY(saved::findSavedQuery(designer.queries, QString(50, QLatin1Char('n')) + QStringLiteral("-other")));
         saved::writeSavedQuery(
             designer.queries,
-            saved::queryOfDesigner(name + QStringLiteral("2"), designer.designerState, designer.rows));
+            saved::savedQueryOf(name, designer.designerState, query::readConditionRows(designer.rows)));
+        QCOMPARE(designer.queries.fieldAsString(saved::SqlName), QString(50, QLatin1Char('n')));
+        QVERIFY(saved::findSavedQuery(designer.queries, QString(50, QLatin1Char('n')) + QStringLiteral("-other")));
+        saved::writeSavedQuery(designer.queries,
+                               saved::savedQueryOf(name + QStringLiteral("2"), designer.designerState,
+                                                   query::readConditionRows(designer.rows)));
         QCOMPARE(designer.queries.recordCount(), 1);
     }
 
@@ -337,15 +378,16 @@ private slots:
     {
         testsupport::TestEnvironment environment;
         FakeDesigner designer;
-        designer.designerState.alias = QString(31, QLatin1Char('A'));
+        designer.designerState.setAlias(QString(31, QLatin1Char('A')));
         saved::ensureSavedQueryTable(QDir::currentPath());
         designer.queries.open();
         try {
-            saved::writeSavedQuery(designer.queries,
-                                   saved::queryOfDesigner("q", designer.designerState, designer.rows));
+            saved::writeSavedQuery(
+                designer.queries,
+                saved::savedQueryOf("q", designer.designerState, query::readConditionRows(designer.rows)));
             QFAIL("a cut alias was saved");
         } catch (const engine::EngineError& error) {
-            QVERIFY2(error.message().contains(designer.designerState.alias), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(designer.designerState.alias()), qPrintable(error.message()));
         }
         QCOMPARE(designer.queries.recordCount(), 0);
         QVERIFY(!designer.queries.isEditing());
@@ -366,7 +408,7 @@ private slots:
         testsupport::ScriptedPrompter prompter;
         FakeDesigner designer;
         fillDesigner(designer);
-        const designer::DesignerState before = designer.designerState;
+        const query::QueryDesign before = designer.designerState;
         const QList<ConditionTexts> rowsBefore = rowTexts(designer.rows);
         saved::ensureSavedQueryTable(QDir::currentPath());
         designer.queries.open();
@@ -380,14 +422,14 @@ private slots:
 
         const DialogAnswers answers = pickName(QStringLiteral("broken"));
         try {
-            saved::LodSqlClick(designer);
+            designer::LodSqlClick(designer);
             QFAIL("a damaged record was loaded");
         } catch (const engine::EngineError& error) {
             QVERIFY2(error.message().contains(QLatin1String("broken")), qPrintable(error.message()));
         }
         QCOMPARE(designer.loadsShown, 0);
-        QCOMPARE(designer.designerState.tables, before.tables);
-        QCOMPARE(designer.designerState.alias, before.alias);
+        QCOMPARE(designer.designerState.tables(), before.tables());
+        QCOMPARE(designer.designerState.alias(), before.alias());
         QCOMPARE(rowTexts(designer.rows), rowsBefore);
         QVERIFY(!designer.queries.isOpen());
     }
@@ -396,17 +438,17 @@ private slots:
     {
         testsupport::TestEnvironment environment;
         FakeDesigner designer;
-        designer.designerState.tables = {QStringLiteral("CUSTOMER")};
+        designer.designerState.setTables({QStringLiteral("CUSTOMER")});
         {
             const DialogAnswers answers = typeName(QStringLiteral("plain"));
-            saved::SaveSqlClick(designer);
+            designer::SaveSqlClick(designer);
         }
         QVERIFY(saved::findSavedQuery(designer.queries, QStringLiteral("plain")));
         QVERIFY(designer.queries.isNull(saved::CutFields));
         designer.rows.appendRecord({1, "X.\"Y\"", 1});
         {
             const DialogAnswers answers = pickName(QStringLiteral("plain"));
-            saved::LodSqlClick(designer);
+            designer::LodSqlClick(designer);
         }
         QCOMPARE(designer.rows.recordCount(), 0);
     }
@@ -418,8 +460,8 @@ private slots:
         fillDesigner(designer);
         {
             const DialogAnswers answers([](chooser::TDBDlg&) { return QStringLiteral("CancelBt"); });
-            saved::SaveSqlClick(designer);
-            saved::LodSqlClick(designer);
+            designer::SaveSqlClick(designer);
+            designer::LodSqlClick(designer);
         }
         QCOMPARE(savedCount(), 0);
         QCOMPARE(designer.loadsShown, 0);
@@ -446,7 +488,7 @@ private slots:
                               QStringLiteral("FROM"), QStringLiteral("CUSTOMER A")};
         const QString directory = environment.makeDirectory(QStringLiteral("out"));
         prompter.saveFileNames.enqueue(directory + QLatin1Char('/') + typed);
-        saved::SavAskiBtClick(designer);
+        designer::SavAskiBtClick(designer);
         QVERIFY(prompter.records.isEmpty());
         QCOMPARE(prompter.saveFileRequests.size(), 1);
         const platform::SaveFileRequest& request = prompter.saveFileRequests.first();
@@ -479,7 +521,7 @@ private slots:
         designer.buildAnswer = builds;
         if (cancelled)
             prompter.saveFileNames.enqueue(std::nullopt);
-        saved::SavAskiBtClick(designer);
+        designer::SavAskiBtClick(designer);
         QCOMPARE(prompter.texts(), messages);
         QCOMPARE(prompter.saveFileRequests.size(), builds ? 1 : 0);
         QCOMPARE(QDir(environment.root()).entryList({QStringLiteral("*.SQL")}, QDir::Files), QStringList{});

@@ -1,16 +1,21 @@
-// The condition rows' table ASKPRM.DB in the working directory: its fixed
-// layout, the positions of its fields, and opening it for the designer.
+// ASKPRM.DB, the table in the working directory where the designer keeps its
+// condition rows: its fixed layout, the positions of its fields, opening it
+// for the designer, and its rows read and written as ConditionRow values.
 #pragma once
+
+#include "conditionrow.h"
 
 #include "engine/tables/tablelayout.h"
 
+#include <QList>
 #include <QString>
+#include <QVariantList>
 
 namespace engine {
 class Table;
 }
 
-namespace designer {
+namespace query {
 
 // The fields of a condition row, by position: the order is part of the format.
 enum ConditionField {
@@ -24,6 +29,7 @@ enum ConditionField {
     InCon = 7, // "AND", "OR" or empty: to the next row of the group
     ExtCon = 8, // "AND", "OR" or empty: to the next group, on a group's last row
 };
+inline constexpr int conditionFieldCount = ExtCon + 1;
 
 inline constexpr int fieldReferenceWidth = 35; // characters of FldName
 inline constexpr int valueWidth = 20; // characters of FVal, TVal and NotVal
@@ -39,4 +45,17 @@ const engine::TableLayout& conditionTableLayout();
 // naming the table when another program holds it.
 void openConditionTable(engine::Table& table, const QString& directory);
 
-} // namespace designer
+// The row the table's cursor stands on.
+ConditionRow currentConditionRow(const engine::Table& table);
+// Every row in the table's primary order (MainIndex, FldName, Index); the
+// cursor ends past the last row.
+QList<ConditionRow> readConditionRows(engine::Table& table);
+// The record of a row, blank texts and numbers as blank fields.
+QVariantList conditionRecord(const ConditionRow& row);
+// Replaces the table's rows by these; the first becomes the current row.
+void writeConditionRows(engine::Table& table, const QList<ConditionRow>& rows);
+// Writes the value fields of the current row as the row has them, and posts
+// it when one of them changed: every post rewrites the table.
+void updateValues(engine::Table& table, const ConditionRow& row);
+
+} // namespace query

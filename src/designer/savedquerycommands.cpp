@@ -1,20 +1,20 @@
 // SaveSqlClick, LodSqlClick, DelSqlBtClick and SavAskiBtClick.
 #include "savedquerycommands.h"
 
-#include "designeraccess.h"
-#include "savedquery.h"
-#include "savedquerytable.h"
-#include "statementfile.h"
-
 #include "chooser/tablechooser.h"
-#include "designer/designerstate.h"
 #include "engine/tables/table.h"
 #include "platform/prompter.h"
+#include "query/conditiontable.h"
+#include "saved/savedquery.h"
+#include "saved/savedquerytable.h"
+#include "saved/statementfile.h"
 
 #include <QDir>
 
-namespace saved {
+namespace designer {
 namespace {
+
+using namespace saved;
 
 void openSavedQueries(engine::Table& table)
 {
@@ -51,7 +51,11 @@ void SaveSqlClick(DesignerAccess& designer)
             QStringLiteral("A query by that name is already exist. do you want to replace it with the new one?"),
             platform::MessageKind::Warning))
         return;
-    writeSavedQuery(table, queryOfDesigner(name, designer.state(), designer.conditionRows()));
+    engine::Table& rows = designer.askTable();
+    if (rows.isEditing())
+        rows.post();
+    rows.setIndexName(QString());
+    writeSavedQuery(table, savedQueryOf(name, designer.query(), query::readConditionRows(rows)));
 }
 
 void LodSqlClick(DesignerAccess& designer)
@@ -66,9 +70,9 @@ void LodSqlClick(DesignerAccess& designer)
         return;
     // Read and checked whole before anything of the designer changes.
     const SavedQuery query = readSavedQuery(table);
-    const QList<ConditionTexts> rows = conditionRowsOf(query);
-    applyToState(query, designer.state());
-    LoadConditionRows(designer.conditionRows(), rows);
+    const QList<query::ConditionRow> rows = conditionRowsOf(query);
+    applyToDesign(query, designer.query());
+    query::writeConditionRows(designer.askTable(), rows);
     designer.showLoadedQuery();
 }
 
@@ -81,7 +85,7 @@ void DelSqlBtClick()
 void SavAskiBtClick(DesignerAccess& designer)
 {
     QStringList lines;
-    if (!designer.buildStatement(lines) || lines.isEmpty()) {
+    if (!designer.buildStatementLines(lines) || lines.isEmpty()) {
         platform::prompter().inform(QStringLiteral("Please, finish the query first!"), platform::MessageKind::Error);
         return;
     }
@@ -96,4 +100,4 @@ void SavAskiBtClick(DesignerAccess& designer)
     writeStatementFile(withStatementExtension(*path), lines);
 }
 
-} // namespace saved
+} // namespace designer

@@ -1,0 +1,21 @@
+// Refusal: why the statement builder would not build a statement, as a value
+// its caller shows: the message and its kind, the condition row it is
+// about, and whether the designer goes back to the conditions page.
+#pragma once
+
+#include <QString>
+
+namespace builder {
+
+struct Refusal {
+    enum class Kind { Error, Warning };
+
+    QString message;
+    Kind kind = Kind::Error;
+    int row = -1; // the refused condition row, from 0 in the rows' order
+    bool stepBack = false;
+
+    friend bool operator==(const Refusal&, const Refusal&) = default;
+};
+
+} // namespace builder

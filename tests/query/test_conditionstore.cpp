@@ -1,0 +1,112 @@
+// Condition rows as values and ASKPRM.DB as where they are kept: a row's
+// kind and own values, the rows written and read back in the table's order,
+// and the value fields of the current row written only when they change.
+#include "query/conditionrow.h"
+#include "query/conditiontable.h"
+
+#include "engine/tables/table.h"
+#include "support/testenvironment.h"
+
+#include <QtTest>
+
+using query::ConditionRow;
+
+namespace {
+
+ConditionRow row(qint64 group, const char* field, qint64 index, const char* from, const char* to, const char* value,
+                 const char* sign)
+{
+    return ConditionRow{group,
+                        QString::fromUtf8(field),
+                        index,
+                        QString::fromUtf8(from),
+                        QString::fromUtf8(to),
+                        QString::fromUtf8(value),
+                        QString::fromUtf8(sign),
+                        QString(),
+                        QStringLiteral("AND")};
+}
+
+} // namespace
+
+class TestConditionStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void kinds_data()
+    {
+        QTest::addColumn<QString>("sign");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("from to") << "1" << int(query::FromTo);
+        QTest::newRow("end with") << "6" << int(query::EndWith);
+        QTest::newRow("none yet") << "" << int(query::NoKind);
+        QTest::newRow("past the kinds") << "7" << int(query::NoKind);
+        QTest::newRow("zero") << "0" << int(query::NoKind);
+        QTest::newRow("two characters") << "12" << int(query::NoKind);
+    }
+    void kinds()
+    {
+        QFETCH(QString, sign);
+        ConditionRow condition;
+        condition.sign = sign;
+        QTEST(int(condition.kind()), "kind");
+    }
+
+    void ownValuesOnly()
+    {
+        const ConditionRow range = row(1, "T.\"A\"", 1, "1", "9", "left over", "1");
+        QCOMPARE(range.withOwnValuesOnly(), row(1, "T.\"A\"", 1, "1", "9", "", "1"));
+        const ConditionRow equal = row(1, "T.\"A\"", 1, "1", "9", "5", "2");
+        QCOMPARE(equal.withOwnValuesOnly(), row(1, "T.\"A\"", 1, "", "", "5", "2"));
+        // Without a kind the row keeps what a value kind keeps.
+        QCOMPARE(row(1, "T.\"A\"", 1, "1", "", "5", "").withOwnValuesOnly(), row(1, "T.\"A\"", 1, "", "", "5", ""));
+    }
+
+    void rowsWrittenAndReadInTheTablesOrder()
+    {
+        testsupport::TestEnvironment environment;
+        engine::Table table;
+        query::openConditionTable(table, environment.workingDirectory());
+        ConditionRow blank;
+        blank.field = QStringLiteral("Z.\"Z\"");
+        const QList<ConditionRow> written = {row(2, "B.\"X\"", 1, "", "", "x", "2"),
+                                             row(1, "C.\"Y\"", 2, "1", "2", "", "1"),
+                                             row(1, "C.\"Y\"", 1, "", "", "3", "3"), blank};
+        query::writeConditionRows(table, written);
+        // The key orders by MainIndex, FldName and Index; a blank number comes first.
+        const QList<ConditionRow> read = query::readConditionRows(table);
+        QCOMPARE(read, (QList<ConditionRow>{blank, written[2], written[1], written[0]}));
+        QVERIFY(table.eof());
+        table.first();
+        QCOMPARE(query::currentConditionRow(table), blank);
+        // Writing replaces every row.
+        query::writeConditionRows(table, {written[0]});
+        QCOMPARE(query::readConditionRows(table), QList<ConditionRow>{written[0]});
+    }
+
+    void valuesPostedOnlyWhenChanged()
+    {
+        testsupport::TestEnvironment environment;
+        engine::Table table;
+        query::openConditionTable(table, environment.workingDirectory());
+        const ConditionRow stored = row(1, "T.\"A\"", 1, "1", "9", "left over", "1");
+        query::writeConditionRows(table, {stored});
+        QSignalSpy changes(&table, &engine::Table::dataChanged);
+        query::updateValues(table, stored);
+        QCOMPARE(changes.size(), 0);
+        query::updateValues(table, stored.withOwnValuesOnly());
+        QVERIFY(changes.size() > 0);
+        QVERIFY(!table.isEditing());
+        // Another reader sees the posted row.
+        engine::Table again;
+        again.setDatabaseName(table.databaseName());
+        again.setTableName(table.tableName());
+        table.close();
+        again.open();
+        again.first();
+        QCOMPARE(query::currentConditionRow(again), stored.withOwnValuesOnly());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConditionStore)
+#include "test_conditionstore.moc"
