@@ -35,17 +35,12 @@ private:
     qsizetype position_ = 0;
 };
 
-// A file name that already names a table file keeps its extension; a bare
-// name is looked for as the program does, ".db" before ".dbf".
+// The name on disk of the table's file, found as the program finds it; empty
+// when there is none.
 QString tableFileName(const QString& directory, const QString& name)
 {
-    if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) ||
-        name.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive)) {
-        const QString found = findFileIgnoringCase(directory, name);
-        return found.isEmpty() ? QString() : QFileInfo(found).fileName();
-    }
-    const QString resolved = resolveTableFile(directory, name);
-    return resolved.compare(name, Qt::CaseSensitive) == 0 ? QString() : resolved;
+    const QString found = findTableFile(directory, name);
+    return found.isEmpty() ? QString() : QFileInfo(found).fileName();
 }
 
 } // namespace

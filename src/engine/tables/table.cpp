@@ -98,11 +98,7 @@ void Table::resolvePath()
     if (tableName_.isEmpty())
         throw EngineError(QStringLiteral("The table component has no table name"));
     const QString directory = databaseDirectory(database_);
-    QString found = findFileIgnoringCase(directory, tableName_);
-    if (found.isEmpty()) {
-        const QString resolved = resolveTableFile(directory, tableName_);
-        found = findFileIgnoringCase(directory, resolved);
-    }
+    const QString found = findTableFile(directory, tableName_);
     if (found.isEmpty())
         throw EngineError(QStringLiteral("Table %1 does not exist in %2").arg(tableName_, directory));
     path_ = QFileInfo(found).absoluteFilePath();

@@ -85,14 +85,22 @@ QString findFileIgnoringCase(const QString& directory, const QString& name)
     return {};
 }
 
-QString resolveTableFile(const QString& directory, const QString& name)
+QString findTableFile(const QString& directory, const QString& name)
 {
+    if (hasExtension(name, paradoxExtension) || hasExtension(name, dbaseExtension))
+        return findFileIgnoringCase(directory, name);
     for (const QLatin1String extension : {paradoxExtension, dbaseExtension}) {
         const QString found = findFileIgnoringCase(directory, name + extension);
         if (!found.isEmpty())
-            return QFileInfo(found).fileName();
+            return found;
     }
-    return name;
+    return {};
+}
+
+QString resolveTableFile(const QString& directory, const QString& name)
+{
+    const QString found = findTableFile(directory, name);
+    return found.isEmpty() ? name : QFileInfo(found).fileName();
 }
 
 QStringList listTableNames(const QString& alias, bool withExtensions)
@@ -160,12 +168,25 @@ QString tableFilePath(const QString& alias, const QString& fileName)
                                   .arg(fileName, onServer.schema, onServer.name));
         return directory + QLatin1Char('/') + fileName;
     }
-    QString path = findFileIgnoringCase(directory, fileName);
-    if (path.isEmpty() && !hasExtension(fileName, paradoxExtension) && !hasExtension(fileName, dbaseExtension))
-        path = findFileIgnoringCase(directory, resolveTableFile(directory, fileName));
+    const QString path = findTableFile(directory, fileName);
     if (path.isEmpty())
         throw EngineError(QStringLiteral("Table %1 does not exist in %2").arg(fileName, directory));
     return path;
+}
+
+std::optional<QString> tableFileOf(const QString& alias, const QString& fileName)
+{
+    const AliasRegistry registry = AliasRegistry::fromEnvironment();
+    const QString directory = registry.aliasDirectory(alias);
+    if (registry.isServerAlias(alias)) {
+        if (!server::serverTableExists(registry.serverAlias(alias), fileName))
+            return std::nullopt;
+        return fileName;
+    }
+    const QString path = findTableFile(directory, fileName);
+    if (path.isEmpty())
+        return std::nullopt;
+    return QFileInfo(path).fileName();
 }
 
 TableFormat tableFormatOf(const QString& path)

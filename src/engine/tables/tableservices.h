@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace engine {
 
@@ -23,10 +24,16 @@ namespace engine {
 // as a path (directory + '/' + the name as it lies on disk); empty when none.
 QString findFileIgnoringCase(const QString& directory, const QString& name);
 
-// The file name of a table as the program names it: `name` + ".db" when such
-// a file exists (any case), else `name` + ".dbf" when that exists, else the
-// bare `name`. The answer is the name as written on disk when one was found,
-// so directory + '/' + answer opens the file.
+// The file of the table `name` in the directory, the one rule by which every
+// part of the program finds a table: a name that ends in ".db" or ".dbf" is
+// that file, a bare name is its ".db" file, else its ".dbf" file, each found
+// without regard to case (findFileIgnoringCase). A path, directory + '/' +
+// the name as on disk; empty when there is no such file.
+QString findTableFile(const QString& directory, const QString& name);
+
+// The file name of a table as the program names it: the name on disk of
+// findTableFile's file, or `name` itself when there is none, so
+// directory + '/' + answer opens the file when it exists.
 QString resolveTableFile(const QString& directory, const QString& name);
 
 // The tables of the alias: the `.db` and `.dbf` files of its directory,
@@ -47,10 +54,15 @@ struct DistinctTables {
 };
 DistinctTables listDistinctTables(const QString& alias);
 
-// The path of a table file of an alias: fileName with ".db", ".dbf" or bare
-// (bare names are resolved as resolveTableFile does). Throws EngineError
-// naming the table when no such file exists.
+// The path of a table file of an alias: findTableFile's file in the alias's
+// directory, or on a server alias the schema's table of exactly that name.
+// Throws EngineError naming the table when the alias holds none.
 QString tableFilePath(const QString& alias, const QString& fileName);
+
+// The file name of that table (CUSTOMER.DB as on disk; a server table's
+// name); nothing when the alias holds no such table. Throws EngineError for
+// an unknown alias or a folder that is not there.
+std::optional<QString> tableFileOf(const QString& alias, const QString& fileName);
 
 // All field names of the table, in field order, from its header alone.
 QStringList tableFieldNames(const QString& alias, const QString& fileName);

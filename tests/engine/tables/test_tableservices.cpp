@@ -71,6 +71,53 @@ private slots:
         QCOMPARE(engine::resolveTableFile(directory, name), expected);
     }
 
+    // One rule finds a table's file for every part of the program: the
+    // alias's path of a table, the name the statement builder gives it and
+    // the table component all answer alike.
+    void findsTheTablesFile_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected"); // the file's name on disk; empty for none
+        QTest::newRow("bare name, paradox first") << QStringList{"parts.dbf", "PARTS.db"} << "Parts"
+                                                  << "PARTS.db";
+        QTest::newRow("bare name, dbase") << QStringList{"Orders.Dbf"} << "orders"
+                                          << "Orders.Dbf";
+        QTest::newRow("with its extension, other case") << QStringList{"parts.dbf", "PARTS.db"} << "Parts.DBF"
+                                                        << "parts.dbf";
+        // A file without an extension is no table, even when it has the name.
+        QTest::newRow("a bare file is passed over") << QStringList{"CUSTOMER", "customer.db"} << "CUSTOMER"
+                                                    << "customer.db";
+        QTest::newRow("a point inside the name") << QStringList{"Q1.SALES.db"} << "q1.sales"
+                                                 << "Q1.SALES.db";
+        QTest::newRow("a folder is no table") << QStringList{} << "sub"
+                                              << "";
+        QTest::newRow("no such table") << QStringList{"other.db"} << "missing"
+                                       << "";
+        QTest::newRow("no such extension") << QStringList{"parts.db"} << "parts.dbf"
+                                           << "";
+    }
+    void findsTheTablesFile()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        testsupport::TestEnvironment environment;
+        const QString directory = aliasWithFiles(environment, files);
+        QDir(directory).mkdir(QStringLiteral("sub.db"));
+        const QString sales = QStringLiteral("sales");
+        QCOMPARE(engine::tableFileOf(sales, name).value_or(QString()), expected);
+        const QString found = engine::findTableFile(directory, name);
+        QCOMPARE(QFileInfo(found).fileName(), expected);
+        if (expected.isEmpty()) {
+            QVERIFY(found.isEmpty());
+            QVERIFY_THROWS_EXCEPTION(engine::EngineError, engine::tableFilePath(sales, name));
+        } else {
+            QCOMPARE(QFileInfo(engine::tableFilePath(sales, name)).canonicalFilePath(),
+                     QFileInfo(directory + QLatin1Char('/') + expected).canonicalFilePath());
+        }
+    }
+
     void listsTables_data()
     {
         QTest::addColumn<QStringList>("files");
