@@ -1,5 +1,6 @@
 #include "aliasregistry.h"
 
+#include "aliasparameters.h"
 #include "codepages.h"
 #include "demodirectory.h"
 #include "engineerror.h"
@@ -15,29 +16,6 @@
 
 namespace engine {
 namespace {
-
-QString parameterName(const QString& line)
-{
-    return line.section(QLatin1Char('='), 0, 0);
-}
-
-QString parameterValue(const QStringList& parameters, const QString& name)
-{
-    for (const QString& line : parameters) {
-        if (parameterName(line).compare(name, Qt::CaseInsensitive) == 0)
-            return line.section(QLatin1Char('='), 1);
-    }
-    return {};
-}
-
-bool hasParameter(const QStringList& parameters, const QString& name)
-{
-    for (const QString& line : parameters) {
-        if (parameterName(line).compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
 
 // A ';' after a blank starts a comment to the end of the line, so
 // "PATH=/srv/x   ; the folder" names /srv/x, while a ';' inside a value
@@ -159,7 +137,7 @@ void AliasRegistry::read(const QString& path)
         QString value = line.mid(equals + 1).trimmed();
         if (name.compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0)
             value = absoluteAliasPath(value, baseDirectory);
-        if (hasParameter(current->parameters, name)) {
+        if (parameterValue(current->parameters, name).has_value()) {
             problems_.append({path, lineNumber, QStringLiteral("the parameter %1 is given twice").arg(name)});
             continue;
         }
@@ -169,7 +147,7 @@ void AliasRegistry::read(const QString& path)
     // An alias the engine cannot serve is reported and left out.
     for (qsizetype i = aliases_.size() - 1; i >= 0; --i) {
         AliasDefinition& alias = aliases_[i];
-        QString driver = parameterValue(alias.parameters, QStringLiteral("DRIVER"));
+        QString driver = parameterValue(alias.parameters, u"DRIVER").value_or(QString());
         if (driver.isEmpty()) {
             alias.parameters.removeIf([](const QString& l) {
                 return parameterName(l).compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0;
@@ -189,7 +167,7 @@ void AliasRegistry::read(const QString& path)
             aliases_.removeAt(i);
             continue;
         }
-        if (parameterValue(alias.parameters, QStringLiteral("PATH")).isEmpty()) {
+        if (parameterValue(alias.parameters, u"PATH").value_or(QString()).isEmpty()) {
             problems_.append({path, sectionLines[i], QStringLiteral("the alias %1 has no PATH").arg(alias.name)});
             aliases_.removeAt(i);
         }
@@ -248,7 +226,7 @@ QString AliasRegistry::aliasDirectory(const QString& alias) const
     const QString companion = companionAliasName(alias);
     const QString served = !companion.isEmpty() && find(companion) ? companion : alias;
     const QStringList parameters = aliasParameters(served);
-    QString directory = parameterValue(parameters, QStringLiteral("PATH"));
+    QString directory = parameterValue(parameters, u"PATH").value_or(QString());
     if (directory.isEmpty() && server::isServerDriver(parameters)) {
         // A server alias's link file needs a folder even when none was named.
         directory = dataDirectory() + QStringLiteral("/server/") + served.toUpper();
@@ -265,10 +243,10 @@ int AliasRegistry::codePageOfFolder(const QString& folder) const
 {
     QString wanted;
     for (const AliasDefinition& definition : aliases_) {
-        const QString page = parameterValue(definition.parameters, QStringLiteral("CODEPAGE"));
+        const QString page = parameterValue(definition.parameters, u"CODEPAGE").value_or(QString());
         if (page.isEmpty())
             continue;
-        const QString path = parameterValue(definition.parameters, QStringLiteral("PATH"));
+        const QString path = parameterValue(definition.parameters, u"PATH").value_or(QString());
         if (path.isEmpty())
             continue;
         if (wanted.isEmpty())

@@ -1,6 +1,7 @@
 // engine::server::ServerAlias: a server alias's parameters read and checked.
 #include "serveralias.h"
 
+#include "engine/aliasparameters.h"
 #include "engine/engineerror.h"
 #include "engine/sql/sqlnames.h"
 
@@ -9,12 +10,7 @@ namespace {
 
 QString valueOf(const QStringList& parameters, const char* name)
 {
-    const QLatin1String wanted(name);
-    for (const QString& line : parameters) {
-        if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return line.section(QLatin1Char('='), 1).trimmed();
-    }
-    return {};
+    return parameterValue(parameters, QString::fromLatin1(name)).value_or(QString());
 }
 
 int numberIn(const QString& alias, const char* parameter, const QString& value, int low, int high)

@@ -1,0 +1,20 @@
+// parameterName and parameterValue: the one reading of an alias's
+// NAME=VALUE lines, for the alias registry and the server alias alike.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+
+namespace engine {
+
+// The name of a line: the text before its first "=", trimmed.
+QStringView parameterName(const QString& line);
+
+// The value of the parameter `name`: of the first line whose name is `name`
+// without regard to case, the text after its first "=", trimmed. Nothing
+// when no line names it.
+std::optional<QString> parameterValue(const QStringList& parameters, QStringView name);
+
+} // namespace engine
