@@ -7,6 +7,7 @@
 #include "engine/tables/tableservices.h"
 #include "query/fieldreference.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 namespace builder {
@@ -17,18 +18,6 @@ QString missingTableMessage(const QString& alias, const QString& table)
     return QStringLiteral("The alias %1 holds no table %2").arg(alias, table);
 }
 
-// The first file of the list whose name before its first point is the table's.
-std::optional<QString> fileOfTable(const QStringList& files, const QString& table)
-{
-    const QString wanted = engine::upperAscii(table);
-    for (const QString& file : files) {
-        const qsizetype point = file.indexOf(QLatin1Char('.'));
-        if (engine::upperAscii(point < 0 ? file : file.left(point)) == wanted)
-            return file;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 FieldTypes FieldTypes::read(const QString& alias, const QStringList& tables)
@@ -37,19 +26,18 @@ FieldTypes FieldTypes::read(const QString& alias, const QStringList& tables)
     types.alias_ = alias;
     if (tables.isEmpty())
         return types;
-    const QStringList files = engine::listTableNames(alias, true);
     for (const QString& table : tables) {
         const QString key = engine::upperAscii(table);
         if (types.tables_.contains(key))
             continue;
         Table& entry = types.tables_[key];
-        const std::optional<QString> file = fileOfTable(files, table);
-        if (!file) {
+        const std::optional<QString> path = engine::tablePathOf(alias, table);
+        if (!path) {
             entry.error = missingTableMessage(alias, table);
             continue;
         }
         try {
-            entry.path = engine::tableFilePath(alias, *file);
+            entry.path = *path;
             entry.fields = engine::readTableFields(entry.path);
         } catch (const engine::EngineError& error) {
             entry.error = error.message();
@@ -95,10 +83,10 @@ QStringList conditionTables(const QList<query::ConditionRow>& rows)
 
 QString FindTableFile(const QString& alias, const QString& table)
 {
-    const std::optional<QString> file = fileOfTable(engine::listTableNames(alias, true), table);
-    if (!file)
+    const std::optional<QString> path = engine::tablePathOf(alias, table);
+    if (!path)
         throw engine::EngineError(missingTableMessage(alias, table));
-    return *file;
+    return QFileInfo(*path).fileName();
 }
 
 } // namespace builder

@@ -46,9 +46,9 @@ private:
 QStringList conditionTables(const QList<query::ConditionRow>& rows);
 
 // The file name of the table in the alias, extension included
-// (CUSTOMER.DB), matched by the name before its first point, capitals of a
-// to z counting as their small letters. Throws EngineError naming the table
-// when the alias holds none of that name.
+// (CUSTOMER.DB), found as every part of the program finds a table
+// (engine::tablePathOf). Throws EngineError naming the table when the alias
+// holds none of that name.
 QString FindTableFile(const QString& alias, const QString& table);
 
 } // namespace builder

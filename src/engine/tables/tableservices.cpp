@@ -157,36 +157,32 @@ DistinctTables listDistinctTables(const QString& alias)
     return tables;
 }
 
-QString tableFilePath(const QString& alias, const QString& fileName)
-{
-    const AliasRegistry registry = AliasRegistry::fromEnvironment();
-    const QString directory = registry.aliasDirectory(alias);
-    if (registry.isServerAlias(alias)) {
-        const server::ServerAlias onServer = registry.serverAlias(alias);
-        if (!server::serverTableExists(onServer, fileName))
-            throw EngineError(QStringLiteral("Table %1 does not exist in the schema %2 of the alias %3")
-                                  .arg(fileName, onServer.schema, onServer.name));
-        return directory + QLatin1Char('/') + fileName;
-    }
-    const QString path = findTableFile(directory, fileName);
-    if (path.isEmpty())
-        throw EngineError(QStringLiteral("Table %1 does not exist in %2").arg(fileName, directory));
-    return path;
-}
-
-std::optional<QString> tableFileOf(const QString& alias, const QString& fileName)
+std::optional<QString> tablePathOf(const QString& alias, const QString& fileName)
 {
     const AliasRegistry registry = AliasRegistry::fromEnvironment();
     const QString directory = registry.aliasDirectory(alias);
     if (registry.isServerAlias(alias)) {
         if (!server::serverTableExists(registry.serverAlias(alias), fileName))
             return std::nullopt;
-        return fileName;
+        return directory + QLatin1Char('/') + fileName;
     }
     const QString path = findTableFile(directory, fileName);
     if (path.isEmpty())
         return std::nullopt;
-    return QFileInfo(path).fileName();
+    return path;
+}
+
+QString tableFilePath(const QString& alias, const QString& fileName)
+{
+    if (std::optional<QString> path = tablePathOf(alias, fileName))
+        return *path;
+    const AliasRegistry registry = AliasRegistry::fromEnvironment();
+    if (registry.isServerAlias(alias)) {
+        const server::ServerAlias onServer = registry.serverAlias(alias);
+        throw EngineError(QStringLiteral("Table %1 does not exist in the schema %2 of the alias %3")
+                              .arg(fileName, onServer.schema, onServer.name));
+    }
+    throw EngineError(QStringLiteral("Table %1 does not exist in %2").arg(fileName, registry.aliasDirectory(alias)));
 }
 
 TableFormat tableFormatOf(const QString& path)

@@ -59,10 +59,9 @@ DistinctTables listDistinctTables(const QString& alias);
 // Throws EngineError naming the table when the alias holds none.
 QString tableFilePath(const QString& alias, const QString& fileName);
 
-// The file name of that table (CUSTOMER.DB as on disk; a server table's
-// name); nothing when the alias holds no such table. Throws EngineError for
-// an unknown alias or a folder that is not there.
-std::optional<QString> tableFileOf(const QString& alias, const QString& fileName);
+// The same path, or nothing when the alias holds no such table. Throws
+// EngineError for an unknown alias or a folder that is not there.
+std::optional<QString> tablePathOf(const QString& alias, const QString& fileName);
 
 // All field names of the table, in field order, from its header alone.
 QStringList tableFieldNames(const QString& alias, const QString& fileName);

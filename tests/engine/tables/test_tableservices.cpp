@@ -106,11 +106,12 @@ private slots:
         const QString directory = aliasWithFiles(environment, files);
         QDir(directory).mkdir(QStringLiteral("sub.db"));
         const QString sales = QStringLiteral("sales");
-        QCOMPARE(engine::tableFileOf(sales, name).value_or(QString()), expected);
         const QString found = engine::findTableFile(directory, name);
         QCOMPARE(QFileInfo(found).fileName(), expected);
+        QCOMPARE(QFileInfo(engine::tablePathOf(sales, name).value_or(QString())).fileName(), expected);
         if (expected.isEmpty()) {
             QVERIFY(found.isEmpty());
+            QVERIFY(!engine::tablePathOf(sales, name));
             QVERIFY_THROWS_EXCEPTION(engine::EngineError, engine::tableFilePath(sales, name));
         } else {
             QCOMPARE(QFileInfo(engine::tableFilePath(sales, name)).canonicalFilePath(),
