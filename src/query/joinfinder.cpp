@@ -3,6 +3,8 @@
 
 #include "linkfile.h"
 
+#include "engine/engineerror.h"
+
 namespace query {
 
 bool FindJoins(QueryDesign& query)
@@ -26,7 +28,19 @@ bool FindJoins(QueryDesign& query, const links::LinkFileReader& reader)
             if (j == i)
                 continue;
             bool anyJoin = false;
-            for (const QString& value : reader.paths(section, chosen.at(j))) {
+            const QStringList paths = reader.paths(section, chosen.at(j));
+            for (qsizetype n = 0; n < paths.size(); ++n) {
+                const QString& value = paths.at(n);
+                // A path that does not join the two tables would make the
+                // statement a cross product; a damaged file is not guessed at.
+                const QString fault = links::LinkFileReader::pathFault(value, section, chosen.at(j));
+                if (!fault.isEmpty())
+                    throw engine::EngineError(
+                        QStringLiteral("The link file of alias %1 is damaged at [%2] %3.%4: %5. Make the links of "
+                                       "these tables again in the link editor.")
+                            .arg(query.alias(), section, chosen.at(j))
+                            .arg(n + 1)
+                            .arg(fault));
                 // A piece that is not a whole link text never becomes a join.
                 for (const links::StoredLink& stored : links::LinkFileReader::storedLinks(value)) {
                     anyJoin = true;

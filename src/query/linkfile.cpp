@@ -96,6 +96,53 @@ std::vector<StoredLink> LinkFileReader::storedLinks(QStringView value)
     return links;
 }
 
+namespace {
+
+// A name as the user can read it: control characters as \xNN.
+QString escapedName(QStringView name)
+{
+    QString shown;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+bool holdsControl(QStringView name)
+{
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+} // namespace
+
+QString LinkFileReader::pathFault(QStringView value, const QString& table, const QString& other)
+{
+    QString reached = linkFoldOf(table);
+    bool anyLink = false;
+    for (QStringView piece : value.tokenize(u'#')) {
+        const std::optional<query::LinkText> link = query::LinkText::parseLink(piece);
+        if (!link)
+            continue;
+        anyLink = true;
+        for (const QString* name : {&link->first.table, &link->second.table}) {
+            if (holdsControl(*name))
+                return QStringLiteral("the table name \"%1\" holds a control character").arg(escapedName(*name));
+        }
+        if (linkFoldOf(link->first.table) == reached)
+            reached = linkFoldOf(link->second.table);
+        else if (linkFoldOf(link->second.table) == reached)
+            reached = linkFoldOf(link->first.table);
+        else
+            return QStringLiteral("its link %1 does not go on from table %2").arg(piece.toString(), reached);
+    }
+    if (anyLink && reached != linkFoldOf(other))
+        return QStringLiteral("its links end at table %1, not at %2").arg(reached, other);
+    return {};
+}
+
 QStringList LinkFileReader::joinTexts(QStringView value)
 {
     QStringList joins;

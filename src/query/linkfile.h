@@ -53,6 +53,12 @@ public:
     // The values of the keys OTHER.1, OTHER.2 ... of the table's section, up
     // to the first missing or empty one.
     QStringList paths(const QString& table, const QString& other) const;
+    // Why the stored path `value` under the key OTHER.n of the section of
+    // `table` is damaged; empty when its links lead from `table` to `other`,
+    // each from the table the one before it reached, or when it holds no
+    // link at all. A table name holding a control character (a NUL ...)
+    // damages the path too; the reason shows it escaped.
+    static QString pathFault(QStringView value, const QString& table, const QString& other);
     // The links of one value, in both forms: its pieces between "#". A piece
     // that is not a well-formed link text (cut, edited by hand, without "@")
     // is left out.

@@ -106,6 +106,8 @@ private slots:
     void unconnectedTablesShowNoWindow();
     void joinInAnotherLetterCaseFindsItsBox();
     void joinOfAMissingFieldStopsTheOpening();
+    void damagedLinkPathStopsTheOpening_data();
+    void damagedLinkPathStopsTheOpening();
     void boxesAlternate();
     void endBelowTheListCountsOverflow();
     void forwardAndBackCaptions();
@@ -336,6 +338,43 @@ void TestDesignerWindow::joinOfAMissingFieldStopsTheOpening()
     } catch (const engine::EngineError& error) {
         QVERIFY2(error.message().contains(R"(CUSTOMER."Gone"@ORDERS."CustNo")"), qPrintable(error.message()));
         QVERIFY(error.message().contains(QStringLiteral("link editor")));
+    }
+    QVERIFY(!shown);
+}
+
+// A stored path between CUSTOMER and ORDERS that does not join them: the
+// statement would be a cross product of the two, so the file is said to be
+// damaged at its key.
+void TestDesignerWindow::damagedLinkPathStopsTheOpening_data()
+{
+    QTest::addColumn<QString>("path"); // the value of [CUSTOMER] ORDERS.1; "<NUL>" stands for a NUL
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a link of two other tables") << R"(ITEMS."OrderNo"@ORDERS."OrderNo")"
+                                                << "does not go on from table CUSTOMER";
+    QTest::newRow("a path that ends elsewhere")
+        << R"(CUSTOMER."CustNo"@ORDERS."CustNo"#ITEMS."OrderNo"@ORDERS."OrderNo")"
+        << "end at table ITEMS";
+    QTest::newRow("a NUL in a table name") << R"(CUSTOMER."CustNo"@X<NUL>Y."CustNo"#X<NUL>Y."CustNo"@ORDERS."CustNo")"
+                                           << R"("X\x00Y")";
+}
+
+void TestDesignerWindow::damagedLinkPathStopsTheOpening()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, why);
+    DesignerAlias fixture(false);
+    fixture.writeLinkFile(
+        QStringLiteral("[CUSTOMER]\nORDERS.1=%1\n[ORDERS]\nCUSTOMER.1=CUSTOMER.\"CustNo\"@ORDERS.\"CustNo\"\n")
+            .arg(path.replace(QStringLiteral("<NUL>"), QChar(0))));
+    bool shown = false;
+    try {
+        shown = runDesigner({"CUSTOMER", "ORDERS"}, [](TMSqlDlg&) {});
+        QFAIL("the designer opened");
+    } catch (const engine::EngineError& error) {
+        QVERIFY2(error.message().contains(QLatin1String("damaged at [CUSTOMER] ORDERS.1")),
+                 qPrintable(error.message()));
+        QVERIFY2(error.message().contains(why), qPrintable(error.message()));
+        QVERIFY2(!error.message().contains(QChar(0)), qPrintable(error.message()));
     }
     QVERIFY(!shown);
 }

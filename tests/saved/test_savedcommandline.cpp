@@ -114,6 +114,39 @@ private slots:
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(run.out, QString());
     }
+
+    // A stored path that does not join the query's tables is refused naming
+    // its key, where it ran a cross product; a NUL in a table name is shown
+    // escaped and reaches no file name.
+    void damagedLinkPathIsRefused_data()
+    {
+        QTest::addColumn<QString>("path"); // the value of [CUSTOMER] ORDERS.1; "<NUL>" stands for a NUL
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a link of two other tables") << R"(ITEMS."OrderNo"@ORDERS."OrderNo")"
+                                                    << "does not go on from table CUSTOMER";
+        QTest::newRow("a NUL in a table name")
+            << R"(CUSTOMER."CustNo"@X<NUL>Y."CustNo"#X<NUL>Y."CustNo"@ORDERS."CustNo")"
+            << R"("X\x00Y")";
+    }
+    void damagedLinkPathIsRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, why);
+        DesignerAlias alias(false);
+        alias.writeLinkFile(
+            QStringLiteral("[CUSTOMER]\nORDERS.1=%1\n[ORDERS]\nCUSTOMER.1=CUSTOMER.\"CustNo\"@ORDERS.\"CustNo\"\n")
+                .arg(path.replace(QStringLiteral("<NUL>"), QChar(0))));
+        saveQuery(QStringLiteral("q"), customersWithOrders(), {});
+        const ToolRun run = runTool({QStringLiteral("--saved"), QStringLiteral("q")});
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(
+            run.err.startsWith(QLatin1String("brindor-query: The link file of alias ALIAS is damaged at [CUSTOMER] "
+                                             "ORDERS.1: ")),
+            qPrintable(run.err));
+        QVERIFY2(run.err.contains(why), qPrintable(run.err));
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSavedCommandLine)
