@@ -12,6 +12,7 @@
 #include "platform/modalrun.h"
 #include "platform/prompter.h"
 #include "platform/useraction.h"
+#include "resultview/resultgrid.h"
 #include "saved/statementfile.h"
 
 #include <QApplication>
@@ -19,13 +20,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace sqlwindow {
@@ -49,7 +48,7 @@ SqlWindow::SqlWindow(const QString& alias, QWidget* parent)
       alias_(alias),
       editor_(new SqlEditor(this)),
       findBar_(new FindReplaceBar(*editor_, this)),
-      grid_(new QTableView(this)),
+      grid_(new resultview::ResultGrid(this)),
       count_(new QLabel(QStringLiteral("0"), this)),
       error_(new QLabel(this))
 {
@@ -60,10 +59,6 @@ SqlWindow::SqlWindow(const QString& alias, QWidget* parent)
     editor_->setAccessibleName(QStringLiteral("Statement"));
     grid_->setObjectName(QStringLiteral("ResultGrid"));
     grid_->setAccessibleName(QStringLiteral("Result"));
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setWordWrap(false);
-    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
     count_->setObjectName(QStringLiteral("NumLbl"));
     error_->setObjectName(QStringLiteral("ErrorLbl"));
     error_->setWordWrap(true);
@@ -126,7 +121,7 @@ SqlWindow::SqlWindow(const QString& alias, QWidget* parent)
 
 SqlWindow::~SqlWindow()
 {
-    grid_->setModel(nullptr);
+    grid_->setResultModel(nullptr);
 }
 
 void SqlWindow::buildMenus()
@@ -143,23 +138,32 @@ void SqlWindow::buildMenus()
     file->addSeparator();
     file->addAction(QStringLiteral("&Close"), this, &QDialog::accept);
 
+    // The editor's commands work while it has the keys; the grid has Copy
+    // and Find of its own.
     QMenu* edit = menus->addMenu(QStringLiteral("&Edit"));
-    QAction* undo = edit->addAction(QStringLiteral("&Undo"), QKeySequence::Undo, editor_, &QPlainTextEdit::undo);
-    QAction* redo = edit->addAction(QStringLiteral("&Redo"), QKeySequence::Redo, editor_, &QPlainTextEdit::redo);
+    const auto editorCommand = [this, edit](const QString& text, const QKeySequence& keys, auto handler) {
+        QAction* action = edit->addAction(text, editor_, handler);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        editor_->addAction(action);
+        return action;
+    };
+    QAction* undo = editorCommand(QStringLiteral("&Undo"), QKeySequence::Undo, &QPlainTextEdit::undo);
+    QAction* redo = editorCommand(QStringLiteral("&Redo"), QKeySequence::Redo, &QPlainTextEdit::redo);
     undo->setEnabled(false);
     redo->setEnabled(false);
     connect(editor_, &QPlainTextEdit::undoAvailable, undo, &QAction::setEnabled);
     connect(editor_, &QPlainTextEdit::redoAvailable, redo, &QAction::setEnabled);
     edit->addSeparator();
-    edit->addAction(QStringLiteral("Cu&t"), QKeySequence::Cut, editor_, &QPlainTextEdit::cut);
-    edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, editor_, &QPlainTextEdit::copy);
-    edit->addAction(QStringLiteral("&Paste"), QKeySequence::Paste, editor_, &QPlainTextEdit::paste);
+    editorCommand(QStringLiteral("Cu&t"), QKeySequence::Cut, &QPlainTextEdit::cut);
+    editorCommand(QStringLiteral("&Copy"), QKeySequence::Copy, &QPlainTextEdit::copy);
+    editorCommand(QStringLiteral("&Paste"), QKeySequence::Paste, &QPlainTextEdit::paste);
     edit->addSeparator();
-    edit->addAction(QStringLiteral("&Find..."), QKeySequence::Find, findBar_, &FindReplaceBar::showFind);
-    edit->addAction(QStringLiteral("R&eplace..."), QKeySequence(Qt::CTRL | Qt::Key_H), findBar_,
-                    &FindReplaceBar::showReplace);
-    edit->addAction(QStringLiteral("Complete &name"), QKeySequence(Qt::CTRL | Qt::Key_Space), editor_,
-                    &SqlEditor::showCompletions);
+    editorCommand(QStringLiteral("&Find..."), QKeySequence::Find, [this] { findBar_->showFind(); });
+    editorCommand(QStringLiteral("R&eplace..."), QKeySequence(Qt::CTRL | Qt::Key_H),
+                  [this] { findBar_->showReplace(); });
+    editorCommand(QStringLiteral("Complete &name"), QKeySequence(Qt::CTRL | Qt::Key_Space),
+                  [this] { editor_->showCompletions(); });
 
     QMenu* query = menus->addMenu(QStringLiteral("&Query"));
     QAction* run =
@@ -167,6 +171,11 @@ void SqlWindow::buildMenus()
     // Shown with its key; the window's own shortcuts run it.
     run->setShortcut(QKeySequence(Qt::Key_F5));
     run->setShortcutContext(Qt::WidgetShortcut);
+
+    QMenu* rows = menus->addMenu(QStringLiteral("&Result"));
+    for (QAction* action : {grid_->copyAction(), grid_->selectAllAction(), grid_->findAction(), grid_->exportAction(),
+                            grid_->chartAction()})
+        rows->addAction(action);
     layout()->setMenuBar(menus);
 }
 
@@ -210,7 +219,7 @@ void SqlWindow::showResult(std::unique_ptr<engine::sql::ResultModel> model)
         connect(model.get(), &engine::sql::ResultModel::streamFailed, this,
                 [this](const QString& message) { showError(message); });
     }
-    grid_->setModel(model.get());
+    grid_->setResultModel(model.get());
     result_ = std::move(model);
 }
 

@@ -11,10 +11,13 @@
 #include <memory>
 
 class QLabel;
-class QTableView;
 
 namespace engine::sql {
 class ResultModel;
+}
+
+namespace resultview {
+class ResultGrid;
 }
 
 namespace sqlwindow {
@@ -60,7 +63,7 @@ private:
     QString alias_;
     SqlEditor* editor_;
     FindReplaceBar* findBar_;
-    QTableView* grid_;
+    resultview::ResultGrid* grid_;
     QLabel* count_;
     QLabel* error_;
     std::unique_ptr<engine::sql::ResultModel> result_;

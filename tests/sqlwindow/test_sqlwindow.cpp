@@ -4,6 +4,8 @@
 // editor as a view only.
 #include "sqlwindowfixture.h"
 
+#include "resultview/findbar.h"
+#include "resultview/resultgrid.h"
 #include "sqlwindow/errorposition.h"
 #include "sqlwindow/findreplacebar.h"
 #include "sqlwindow/sqleditor.h"
@@ -42,9 +44,9 @@ QLabel* errorLbl(const SqlWindow& window)
     return window.findChild<QLabel*>(QStringLiteral("ErrorLbl"));
 }
 
-QTableView* grid(const SqlWindow& window)
+resultview::ResultGrid* grid(const SqlWindow& window)
 {
-    return window.findChild<QTableView*>(QStringLiteral("ResultGrid"));
+    return window.findChild<resultview::ResultGrid*>(QStringLiteral("ResultGrid"));
 }
 
 QStringList column(const QTableView* view, int columnIndex)
@@ -179,7 +181,8 @@ private slots:
         QCOMPARE(window.editor().errorMark().selectedText(), marked);
         QCOMPARE(window.editor().toPlainText(), statement);
         // The failed statement left no result behind.
-        QVERIFY(grid(window)->model() == nullptr);
+        QVERIFY(grid(window)->resultModel() == nullptr);
+        QCOMPARE(grid(window)->model()->rowCount(), 0);
 
         // Typing takes the mark away; a good run the message.
         window.editor().textCursor().insertText(QStringLiteral(" "));
@@ -370,6 +373,27 @@ private slots:
         QCOMPARE(window.editor().toPlainText(), statement);
         window.editor().redo();
         QCOMPARE(window.editor().toPlainText(), afterOne);
+    }
+
+    // Ctrl+F finds in the part that has the keys: the statement or the rows.
+    void findKeysBelongToTheFocusedPart()
+    {
+        ShopAlias fixture;
+        SqlWindow window(sqlwindowfixture::alias);
+        window.editor().setPlainText(QStringLiteral("SELECT * FROM CUSTOMER"));
+        QVERIFY(window.execute());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        window.editor().setFocus();
+        QTest::keyClick(&window.editor(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(window.findBar().isVisible());
+        QVERIFY(!grid(window)->findBar().isVisible());
+        window.findBar().hide();
+        grid(window)->setFocus();
+        QTest::keyClick(grid(window), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(grid(window)->findBar().isVisible());
+        QVERIFY(!window.findBar().isVisible());
     }
 
     void viewOnlyKeepsItsTextAndCopies()
