@@ -3,8 +3,9 @@
 // JSON, or writes any of those or an xlsx workbook to a file through the
 // windows' own export), so saved work can be used from scripts. The
 // statement comes from --file, from the arguments, from standard input, or
-// from a saved query of the working directory's SAVLOD.DB (--saved), built
-// as the designer builds it. Errors go
+// from a saved query of the working directory (--saved): a designed one of
+// SAVLOD.DB built as the designer builds it, or a statement saved as text
+// beside it in SAVTXT.DB. Errors go
 // to standard error and the exit status is not zero. Uses the engine's alias
 // registry, as the program does.
 #include "commandline.h"
@@ -17,7 +18,9 @@
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
 #include "export/resultexport.h"
+#include "saved/savedquery.h"
 #include "saved/savedquerystatement.h"
+#include "saved/textquerytable.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -41,8 +44,8 @@ const char* const usage =
     "--format chooses another format, --output writes a file (an xlsx workbook only so);\n"
     "--separator, --no-heading and --code-page shape CSV and TSV (UTF-8 unless a code page is given).\n"
     "Without --file or a statement, the statement is read from standard input.\n"
-    "--saved runs a query saved in SAVLOD.DB of the working directory, on its own alias;\n"
-    "--list-saved prints the names of those queries.\n";
+    "--saved runs a query saved in the working directory (designed, in SAVLOD.DB, or a statement\n"
+    "saved as text, in SAVTXT.DB) on its own alias; --list-saved prints the names of those queries.\n";
 
 // What the command line asks for. Each way of giving the statement is one
 // member; the checks of parseOptions keep them apart.
@@ -112,8 +115,9 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& probl
     parser.setApplicationDescription(QStringLiteral(
         "Runs a SELECT statement over the tables of an alias and prints the rows as CSV (RFC 4180, UTF-8)\n"
         "with a header row. The statement comes from --file, from the arguments (after -- when a word of\n"
-        "it starts with -), or else from standard input. --saved runs a query saved in SAVLOD.DB of the\n"
-        "working directory, on the alias it was saved with; --list-saved prints their names.\n"
+        "it starts with -), or else from standard input. --saved runs a query saved in the working\n"
+        "directory (designed, in SAVLOD.DB, or a statement saved as text, in SAVTXT.DB) on the alias it\n"
+        "was saved with; --list-saved prints their names, the designed ones first.\n"
         "--format prints TSV or JSON instead, --output writes the rows to a file (an xlsx workbook only so),\n"
         "written aside and renamed once whole; --separator, --no-heading and --code-page shape CSV and TSV."));
     const QCommandLineOption alias(QStringLiteral("alias"), QStringLiteral("The alias whose tables are read."),
@@ -232,12 +236,27 @@ int main(int argc, char* argv[])
         ToolLogin login(QStringLiteral("brindor-query"));
         engine::sql::LocalSql sql;
         if (options->listSaved) {
-            for (const QString& name : saved::savedQueryNames(QDir::currentPath()))
+            const QStringList designed = saved::savedQueryNames(QDir::currentPath());
+            for (const QString& name : designed)
                 out.writeRow({name});
+            for (const QString& name : saved::textQueryNames(QDir::currentPath())) {
+                if (!designed.contains(name))
+                    out.writeRow({name});
+            }
         } else if (!options->savedName.isEmpty()) {
-            const saved::SavedStatement statement = saved::savedQueryStatement(QDir::currentPath(), options->savedName);
-            const auto result = sql.runOnAlias(builder::statementText(statement.lines), statement.alias);
-            writeResult(*result, *options);
+            // A designed query of the name first, as before text queries were kept.
+            const QString directory = QDir::currentPath();
+            const std::optional<saved::TextQuery> text =
+                saved::savedQueryNames(directory).contains(saved::storedQueryName(options->savedName))
+                ? std::nullopt
+                : saved::findTextQuery(directory, options->savedName);
+            if (text) {
+                writeResult(*sql.runOnAlias(text->statement, text->alias), *options);
+            } else {
+                const saved::SavedStatement statement = saved::savedQueryStatement(directory, options->savedName);
+                const auto result = sql.runOnAlias(builder::statementText(statement.lines), statement.alias);
+                writeResult(*result, *options);
+            }
         } else {
             const auto result = sql.runOnAlias(readStatement(*options), options->alias);
             writeResult(*result, *options);

@@ -4,6 +4,7 @@
 
 #include "findreplacebar.h"
 #include "sqleditor.h"
+#include "textquerydialog.h"
 
 #include "designer/statementrun.h"
 #include "engine/codepages.h"
@@ -13,7 +14,9 @@
 #include "platform/prompter.h"
 #include "platform/useraction.h"
 #include "resultview/resultgrid.h"
+#include "saved/savedquery.h"
 #include "saved/statementfile.h"
+#include "saved/textquerytable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -136,6 +139,11 @@ void SqlWindow::buildMenus()
     file->addAction(QStringLiteral("Save &As..."), QKeySequence::SaveAs, this,
                     [this] { platform::runUserAction([this] { saveFileAs(); }); });
     file->addSeparator();
+    file->addAction(QStringLiteral("Open Saved &Query..."), this,
+                    [this] { platform::runUserAction([this] { openQuery(); }); });
+    file->addAction(QStringLiteral("Save as Q&uery..."), this,
+                    [this] { platform::runUserAction([this] { saveAsQuery(); }); });
+    file->addSeparator();
     file->addAction(QStringLiteral("&Close"), this, &QDialog::accept);
 
     // The editor's commands work while it has the keys; the grid has Copy
@@ -181,7 +189,9 @@ void SqlWindow::buildMenus()
 
 void SqlWindow::updateTitle()
 {
-    const QString file = fileName_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(fileName_).fileName();
+    const QString file = !fileName_.isEmpty() ? QFileInfo(fileName_).fileName()
+        : !queryName_.isEmpty()               ? queryName_
+                                              : QStringLiteral("Untitled");
     setWindowTitle(QStringLiteral("SQL - %1 - %2%3")
                        .arg(alias_, file, editor_->document()->isModified() ? QStringLiteral(" *") : QString()));
 }
@@ -257,6 +267,7 @@ bool SqlWindow::openFile(const QString& path)
     editor_->setPlainText(text);
     editor_->document()->setModified(false);
     fileName_ = path;
+    queryName_.clear();
     error_->hide();
     updateTitle();
     return true;
@@ -287,6 +298,65 @@ bool SqlWindow::saveTo(const QString& path)
     saved::writeStatementFile(path, editor_->toPlainText().split(QLatin1Char('\n')));
     editor_->document()->setModified(false);
     fileName_ = path;
+    updateTitle();
+    return true;
+}
+
+QStringList SqlWindow::aliasQueryNames() const
+{
+    QStringList names;
+    for (const QString& name : saved::textQueryNames(QDir::currentPath())) {
+        const std::optional<saved::TextQuery> query = saved::findTextQuery(QDir::currentPath(), name);
+        if (query && query->alias.compare(alias_, Qt::CaseInsensitive) == 0)
+            names << name;
+    }
+    return names;
+}
+
+bool SqlWindow::saveAsQuery()
+{
+    const QString name = askTextQueryName(TextQueryDialog::Mode::Saving, aliasQueryNames(), this);
+    return !name.isEmpty() && saveAsQuery(name);
+}
+
+bool SqlWindow::saveAsQuery(const QString& name)
+{
+    const std::optional<saved::TextQuery> existing = saved::findTextQuery(QDir::currentPath(), name);
+    if (existing && existing->name != queryName_ &&
+        !platform::prompter().confirm(QStringLiteral("A statement is saved as %1 on the alias %2. Replace it?")
+                                          .arg(existing->name, existing->alias),
+                                      platform::MessageKind::Confirmation))
+        return false;
+    saved::writeTextQuery(QDir::currentPath(), saved::TextQuery{name, alias_, editor_->toPlainText()});
+    queryName_ = saved::storedQueryName(name);
+    fileName_.clear();
+    editor_->document()->setModified(false);
+    updateTitle();
+    return true;
+}
+
+bool SqlWindow::openQuery()
+{
+    const QStringList names = aliasQueryNames();
+    if (names.isEmpty()) {
+        platform::prompter().inform(QStringLiteral("No statement is saved on the alias %1.").arg(alias_),
+                                    platform::MessageKind::Information);
+        return false;
+    }
+    const QString name = askTextQueryName(TextQueryDialog::Mode::Opening, names, this);
+    return !name.isEmpty() && openQuery(name);
+}
+
+bool SqlWindow::openQuery(const QString& name)
+{
+    const std::optional<saved::TextQuery> query = saved::findTextQuery(QDir::currentPath(), name);
+    if (!query)
+        throw engine::EngineError(QStringLiteral("No statement is saved as %1.").arg(name));
+    editor_->setPlainText(query->statement);
+    editor_->document()->setModified(false);
+    queryName_ = query->name;
+    fileName_.clear();
+    error_->hide();
     updateTitle();
     return true;
 }

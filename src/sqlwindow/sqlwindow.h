@@ -2,7 +2,8 @@
 // from the main window. The user writes any statement the local SQL runs,
 // with the alias's table and field names completed, runs it (F5 or
 // Ctrl+Enter) into a result grid with its count, behind the designer's
-// progress dialog with Cancel, and opens and saves it as a .SQL file. An
+// progress dialog with Cancel, opens and saves it as a .SQL file or by name
+// beside the designed queries (a text query, saved/textquerytable.h). An
 // engine's error is shown below the editor and its place marked in the
 // text, which stays as the user wrote it.
 #pragma once
@@ -50,6 +51,17 @@ public:
     bool saveFile();
     bool saveFileAs();
 
+    // Saves the statement by name as a text query of the working directory,
+    // beside the designed queries; asks before replacing one. False when the
+    // user cancelled. A name a designed query has is refused (EngineError).
+    bool saveAsQuery();
+    bool saveAsQuery(const QString& name);
+    // Opens a text query saved on the alias; false when cancelled or none.
+    bool openQuery();
+    bool openQuery(const QString& name);
+    // The name of the text query the statement was opened as or saved as.
+    const QString& queryName() const { return queryName_; }
+
     // The milliseconds a run takes before its progress dialog shows.
     void setProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
 
@@ -59,6 +71,8 @@ private:
     void showError(const QString& message);
     void updateTitle();
     bool saveTo(const QString& path);
+    // The names of the working directory's text queries on this alias.
+    QStringList aliasQueryNames() const;
 
     QString alias_;
     SqlEditor* editor_;
@@ -68,6 +82,7 @@ private:
     QLabel* error_;
     std::unique_ptr<engine::sql::ResultModel> result_;
     QString fileName_;
+    QString queryName_;
     int progressDelayMs_ = 400;
 };
 

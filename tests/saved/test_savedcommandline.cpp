@@ -9,6 +9,7 @@
 #include "query/querydesign.h"
 #include "saved/savedquery.h"
 #include "saved/savedquerytable.h"
+#include "saved/textquerytable.h"
 
 #include <QProcess>
 #include <QTest>
@@ -89,6 +90,42 @@ private slots:
         const ToolRun run = runTool({QStringLiteral("--saved"), QStringLiteral("big, orders")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(run.out, QStringLiteral("Name,Amount\r\nAnn,250\r\nAnn,100\r\n"));
+    }
+
+    // Statements saved as text run by name on their own alias and are listed
+    // after the designed queries; a designed query of the same name (saved
+    // by the designer after the text) is the one that runs.
+    void textQueriesRunAndListByName()
+    {
+        DesignerAlias alias;
+        saveQuery(QStringLiteral("all"), customersWithOrders(), {});
+        saved::writeTextQuery(QDir::currentPath(),
+                              saved::TextQuery{QStringLiteral("cities"), designerfixtures::alias,
+                                               QStringLiteral("SELECT DISTINCT \"City\"\nFROM CUSTOMER\nORDER BY 1")});
+        saved::writeTextQuery(QDir::currentPath(),
+                              saved::TextQuery{QStringLiteral("later designed"), designerfixtures::alias,
+                                               QStringLiteral("SELECT \"Code\" FROM LONELY")});
+        saveQuery(QStringLiteral("later designed"), customersWithOrders(), {});
+
+        const ToolRun list = runTool({QStringLiteral("--list-saved")});
+        QCOMPARE(list.exitCode, 0);
+        QCOMPARE(list.out, QStringLiteral("all\r\nlater designed\r\ncities\r\n"));
+
+        const ToolRun text = runTool({QStringLiteral("--saved"), QStringLiteral("cities")});
+        QVERIFY2(text.exitCode == 0, qPrintable(text.err));
+        QCOMPARE(text.out, QStringLiteral("City\r\nEilat\r\nHaifa\r\n"));
+        const ToolRun designed = runTool({QStringLiteral("--saved"), QStringLiteral("later designed")});
+        QVERIFY2(designed.exitCode == 0, qPrintable(designed.err));
+        QVERIFY2(designed.out.startsWith(QStringLiteral("Name,Amount\r\n")), qPrintable(designed.out));
+
+        // A statement the engine refuses is reported as any other run's.
+        saved::writeTextQuery(QDir::currentPath(),
+                              saved::TextQuery{QStringLiteral("broken"), designerfixtures::alias,
+                                               QStringLiteral("SELECT \"Nope\" FROM CUSTOMER")});
+        const ToolRun broken = runTool({QStringLiteral("--saved"), QStringLiteral("broken")});
+        QVERIFY(broken.exitCode != 0);
+        QVERIFY2(broken.err.contains(QStringLiteral("at line 1, column 8")), qPrintable(broken.err));
+        QCOMPARE(broken.out, QString());
     }
 
     void failuresAreReported_data()

@@ -10,6 +10,14 @@
 #include "sqlwindow/findreplacebar.h"
 #include "sqlwindow/sqleditor.h"
 #include "sqlwindow/sqlwindow.h"
+#include "sqlwindow/textquerydialog.h"
+
+#include "engine/tables/table.h"
+#include "platform/modalrun.h"
+#include "platform/useraction.h"
+#include "saved/savedquery.h"
+#include "saved/savedquerytable.h"
+#include "saved/textquerytable.h"
 
 #include "support/scriptedprompter.h"
 #include "support/tablebuilders.h"
@@ -21,6 +29,7 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
@@ -258,6 +267,97 @@ private slots:
         QVERIFY(!window.openFile());
         QVERIFY(!window.saveFileAs());
         QCOMPARE(window.fileName(), fixture.directory + QStringLiteral("/old.sql"));
+    }
+
+    // Saved by name beside the designed queries and opened again as text;
+    // the dialog lists the statements of the window's alias only.
+    void statementsAreSavedAndOpenedByName()
+    {
+        ShopAlias fixture;
+        testsupport::ScriptedPrompter prompter;
+        saved::writeTextQuery(
+            QDir::currentPath(),
+            saved::TextQuery{QStringLiteral("elsewhere"), QStringLiteral("OTHER"), QStringLiteral("SELECT 1")});
+        const QString statement = QStringLiteral("SELECT \"Name\"\nFROM CUSTOMER\nWHERE \"City\" = 'Haifa'");
+        QStringList listed;
+        const auto answer = [&](const QString& name, bool accept) {
+            return [&listed, name, accept](QDialog& dialog) {
+                auto& named = dynamic_cast<sqlwindow::TextQueryDialog&>(dialog);
+                listed.clear();
+                for (int row = 0; row < named.list()->count(); ++row)
+                    listed << named.list()->item(row)->text();
+                if (!named.nameEdit()->isHidden())
+                    named.nameEdit()->setText(name);
+                for (int row = 0; row < named.list()->count(); ++row) {
+                    if (named.list()->item(row)->text() == name)
+                        named.list()->setCurrentRow(row);
+                }
+                return accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            };
+        };
+        {
+            SqlWindow window(sqlwindowfixture::alias);
+            window.editor().setPlainText(statement);
+            {
+                const platform::ScopedModalRunner runner(answer(QStringLiteral("Haifa people"), true));
+                QVERIFY(window.saveAsQuery());
+            }
+            QCOMPARE(listed, QStringList());
+            QCOMPARE(window.queryName(), QStringLiteral("Haifa people"));
+            QVERIFY(window.windowTitle().contains(QStringLiteral("Haifa people")));
+            // Saving again under its own name asks nothing.
+            window.editor().appendPlainText(QStringLiteral("ORDER BY 1"));
+            QVERIFY(window.saveAsQuery(QStringLiteral("Haifa people")));
+            QCOMPARE(prompter.texts(), QStringList());
+        }
+        SqlWindow window(sqlwindowfixture::alias);
+        {
+            const platform::ScopedModalRunner runner(answer(QStringLiteral("Haifa people"), true));
+            QVERIFY(window.openQuery());
+        }
+        QCOMPARE(listed, QStringList{"Haifa people"});
+        QCOMPARE(window.editor().toPlainText(), statement + QStringLiteral("\nORDER BY 1"));
+        QVERIFY(window.execute());
+        QCOMPARE(numLbl(window), QStringLiteral("2"));
+
+        // Another statement under that name asks first; Cancel keeps the old one.
+        SqlWindow other(sqlwindowfixture::alias);
+        other.editor().setPlainText(QStringLiteral("SELECT * FROM ORDERS"));
+        prompter.answers.enqueue(false);
+        QVERIFY(!other.saveAsQuery(QStringLiteral("Haifa people")));
+        QCOMPARE(prompter.texts(), QStringList{"A statement is saved as Haifa people on the alias SHOP. Replace it?"});
+        QCOMPARE(saved::findTextQuery(QDir::currentPath(), QStringLiteral("Haifa people"))->statement,
+                 statement + QStringLiteral("\nORDER BY 1"));
+        // Cancelling the dialog saves nothing.
+        {
+            const platform::ScopedModalRunner runner(answer(QStringLiteral("new"), false));
+            QVERIFY(!other.saveAsQuery());
+        }
+        QCOMPARE(saved::textQueryNames(QDir::currentPath()), (QStringList{"Haifa people", "elsewhere"}));
+    }
+
+    void aDesignedQuerysNameIsRefused()
+    {
+        ShopAlias fixture;
+        testsupport::ScriptedPrompter prompter;
+        saved::ensureSavedQueryTable(QDir::currentPath());
+        engine::Table designed;
+        designed.setDatabaseName(QDir::currentPath());
+        designed.setTableName(QStringLiteral("SAVLOD.DB"));
+        designed.open();
+        saved::SavedQuery query;
+        query.name = QStringLiteral("designed");
+        query.alias = sqlwindowfixture::alias;
+        saved::writeSavedQuery(designed, query);
+        designed.close();
+
+        SqlWindow window(sqlwindowfixture::alias);
+        window.editor().setPlainText(QStringLiteral("SELECT * FROM ORDERS"));
+        QVERIFY(!platform::runUserAction([&] { window.saveAsQuery(QStringLiteral("designed")); }));
+        QCOMPARE(prompter.texts(),
+                 QStringList{"A designed query is saved as designed; give the statement another name."});
+        QVERIFY(saved::textQueryNames(QDir::currentPath()).isEmpty());
+        QVERIFY(window.queryName().isEmpty());
     }
 
     void completionOffersTheAliassNames_data()
