@@ -226,9 +226,7 @@ void TMSqlDlg::showResultCommands()
     ui_->File1->insertActions(before, {grid->exportAction(), grid->chartAction()});
     ui_->File1->insertSeparator(before);
     ui_->ExportRowsBt->setDefaultAction(grid->exportAction());
-    ui_->ExportRowsBt->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     ui_->ChartBt->setDefaultAction(grid->chartAction());
-    ui_->ChartBt->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 }
 
 bool TMSqlDlg::eventFilter(QObject* watched, QEvent* event)

@@ -112,6 +112,9 @@ void ChartDialog::redraw()
     chart->setTitle(QStringLiteral("%1 by %2").arg(names.join(QStringLiteral(", ")), category_->currentText()));
     auto* categories = new QBarCategoryAxis;
     categories->append(data.categories);
+    // Many categories: their texts stand upright, so that each is read whole.
+    if (data.categories.size() > 8)
+        categories->setLabelsAngle(-90);
     chart->addAxis(categories, Qt::AlignBottom);
     auto* numbers = new QValueAxis;
     chart->addAxis(numbers, Qt::AlignLeft);
@@ -139,9 +142,10 @@ void ChartDialog::redraw()
             line->attachAxis(numbers);
         }
     }
-    // The value axis from 0, so bars and lines are read against the same floor.
+    // The value axis from 0, so bars and lines are read against the same floor, in round steps.
     if (numbers->min() > 0)
         numbers->setMin(0);
+    numbers->applyNiceNumbers();
     QChart* old = view_->chart();
     view_->setChart(chart);
     delete old;

@@ -40,8 +40,9 @@ FindBar::FindBar(QWidget* parent) : QFrame(parent), edit_(new QLineEdit(this)), 
     connect(previous, &QToolButton::clicked, this, [this] { emit findRequested(text(), FindDirection::Backward); });
     connect(next, &QToolButton::clicked, this, [this] { emit findRequested(text(), FindDirection::Forward); });
     connect(close, &QToolButton::clicked, this, [this] {
-        hide();
+        // The grid takes the focus first: hiding the focused edit would move the grid's current cell.
         emit closed();
+        hide();
     });
     connect(edit_, &QLineEdit::textEdited, this, [this] { state_->clear(); });
     hide();
@@ -68,8 +69,9 @@ void FindBar::showFound(bool found)
 void FindBar::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        hide();
+        // The grid takes the focus first: hiding the focused edit would move the grid's current cell.
         emit closed();
+        hide();
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -26,6 +26,7 @@ public:
 
 signals:
     void findRequested(const QString& text, resultview::FindDirection direction);
+    // Just before the bar hides.
     void closed();
 
 protected:

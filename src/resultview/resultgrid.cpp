@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QStyle>
 
 namespace resultview {
 
@@ -45,6 +46,9 @@ ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), findBar_(new FindB
     findPrevious_ = addCommand("FindPreviousItem", QStringLiteral("Find &Previous"), QKeySequence::FindPrevious);
     export_ = addCommand("ExportRowsItem", QStringLiteral("E&xport Rows..."), QKeySequence());
     chart_ = addCommand("ChartItem", QStringLiteral("C&hart..."), QKeySequence());
+    // Pictures for a window's tool bar, which shows the actions.
+    export_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    chart_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     export_->setToolTip(QStringLiteral("Export the rows to a file"));
     chart_->setToolTip(QStringLiteral("Chart the rows"));
     connect(copy_, &QAction::triggered, this, [this] { platform::runUserAction([this] { copySelection(); }); });
@@ -163,7 +167,8 @@ bool ResultGrid::find(const QString& text, FindDirection direction)
     if (!found.isValid())
         return false;
     setCurrentIndex(found);
-    scrollTo(found);
+    // In the middle, clear of the find bar at the grid's foot.
+    scrollTo(found, QAbstractItemView::PositionAtCenter);
     return true;
 }
 

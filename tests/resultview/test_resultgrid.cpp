@@ -313,8 +313,12 @@ void TestResultGrid::findBarByKeys()
     QTest::keyClicks(edit, QStringLiteral("x"));
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("FindState"))->text(), QStringLiteral("Not found"));
+    const QModelIndex before = grid_->currentIndex();
     QTest::keyClick(edit, Qt::Key_Escape);
     QVERIFY(!bar->isVisible());
+    // Closing the bar leaves the cell found current, and the grid has the focus.
+    QCOMPARE(grid_->currentIndex(), before);
+    QVERIFY(grid_->hasFocus());
 }
 
 // A double click on a memo shows its whole text, on a graphic its picture.
