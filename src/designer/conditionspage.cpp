@@ -1,13 +1,11 @@
 // ConditionsPage: the handlers of the designer's conditions page.
 #include "conditionspage.h"
 
-#include "chooser/dragcursors.h"
 #include "conditionrowsmodel.h"
+
 #include "diagram/scrolllistbox.h"
-#include "diagram/tablebox.h"
 #include "engine/engineerror.h"
 #include "engine/fieldtype.h"
-#include "engine/namehelpers.h"
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
 #include "platform/prompter.h"
@@ -17,15 +15,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QRadioButton>
 #include <QTableView>
 #include <algorithm>
 
@@ -77,40 +72,6 @@ const QStringList valueCaptions = {
 constexpr int fromToItem = 0;
 constexpr int kindCount = 6;
 
-// The radio buttons inside a group, top to bottom, then left to right.
-QList<QAbstractButton*> radioButtonsOf(QWidget* group)
-{
-    QList<QAbstractButton*> buttons;
-    if (group == nullptr)
-        return buttons;
-    for (QRadioButton* button : group->findChildren<QRadioButton*>())
-        buttons.append(button);
-    std::stable_sort(buttons.begin(), buttons.end(), [](const QAbstractButton* a, const QAbstractButton* b) {
-        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
-    });
-    return buttons;
-}
-
-// The group's radio buttons as one button group numbered from 0: the one the
-// form made for them, or a new one.
-QButtonGroup* groupButtons(QWidget* group, QObject* owner)
-{
-    const QList<QAbstractButton*> radios = radioButtonsOf(group);
-    QButtonGroup* buttons = radios.isEmpty() ? nullptr : radios.first()->group();
-    if (buttons != nullptr) {
-        for (int i = 0; i < radios.size(); ++i) {
-            if (radios[i]->group() != buttons)
-                buttons->addButton(radios[i]);
-            buttons->setId(radios[i], i);
-        }
-        return buttons;
-    }
-    buttons = new QButtonGroup(owner);
-    for (int i = 0; i < radios.size(); ++i)
-        buttons->addButton(radios[i], i);
-    return buttons;
-}
-
 // A radio group used as command buttons shows no selection between clicks.
 void clearSelection(QButtonGroup* group)
 {
@@ -157,12 +118,12 @@ QString NameBeforeDot(const QString& text)
     return dot < 0 ? text : text.left(dot);
 }
 
-ConditionsPage::ConditionsPage(QDialog& form, query::QueryDesign& design, engine::Table& askTable, engine::Table& tbl,
-                               ConditionsHost host)
-    : QObject(&form), form_(form), query_(design), askTable_(askTable), tbl_(tbl), host_(std::move(host))
+ConditionsPage::ConditionsPage(DesignerHost& host, const ConditionsControls& controls, engine::Table& spareTable,
+                               QObject* parent)
+    : QObject(parent), host_(host), query_(host.query()), askTable_(host.askTable()), tbl_(spareTable), c_(controls)
 {
     rows_ = new ConditionRowsModel(askTable_, this);
-    findControls();
+    prepareControls();
     setUpGrid();
     connectControls();
     connect(&askTable_, &engine::Table::afterOpen, this, [this]() { AskTableAfterOpen(); });
@@ -176,100 +137,57 @@ ConditionsPage::ConditionsPage(QDialog& form, query::QueryDesign& design, engine
 
 ConditionsPage::~ConditionsPage() = default;
 
-template <typename T> T* ConditionsPage::control(const char* name) const
+void ConditionsPage::prepareControls()
 {
-    return form_.findChild<T*>(QString::fromLatin1(name));
-}
-
-void ConditionsPage::findControls()
-{
-    AskGrid = control<QTableView>("AskGrid");
-    RdBt = control<QGroupBox>("RdBt");
-    HebDiffrent = control<QGroupBox>("HebDiffrent");
-    HebFrom = control<QGroupBox>("HebFrom");
-    HebTo = control<QGroupBox>("HebTo");
-    DiffrentEdit = control<QLineEdit>("DiffrentEdit");
-    FromEdit = control<QLineEdit>("FromEdit");
-    ToEdit = control<QLineEdit>("ToEdit");
-    RemoveFromCut = control<QAbstractButton>("RemoveFromCut");
-    ProgresBt = control<QAbstractButton>("ProgresBt");
-    InRd = control<QWidget>("InRd");
-    ExtRd = control<QWidget>("ExtRd");
-    InAndChk = control<QWidget>("InAndChk");
-    InOrChk = control<QWidget>("InOrChk");
-    ExtAndChk = control<QWidget>("ExtAndChk");
-    ExtOrChk = control<QWidget>("ExtOrChk");
-    IsReadOnly = control<QCheckBox>("IsReadOnly");
-    DupliRec = control<QCheckBox>("DupliRec");
-    N28 = control<QAction>("N28");
-    N20 = control<QAction>("N20");
-    InitBt = control<QAbstractButton>("InitBt");
-    CleanAll1 = control<QAction>("CleanAll1");
-    BackBtn = control<QAbstractButton>("BackBtn");
-
-    kinds_ = groupButtons(RdBt, this);
-    inWords_ = groupButtons(InRd, this);
-    extWords_ = groupButtons(ExtRd, this);
-    clearSelection(kinds_);
-    clearSelection(inWords_);
-    clearSelection(extWords_);
-
-    for (QLineEdit* edit : {DiffrentEdit, FromEdit, ToEdit}) {
-        if (edit != nullptr)
-            edit->setMaxLength(valueWidth);
-    }
-    if (IsReadOnly != nullptr)
-        IsReadOnly->setEnabled(false);
-    if (N20 != nullptr)
-        N20->setEnabled(false);
-    if (N28 != nullptr)
-        N28->setCheckable(true);
+    clearSelection(c_.kinds);
+    clearSelection(c_.sameFieldWords);
+    clearSelection(c_.otherFieldWords);
+    for (QLineEdit* edit : {c_.valueEdit, c_.fromEdit, c_.toEdit})
+        edit->setMaxLength(valueWidth);
+    c_.readOnly->setEnabled(false);
+    c_.readOnlyItem->setEnabled(false);
+    c_.showDuplicatesItem->setCheckable(true);
     // Advanced mode starts off: its controls are hidden until "&Advance...".
-    for (QWidget* hidden : {InRd, ExtRd, InAndChk, InOrChk, ExtAndChk, ExtOrChk}) {
-        if (hidden != nullptr)
-            hidden->setVisible(query_.advancedMode());
-    }
-    if (ProgresBt != nullptr)
-        ProgresBt->setVisible(!query_.advancedMode());
-    for (QWidget* indicator : {InAndChk, InOrChk, ExtAndChk, ExtOrChk}) {
+    showAdvancedControls(query_.advancedMode());
+    for (QWidget* indicator : {c_.sameAndMark, c_.sameOrMark, c_.otherAndMark, c_.otherOrMark}) {
         setIndicator(indicator, false);
         // An indicator lies over its radio item; a click there is the item's.
-        if (indicator != nullptr)
-            indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+        indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     // The box in front hides the one behind it, caption and all.
-    for (QGroupBox* box : {HebDiffrent, HebFrom, HebTo}) {
-        if (box != nullptr)
-            box->setAutoFillBackground(true);
-    }
-    if (HebFrom != nullptr)
-        HebFrom->raise();
-    if (DupliRec != nullptr)
-        DupliRec->setChecked(query_.showsDuplicates());
-    if (N28 != nullptr)
-        N28->setChecked(query_.showsDuplicates());
+    for (QGroupBox* box : {c_.valueBox, c_.fromBox, c_.toBox})
+        box->setAutoFillBackground(true);
+    c_.fromBox->raise();
+    c_.showDuplicates->setChecked(query_.showsDuplicates());
+    c_.showDuplicatesItem->setChecked(query_.showsDuplicates());
+}
+
+void ConditionsPage::showAdvancedControls(bool shown)
+{
+    for (QWidget* control :
+         {c_.sameFieldBox, c_.otherFieldBox, c_.sameAndMark, c_.sameOrMark, c_.otherAndMark, c_.otherOrMark})
+        control->setVisible(shown);
+    c_.advance->setVisible(!shown);
 }
 
 void ConditionsPage::setUpGrid()
 {
-    if (AskGrid == nullptr)
-        return;
-    AskGrid->setModel(rows_);
+    c_.grid->setModel(rows_);
     for (int column = 0; column < rows_->columnCount(); ++column)
-        AskGrid->setColumnHidden(column, column != FldName);
-    AskGrid->horizontalHeader()->hide();
-    AskGrid->horizontalHeader()->setStretchLastSection(true);
-    AskGrid->verticalHeader()->show();
-    AskGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    AskGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    AskGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    AskGrid->setShowGrid(true);
-    AskGrid->setAcceptDrops(true);
-    gridViewport_ = AskGrid->viewport();
+        c_.grid->setColumnHidden(column, column != FldName);
+    c_.grid->horizontalHeader()->hide();
+    c_.grid->horizontalHeader()->setStretchLastSection(true);
+    c_.grid->verticalHeader()->show();
+    c_.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    c_.grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    c_.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    c_.grid->setShowGrid(true);
+    c_.grid->setAcceptDrops(true);
+    gridViewport_ = c_.grid->viewport();
     gridViewport_->setAcceptDrops(true);
     gridViewport_->installEventFilter(this);
-    AskGrid->installEventFilter(this);
-    connect(AskGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    c_.grid->installEventFilter(this);
+    connect(c_.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (syncingGrid_ || !current.isValid())
                     return;
@@ -280,27 +198,23 @@ void ConditionsPage::setUpGrid()
 
 void ConditionsPage::connectControls()
 {
-    if (kinds_ != nullptr) {
-        connect(kinds_, &QButtonGroup::idClicked, this, [this](int item) {
-            act([this, item]() {
-                if (!hasCurrentRow()) {
-                    // Without a row there is nothing to give a kind to.
-                    refreshBoundControls();
-                    return;
-                }
-                writeField(Sign, QString::number(item + 1));
-                RdBtClick();
-            });
+    connect(c_.kinds, &QButtonGroup::idClicked, this, [this](int item) {
+        act([this, item]() {
+            if (!hasCurrentRow()) {
+                // Without a row there is nothing to give a kind to.
+                refreshBoundControls();
+                return;
+            }
+            writeField(Sign, QString::number(item + 1));
+            RdBtClick();
         });
-    }
+    });
     const std::pair<QLineEdit*, ConditionField> edits[] = {
-        {DiffrentEdit, NotVal},
-        {FromEdit, FVal},
-        {ToEdit, TVal},
+        {c_.valueEdit, NotVal},
+        {c_.fromEdit, FVal},
+        {c_.toEdit, TVal},
     };
     for (const auto& [edit, field] : edits) {
-        if (edit == nullptr)
-            continue;
         connect(edit, &QLineEdit::textEdited, this, [this, field = field](const QString& text) {
             act([this, field, text]() {
                 if (!hasCurrentRow()) {
@@ -312,35 +226,27 @@ void ConditionsPage::connectControls()
         });
     }
     auto clicked = [this](QAbstractButton* button, void (ConditionsPage::*handler)()) {
-        if (button != nullptr)
-            connect(button, &QAbstractButton::clicked, this,
-                    [this, handler]() { act([this, handler]() { (this->*handler)(); }); });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler]() { act([this, handler]() { (this->*handler)(); }); });
     };
     auto triggered = [this](QAction* item, void (ConditionsPage::*handler)()) {
-        if (item != nullptr)
-            connect(item, &QAction::triggered, this,
-                    [this, handler]() { act([this, handler]() { (this->*handler)(); }); });
+        connect(item, &QAction::triggered, this, [this, handler]() { act([this, handler]() { (this->*handler)(); }); });
     };
-    clicked(RemoveFromCut, &ConditionsPage::RemoveFromCutClick);
-    clicked(ProgresBt, &ConditionsPage::ProgresBtClick);
-    clicked(InitBt, &ConditionsPage::InitBtClick);
-    triggered(CleanAll1, &ConditionsPage::InitBtClick);
-    if (DupliRec != nullptr)
-        connect(DupliRec, &QCheckBox::clicked, this, [this]() { act([this]() { DupliRecClick(); }); });
-    if (N28 != nullptr) {
-        connect(N28, &QAction::triggered, this, [this]() {
-            // The menu item has toggled its own check mark already; the
-            // handler toggles from the state before the click.
-            N28->setChecked(!N28->isChecked());
-            act([this]() { DupliRecClick(); });
-        });
-    }
-    if (inWords_ != nullptr)
-        connect(inWords_, &QButtonGroup::idClicked, this,
-                [this](int item) { act([this, item]() { InRdClick(item); }); });
-    if (extWords_ != nullptr)
-        connect(extWords_, &QButtonGroup::idClicked, this,
-                [this](int item) { act([this, item]() { ExtRdClick(item); }); });
+    clicked(c_.removeRow, &ConditionsPage::RemoveFromCutClick);
+    clicked(c_.advance, &ConditionsPage::ProgresBtClick);
+    clicked(c_.cleanAll, &ConditionsPage::InitBtClick);
+    triggered(c_.cleanAllItem, &ConditionsPage::InitBtClick);
+    connect(c_.showDuplicates, &QCheckBox::clicked, this, [this]() { act([this]() { DupliRecClick(); }); });
+    connect(c_.showDuplicatesItem, &QAction::triggered, this, [this]() {
+        // The menu item has toggled its own check mark already; the
+        // handler toggles from the state before the click.
+        c_.showDuplicatesItem->setChecked(!c_.showDuplicatesItem->isChecked());
+        act([this]() { DupliRecClick(); });
+    });
+    connect(c_.sameFieldWords, &QButtonGroup::idClicked, this,
+            [this](int item) { act([this, item]() { InRdClick(item); }); });
+    connect(c_.otherFieldWords, &QButtonGroup::idClicked, this,
+            [this](int item) { act([this, item]() { ExtRdClick(item); }); });
 }
 
 void ConditionsPage::act(const std::function<void()>& action)
@@ -355,7 +261,7 @@ void ConditionsPage::act(const std::function<void()>& action)
 
 bool ConditionsPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (AskGrid != nullptr && watched == AskGrid && event->type() == QEvent::KeyPress) {
+    if (watched == c_.grid && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
             act([this]() { AskGridDeleteKey(); });
@@ -367,7 +273,7 @@ bool ConditionsPage::eventFilter(QObject* watched, QEvent* event)
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (AskGridDragOver(drag->source(), AskGrid))
+            if (AskGridDragOver(drag->source(), c_.grid))
                 drag->acceptProposedAction();
             else
                 drag->ignore();
@@ -377,7 +283,7 @@ bool ConditionsPage::eventFilter(QObject* watched, QEvent* event)
             auto* drop = static_cast<QDropEvent*>(event);
             QObject* source = drop->source();
             drop->acceptProposedAction();
-            act([this, source]() { AskGridDragDrop(source, AskGrid); });
+            act([this, source]() { AskGridDragDrop(source, c_.grid); });
             return true;
         }
         default:
@@ -425,32 +331,28 @@ void ConditionsPage::refreshRows()
 
 void ConditionsPage::rowsShown(int row)
 {
-    if (AskGrid != nullptr) {
-        syncingGrid_ = true;
-        if (row >= 0)
-            AskGrid->setCurrentIndex(rows_->index(row, FldName));
-        else
-            AskGrid->setCurrentIndex(QModelIndex());
-        syncingGrid_ = false;
-        AskGrid->verticalHeader()->viewport()->update();
-    }
+    syncingGrid_ = true;
+    if (row >= 0)
+        c_.grid->setCurrentIndex(rows_->index(row, FldName));
+    else
+        c_.grid->setCurrentIndex(QModelIndex());
+    syncingGrid_ = false;
+    c_.grid->verticalHeader()->viewport()->update();
     refreshBoundControls();
 }
 
 void ConditionsPage::setKindSelection(int item)
 {
-    if (kinds_ == nullptr)
-        return;
-    if (item < 0 || item >= kindCount || kinds_->button(item) == nullptr) {
-        clearSelection(kinds_);
+    if (item < 0 || item >= kindCount || c_.kinds->button(item) == nullptr) {
+        clearSelection(c_.kinds);
         return;
     }
-    kinds_->button(item)->setChecked(true);
+    c_.kinds->button(item)->setChecked(true);
 }
 
 int ConditionsPage::kindSelection() const
 {
-    return kinds_ != nullptr ? kinds_->checkedId() : -1;
+    return c_.kinds->checkedId();
 }
 
 void ConditionsPage::refreshBoundControls()
@@ -465,12 +367,12 @@ void ConditionsPage::refreshBoundControls()
     const int kind = sign.toInt(&numeric);
     setKindSelection(numeric ? kind - 1 : -1);
     const std::pair<QLineEdit*, ConditionField> edits[] = {
-        {DiffrentEdit, NotVal},
-        {FromEdit, FVal},
-        {ToEdit, TVal},
+        {c_.valueEdit, NotVal},
+        {c_.fromEdit, FVal},
+        {c_.toEdit, TVal},
     };
     for (const auto& [edit, field] : edits) {
-        if (edit != nullptr && edit->text() != text(field))
+        if (edit->text() != text(field))
             edit->setText(text(field));
     }
     fillingControls_ = false;
@@ -483,30 +385,23 @@ void ConditionsPage::RdBtClick()
     if (item < 0)
         return;
     if (item == fromToItem) {
-        if (HebDiffrent != nullptr)
-            HebDiffrent->hide();
-        for (QWidget* shown : std::initializer_list<QWidget*>{HebFrom, HebTo, FromEdit}) {
-            if (shown != nullptr)
-                shown->show();
-        }
+        c_.valueBox->hide();
+        for (QWidget* shown : std::initializer_list<QWidget*>{c_.fromBox, c_.toBox, c_.fromEdit})
+            shown->show();
         return;
     }
-    if (HebDiffrent != nullptr) {
-        HebDiffrent->setTitle(valueCaptions.value(item - 1));
-        HebDiffrent->show();
-        HebDiffrent->raise();
-    }
-    if (HebFrom != nullptr)
-        HebFrom->hide();
-    if (HebTo != nullptr)
-        HebTo->hide();
+    c_.valueBox->setTitle(valueCaptions.value(item - 1));
+    c_.valueBox->show();
+    c_.valueBox->raise();
+    c_.fromBox->hide();
+    c_.toBox->hide();
 }
 
 void ConditionsPage::AskTableAfterOpen()
 {
-    clearSelection(kinds_);
-    clearSelection(inWords_);
-    clearSelection(extWords_);
+    clearSelection(c_.kinds);
+    clearSelection(c_.sameFieldWords);
+    clearSelection(c_.otherFieldWords);
 }
 
 void ConditionsPage::FormShow()
@@ -518,72 +413,9 @@ void ConditionsPage::FormShow()
 
 // ---- adding fields ---------------------------------------------------------
 
-void ConditionsPage::SetBoxTable(QListWidget* list)
-{
-    if (host_.setBoxTable) {
-        host_.setBoxTable(list);
-        return;
-    }
-    QString caption;
-    for (diagram::TPanelListBox* panel : form_.findChildren<diagram::TPanelListBox*>()) {
-        if (panel->ListBox() == list) {
-            caption = panel->Caption();
-            break;
-        }
-    }
-    tbl_.close();
-    const QString found = engine::resolveTableFile(engine::AliasPath(query_.alias()), caption);
-    if (found.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) && found.size() == caption.size() + 3)
-        tbl_.setTableName(caption + QStringLiteral(".db"));
-    else if (found.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive) && found.size() == caption.size() + 4)
-        tbl_.setTableName(caption + QStringLiteral(".dbf"));
-    else
-        tbl_.setTableName(caption);
-}
-
-void ConditionsPage::BoxMouseDown(diagram::TScrollEngListBox* list, Qt::MouseButton button, const QPoint& pos)
-{
-    // A row being edited is posted before the drag begins; the drop that
-    // ends the drag then finds it posted.
-    postCurrentRow();
-    if (list == nullptr || button != Qt::LeftButton)
-        return;
-    QListWidgetItem* item = list->itemAt(pos);
-    if (item == nullptr)
-        return;
-    if (!item->isSelected())
-        list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
-    SetBoxTable(list);
-    const bool several = list->selectedItems().size() >= 2;
-    auto* drag = new QDrag(list);
-    auto* data = new QMimeData;
-    QStringList names;
-    for (const QListWidgetItem* selected : list->selectedItems())
-        names.append(selected->text());
-    data->setText(names.join(QLatin1Char('\n')));
-    drag->setMimeData(data);
-    const QPixmap cursor = several ? chooser::multipleDragCursor() : chooser::singleDragCursor();
-    drag->setDragCursor(cursor, Qt::MoveAction);
-    drag->setDragCursor(cursor, Qt::CopyAction);
-    dragged_ = list;
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-    dragged_ = nullptr;
-}
-
-diagram::TScrollEngListBox* ConditionsPage::draggedList() const
-{
-    return dragged_.data();
-}
-
 void ConditionsPage::setDraggedList(diagram::TScrollEngListBox* list)
 {
     dragged_ = list;
-}
-
-bool ConditionsPage::BoxDragOver(QObject* source, QObject* target) const
-{
-    Q_UNUSED(target);
-    return source != nullptr && source == dragged_.data();
 }
 
 bool ConditionsPage::AskGridDragOver(QObject* source, QObject* target)
@@ -617,7 +449,6 @@ void ConditionsPage::BoxKeyPress(diagram::TScrollEngListBox* list, QChar key)
 {
     if (key != QChar(13) || list == nullptr)
         return;
-    SetBoxTable(list);
     postCurrentRow();
     addSelectedFields(list, true);
     refreshRows();
@@ -745,18 +576,13 @@ void ConditionsPage::InitBtClick()
     openAskTable();
     askTable_.emptyTable();
     query_.forgetViewFields();
-    if (host_.showState)
-        host_.showState();
-    const int page = host_.pageIndex ? host_.pageIndex() : 0;
-    if ((page == 1 || page == 2) && host_.setOkEnabled)
+    host_.showState();
+    const int page = host_.pageIndex();
+    if (page == 1 || page == 2)
         host_.setOkEnabled(false);
-    if (BackBtn != nullptr && BackBtn->isEnabled() && host_.backBtnClick) {
-        if (page == 2) {
-            host_.backBtnClick();
-            host_.backBtnClick();
-        } else if (page == 1) {
-            host_.backBtnClick();
-        }
+    if (c_.back->isEnabled()) {
+        for (int step = page; step > 0; --step)
+            host_.BackBtnClick();
     }
 }
 
@@ -764,13 +590,8 @@ void ConditionsPage::InitBtClick()
 
 void ConditionsPage::ProgresBtClick()
 {
-    for (QWidget* shown : {InRd, ExtRd, InAndChk, InOrChk, ExtAndChk, ExtOrChk}) {
-        if (shown != nullptr)
-            shown->show();
-    }
-    if (ProgresBt != nullptr)
-        ProgresBt->hide();
     query_.enterAdvancedMode();
+    showAdvancedControls(true);
     AskSourceDataChange();
 }
 
@@ -778,11 +599,6 @@ bool ConditionsPage::goToFirstRowOf(const QString& fieldReference)
 {
     IndexGuard byName(askTable_, byFldName);
     return askTable_.findKey({fieldReference});
-}
-
-void ConditionsPage::refuseClickedConnector(QButtonGroup* group)
-{
-    clearSelection(group);
 }
 
 void ConditionsPage::InRdClick(int item)
@@ -796,7 +612,7 @@ void ConditionsPage::InRdClick(int item)
         while (!askTable_.eof() && askTable_.fieldAsString(FldName) == reference) {
             if (!askTable_.fieldAsString(FVal).isEmpty() || !askTable_.fieldAsString(TVal).isEmpty()) {
                 platform::prompter().inform(orWithRangeMessage, MessageKind::Warning);
-                clearSelection(inWords_);
+                clearSelection(c_.sameFieldWords);
                 return;
             }
             askTable_.next();
@@ -804,10 +620,10 @@ void ConditionsPage::InRdClick(int item)
     }
     if (remembered.isValid())
         askTable_.gotoBookmark(remembered);
-    setIndicator(ExtAndChk, false);
-    setIndicator(ExtOrChk, false);
+    setIndicator(c_.otherAndMark, false);
+    setIndicator(c_.otherOrMark, false);
     if (askTable_.recordCount() == 0) {
-        clearSelection(inWords_);
+        clearSelection(c_.sameFieldWords);
         return;
     }
     const QString inCon = askTable_.fieldAsString(InCon);
@@ -816,10 +632,10 @@ void ConditionsPage::InRdClick(int item)
             platform::prompter().confirm(changeConnectorQuestion, MessageKind::Confirmation)) {
             askTable_.edit();
             askTable_.setFieldAsString(InCon, word);
-            colourPair(InAndChk, InOrChk, word);
+            colourPair(c_.sameAndMark, c_.sameOrMark, word);
         }
         postCurrentRow();
-        clearSelection(inWords_);
+        clearSelection(c_.sameFieldWords);
         return;
     }
     // A further row of the field, after the group's last row.
@@ -834,7 +650,7 @@ void ConditionsPage::InRdClick(int item)
     askTable_.edit();
     askTable_.setFieldAsString(InCon, word);
     askTable_.post();
-    colourPair(InAndChk, InOrChk, word);
+    colourPair(c_.sameAndMark, c_.sameOrMark, word);
     const engine::Table::Bookmark lastOfGroup = askTable_.bookmark();
     askTable_.insertRecord(
         {mainIndex, reference, index + 1, QString(), QString(), QString(), QString(), QString(), extCon});
@@ -847,17 +663,17 @@ void ConditionsPage::InRdClick(int item)
         askTable_.post();
         askTable_.gotoBookmark(added);
     }
-    clearSelection(inWords_);
+    clearSelection(c_.sameFieldWords);
 }
 
 void ConditionsPage::ExtRdClick(int item)
 {
-    setIndicator(InAndChk, false);
-    setIndicator(InOrChk, false);
+    setIndicator(c_.sameAndMark, false);
+    setIndicator(c_.sameOrMark, false);
     openAskTable();
     postCurrentRow();
     if (askTable_.recordCount() == 0 || askTable_.recordNumber() < 0) {
-        clearSelection(extWords_);
+        clearSelection(c_.otherFieldWords);
         return;
     }
     const QString word = connectorWord(item);
@@ -866,25 +682,23 @@ void ConditionsPage::ExtRdClick(int item)
     if (inCon.isEmpty() && extCon.isEmpty()) {
         askTable_.edit();
         askTable_.setFieldAsString(ExtCon, word);
-        colourPair(ExtAndChk, ExtOrChk, word);
+        colourPair(c_.otherAndMark, c_.otherOrMark, word);
         askTable_.post();
-        clearSelection(extWords_);
+        clearSelection(c_.otherFieldWords);
         return;
     }
     if (extCon != word && (extCon == andWord || extCon == orWord) &&
         platform::prompter().confirm(changeConnectorQuestion, MessageKind::Confirmation)) {
         askTable_.edit();
         askTable_.setFieldAsString(ExtCon, word);
-        colourPair(ExtAndChk, ExtOrChk, word);
+        colourPair(c_.otherAndMark, c_.otherOrMark, word);
     }
     postCurrentRow();
-    clearSelection(extWords_);
+    clearSelection(c_.otherFieldWords);
 }
 
 void ConditionsPage::setIndicator(QWidget* indicator, bool red)
 {
-    if (indicator == nullptr)
-        return;
     const QColor colour = red ? QColor(255, 0, 0) : QColor(0, 0, 0);
     QPalette palette = indicator->palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
@@ -908,15 +722,15 @@ void ConditionsPage::AskSourceDataChange()
     const QString inCon = row ? askTable_.fieldAsString(InCon) : QString();
     const QString extCon = row ? askTable_.fieldAsString(ExtCon) : QString();
     if (!inCon.isEmpty()) {
-        colourPair(InAndChk, InOrChk, inCon);
-        setIndicator(ExtAndChk, false);
-        setIndicator(ExtOrChk, false);
+        colourPair(c_.sameAndMark, c_.sameOrMark, inCon);
+        setIndicator(c_.otherAndMark, false);
+        setIndicator(c_.otherOrMark, false);
     } else if (!extCon.isEmpty()) {
-        colourPair(ExtAndChk, ExtOrChk, extCon);
-        setIndicator(InAndChk, false);
-        setIndicator(InOrChk, false);
+        colourPair(c_.otherAndMark, c_.otherOrMark, extCon);
+        setIndicator(c_.sameAndMark, false);
+        setIndicator(c_.sameOrMark, false);
     } else {
-        for (QWidget* indicator : {InAndChk, InOrChk, ExtAndChk, ExtOrChk})
+        for (QWidget* indicator : {c_.sameAndMark, c_.sameOrMark, c_.otherAndMark, c_.otherOrMark})
             setIndicator(indicator, false);
     }
 }
@@ -925,23 +739,21 @@ void ConditionsPage::AskSourceDataChange()
 
 void ConditionsPage::DupliRecClick()
 {
-    const bool shown = N28 != nullptr ? !N28->isChecked() : (DupliRec != nullptr && DupliRec->isChecked());
-    if (DupliRec != nullptr)
-        DupliRec->setChecked(shown);
-    if (N28 != nullptr)
-        N28->setChecked(shown);
+    const bool shown = !c_.showDuplicatesItem->isChecked();
+    c_.showDuplicates->setChecked(shown);
+    c_.showDuplicatesItem->setChecked(shown);
     query_.setShowDuplicates(shown);
 }
 
 void ConditionsPage::CancelBtnClick()
 {
     if (platform::prompter().confirm(exitQuestion, MessageKind::Confirmation))
-        form_.done(QDialog::Rejected);
+        host_.closeDesigner(QDialog::Rejected);
 }
 
 void ConditionsPage::CloseBtClick()
 {
-    form_.done(QDialog::Rejected);
+    host_.closeDesigner(QDialog::Rejected);
 }
 
 } // namespace designer

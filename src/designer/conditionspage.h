@@ -5,18 +5,17 @@
 // groups and their indicators, "Show duplicate", and leaving the designer by
 // "&Cancel" and "&Exit".
 //
-// The window makes one page after its controls exist and hands it the form
-// (controls are found there by objectName), the designer's state, the two
-// table components and the few steps of the window the page needs. The page
-// connects the controls it handles itself; the window forwards the events of
-// the table boxes' field lists (BoxMouseDown, BoxDragOver, and BoxKeyPress
-// on the conditions page) and runs "&Cancel", Escape and "&Exit" through
-// CancelBtnClick and CloseBtClick, since it closes itself. Handlers are public so tests drive them as a user
-// would; each throws engine::EngineError on an engine failure, and the
-// connections run them through platform::runUserAction.
+// The window makes the page with its controls and the seam to itself
+// (DesignerHost), and forwards the events of the table boxes' field lists
+// (Enter on a field list, the field list being dragged, a press that posts
+// the row). Handlers are public so tests drive them as a user would; each
+// throws engine::EngineError on an engine failure, and the connections run
+// them through platform::runUserAction.
 #pragma once
 
+#include "designerhost.h"
 #include "diagram/scrolllistbox.h"
+
 #include "query/conditiontable.h"
 #include "query/querydesign.h"
 
@@ -29,7 +28,6 @@ class QAbstractButton;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
-class QDialog;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
@@ -49,15 +47,33 @@ namespace designer {
 
 class ConditionRowsModel;
 
-// The window's steps that the conditions page uses.
-struct ConditionsHost {
-    std::function<int()> pageIndex; // the notebook's page: 0 conditions, 1 fields, 2 result
-    std::function<void()> backBtnClick; // "&Prev"
-    std::function<void()> showState; // refills TheFields, SortLst and their buttons from the state
-    std::function<void(bool)> setOkEnabled; // OKBtn and ExecItem
-    // Points the spare table at the table of the box the field list belongs
-    // to; without it the page finds the box by its caption panel.
-    std::function<void(QListWidget*)> setBoxTable;
+// The controls of the conditions page, by the form's objectNames.
+struct ConditionsControls {
+    QTableView* grid = nullptr; // AskGrid
+    QButtonGroup* kinds = nullptr; // the items of RdBt, by their index
+    QGroupBox* valueBox = nullptr; // HebDiffrent
+    QGroupBox* fromBox = nullptr; // HebFrom
+    QGroupBox* toBox = nullptr; // HebTo
+    QLineEdit* valueEdit = nullptr; // DiffrentEdit
+    QLineEdit* fromEdit = nullptr; // FromEdit
+    QLineEdit* toEdit = nullptr; // ToEdit
+    QAbstractButton* removeRow = nullptr; // RemoveFromCut
+    QAbstractButton* advance = nullptr; // ProgresBt
+    QWidget* sameFieldBox = nullptr; // InRd
+    QButtonGroup* sameFieldWords = nullptr; // its items "And", "Or"
+    QWidget* otherFieldBox = nullptr; // ExtRd
+    QButtonGroup* otherFieldWords = nullptr; // its items "AND", "OR"
+    QWidget* sameAndMark = nullptr; // InAndChk
+    QWidget* sameOrMark = nullptr; // InOrChk
+    QWidget* otherAndMark = nullptr; // ExtAndChk
+    QWidget* otherOrMark = nullptr; // ExtOrChk
+    QCheckBox* readOnly = nullptr; // IsReadOnly
+    QCheckBox* showDuplicates = nullptr; // DupliRec
+    QAction* showDuplicatesItem = nullptr; // N28
+    QAction* readOnlyItem = nullptr; // N20
+    QAbstractButton* cleanAll = nullptr; // InitBt
+    QAction* cleanAllItem = nullptr; // CleanAll1
+    QAbstractButton* back = nullptr; // BackBtn
 };
 
 // The part of a text before its first point, or the whole text.
@@ -67,22 +83,18 @@ class ConditionsPage : public QObject {
     Q_OBJECT
 
 public:
-    // askTable is the open (or still closed) ASKPRM.DB; tbl is the window's
-    // spare table component, its database the designer alias.
-    ConditionsPage(QDialog& form, query::QueryDesign& design, engine::Table& askTable, engine::Table& tbl,
-                   ConditionsHost host);
+    // spareTable is the window's Tbl, its database the designer alias,
+    // pointed at a box's table before its fields are added.
+    ConditionsPage(DesignerHost& host, const ConditionsControls& controls, engine::Table& spareTable,
+                   QObject* parent = nullptr);
     ~ConditionsPage() override;
 
     ConditionRowsModel& rows() { return *rows_; }
     bool advancedMode() const;
 
-    // Diagram events, forwarded by the window.
-    void BoxMouseDown(diagram::TScrollEngListBox* list, Qt::MouseButton button, const QPoint& pos);
-    bool BoxDragOver(QObject* source, QObject* target) const;
-    // Enter on a field list while the conditions page is shown.
+    // Enter on a field list while the conditions page is shown; Tbl names
+    // the list's table (SetBoxTable).
     void BoxKeyPress(diagram::TScrollEngListBox* list, QChar key);
-    // Points Tbl at the table of the box the field list belongs to.
-    void SetBoxTable(QListWidget* list);
 
     // AskGrid's drag and drop: the source is the dragged object, the target the grid.
     bool AskGridDragOver(QObject* source, QObject* target);
@@ -113,17 +125,15 @@ public:
     // saved query changed them).
     void refreshRows();
 
-    // The field list being dragged by BoxMouseDown, empty when none.
-    diagram::TScrollEngListBox* draggedList() const;
-    // Marks the field list as dragged; BoxMouseDown does so for the drag's length.
+    // Marks the field list as dragged, for the drag's length; AskGrid takes
+    // a drop only from it.
     void setDraggedList(diagram::TScrollEngListBox* list);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    template <typename T> T* control(const char* name) const;
-    void findControls();
+    void prepareControls();
     void setUpGrid();
     void connectControls();
     void act(const std::function<void()>& action);
@@ -139,44 +149,17 @@ private:
     void setIndicator(QWidget* indicator, bool red);
     void colourPair(QWidget* andIndicator, QWidget* orIndicator, const QString& word);
     bool goToFirstRowOf(const QString& fieldReference);
-    void refuseClickedConnector(QButtonGroup* group);
+    void showAdvancedControls(bool shown);
 
-    QDialog& form_;
+    DesignerHost& host_;
     query::QueryDesign& query_;
     engine::Table& askTable_;
     engine::Table& tbl_;
-    ConditionsHost host_;
+    const ConditionsControls c_;
     ConditionRowsModel* rows_ = nullptr; // owned by this page
-
-    QTableView* AskGrid = nullptr;
     // Kept apart: the filter also sees the viewport's events while the grid is
     // being destroyed, when the grid can no longer be asked for it.
     QWidget* gridViewport_ = nullptr;
-    QGroupBox* RdBt = nullptr;
-    QButtonGroup* kinds_ = nullptr;
-    QGroupBox* HebDiffrent = nullptr;
-    QGroupBox* HebFrom = nullptr;
-    QGroupBox* HebTo = nullptr;
-    QLineEdit* DiffrentEdit = nullptr;
-    QLineEdit* FromEdit = nullptr;
-    QLineEdit* ToEdit = nullptr;
-    QAbstractButton* RemoveFromCut = nullptr;
-    QAbstractButton* ProgresBt = nullptr;
-    QWidget* InRd = nullptr;
-    QWidget* ExtRd = nullptr;
-    QButtonGroup* inWords_ = nullptr;
-    QButtonGroup* extWords_ = nullptr;
-    QWidget* InAndChk = nullptr;
-    QWidget* InOrChk = nullptr;
-    QWidget* ExtAndChk = nullptr;
-    QWidget* ExtOrChk = nullptr;
-    QCheckBox* IsReadOnly = nullptr;
-    QCheckBox* DupliRec = nullptr;
-    QAction* N28 = nullptr;
-    QAction* N20 = nullptr;
-    QAbstractButton* InitBt = nullptr;
-    QAction* CleanAll1 = nullptr;
-    QAbstractButton* BackBtn = nullptr;
 
     QPointer<diagram::TScrollEngListBox> dragged_;
     bool syncingGrid_ = false;

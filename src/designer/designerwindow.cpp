@@ -121,16 +121,34 @@ TMSqlDlg::TMSqlDlg(QWidget* parent)
         [this](diagram::TScrollEngListBox* list) { platform::runUserAction([&] { startFieldDrag(list); }); },
     });
     fieldListsPage_ = std::make_unique<FieldListsPage>(
-        query_, *diagram_, FieldListsPage::Controls{ui_->TheFields, ui_->SortLst, ui_->SortGrp},
-        FieldListsPage::Window{[this](bool enabled) { setOkEnabled(enabled); }, [this] { return pageIndex(); }});
-    conditionsPage_ = new ConditionsPage(*this, query_, *askTable_, *spareTable_,
-                                         ConditionsHost{
-                                             [this] { return pageIndex(); },
-                                             [this] { BackBtnClick(); },
-                                             [this] { showState(); },
-                                             [this](bool enabled) { setOkEnabled(enabled); },
-                                             [this](QListWidget* list) { SetBoxTable(list); },
-                                         });
+        *this, *diagram_, FieldListsPage::Controls{ui_->TheFields, ui_->SortLst, ui_->SortGrp});
+    ConditionsControls conditions;
+    conditions.grid = ui_->AskGrid;
+    conditions.kinds = ui_->RdBtGroup;
+    conditions.valueBox = ui_->HebDiffrent;
+    conditions.fromBox = ui_->HebFrom;
+    conditions.toBox = ui_->HebTo;
+    conditions.valueEdit = ui_->DiffrentEdit;
+    conditions.fromEdit = ui_->FromEdit;
+    conditions.toEdit = ui_->ToEdit;
+    conditions.removeRow = ui_->RemoveFromCut;
+    conditions.advance = ui_->ProgresBt;
+    conditions.sameFieldBox = ui_->InRd;
+    conditions.sameFieldWords = ui_->InRdGroup;
+    conditions.otherFieldBox = ui_->ExtRd;
+    conditions.otherFieldWords = ui_->ExtRdGroup;
+    conditions.sameAndMark = ui_->InAndChk;
+    conditions.sameOrMark = ui_->InOrChk;
+    conditions.otherAndMark = ui_->ExtAndChk;
+    conditions.otherOrMark = ui_->ExtOrChk;
+    conditions.readOnly = ui_->IsReadOnly;
+    conditions.showDuplicates = ui_->DupliRec;
+    conditions.showDuplicatesItem = ui_->N28;
+    conditions.readOnlyItem = ui_->N20;
+    conditions.cleanAll = ui_->InitBt;
+    conditions.cleanAllItem = ui_->CleanAll1;
+    conditions.back = ui_->BackBtn;
+    conditionsPage_ = new ConditionsPage(*this, conditions, *spareTable_, this);
     savedQueries_ = std::make_unique<engine::Table>();
     savedQueries_->setObjectName(QStringLiteral("SaveSqlTbl"));
     savedQueries_->setDatabaseName(workingDirectory_);
@@ -172,7 +190,7 @@ void TMSqlDlg::wireControls()
     connect(ui_->CancelBtn, &QPushButton::clicked, this, action(&TMSqlDlg::CancelBtnClick));
     connect(ui_->Exit1, &QAction::triggered, this, action(&TMSqlDlg::CloseBtClick));
 
-    const auto savedAction = [this](void (*command)(DesignerAccess&)) {
+    const auto savedAction = [this](void (*command)(DesignerHost&)) {
         return [this, command] { platform::runUserAction([this, command] { command(*this); }); };
     };
     connect(ui_->SaveSql, &QToolButton::clicked, this, savedAction(&SaveSqlClick));
@@ -520,27 +538,32 @@ void TMSqlDlg::PnlDblClick(diagram::TPanelListBox* panel)
     fieldListsPage_->PnlDblClick(panel);
 }
 
+bool TMSqlDlg::prepare(const QString& alias, const QStringList& tables)
+{
+    query_.setAlias(alias);
+    spareTable_->setDatabaseName(alias);
+    query_.setTables(tables);
+    query_.clearJoins();
+    openAskTable();
+    if (query_.tables().size() != 1 && !query::FindJoins(query_))
+        return false;
+    BuildDiagram(*diagram_, query_);
+    FormShow();
+    return true;
+}
+
 void OpenDesigner(const QString& alias, const QStringList& tables)
 {
     TMSqlDlg window;
-    query::QueryDesign& design = window.query();
-    design.setAlias(alias);
-    window.spareTable().setDatabaseName(alias);
-    design.setTables(tables);
-    design.clearJoins();
-    window.openAskTable();
     // AskTable is closed again on every way out.
     struct CloseOnExit {
         engine::Table& table;
         ~CloseOnExit() { table.close(); }
     } closeAskTable{window.askTable()};
-    if (design.tables().size() == 1 || query::FindJoins(design)) {
-        BuildDiagram(window.diagram(), design);
-        window.FormShow();
+    if (window.prepare(alias, tables))
         platform::runModal(window);
-    } else {
+    else
         platform::prompter().inform(notConnectedMessage, MessageKind::Error);
-    }
 }
 
 } // namespace designer

@@ -8,7 +8,7 @@
 // pages and the execution of the statement.
 #pragma once
 
-#include "savedquerycommands.h"
+#include "designerhost.h"
 
 #include "query/querydesign.h"
 
@@ -53,7 +53,7 @@ class FieldListsPage;
 // "Some of the choosen tables has no conections!" and no window.
 void OpenDesigner(const QString& alias, const QStringList& tables);
 
-class TMSqlDlg : public QDialog, public DesignerAccess {
+class TMSqlDlg : public QDialog, public DesignerHost {
     Q_OBJECT
 
 public:
@@ -72,18 +72,18 @@ public:
     engine::Table& savedQueries() override { return *savedQueries_; }
     QString workingDirectory() const { return workingDirectory_; }
 
-    int pageIndex() const;
+    int pageIndex() const override;
     // Forward and back: OKBtn (and ExecItem) and BackBtn.
     void OKBtnClick();
-    void BackBtnClick();
+    void BackBtnClick() override;
     // Refills TheFields, SortLst and SortGrp with their enabled states from
     // the query; on page "2" also OKBtn and ExecItem.
-    void showState();
+    void showState() override;
     // Frees the boxes and lines and clears the joins; then the diagram of one
     // table, or FindJoins and the diagram only when it answers true.
     void rebuildDiagram();
     // OKBtn and ExecItem together.
-    void setOkEnabled(bool enabled);
+    void setOkEnabled(bool enabled) override;
     // The statement lines as "Execute&" runs them and the export writes
     // them; false when the builder refused the condition rows, whose
     // refusal has then been shown (and the designer stepped back when it
@@ -107,6 +107,11 @@ public:
     // (AskGrid, TheFields, SortLst) take the list as the drag's source.
     void startFieldDrag(diagram::TScrollEngListBox* list);
 
+    // OpenDesigner's steps before the window shows: the alias and a copy of
+    // the chosen tables, ASKPRM.DB open, the joins found in the link file and
+    // the diagram built, then FormShow. False, with no diagram, when more
+    // than one table is chosen and the link file does not connect them all.
+    bool prepare(const QString& alias, const QStringList& tables);
     // FormShow's work: no condition rows, "&Prev" disabled. OpenDesigner
     // runs it just before the window shows.
     void FormShow();
@@ -115,7 +120,7 @@ public:
     void CancelBtnClick();
     void CloseBtClick();
     // Ends the designer with the result, without a question.
-    void closeDesigner(int result);
+    void closeDesigner(int result) override;
 
     DesignerDiagram& diagram() { return *diagram_; }
     FieldListsPage& fieldListsPage() { return *fieldListsPage_; }

@@ -41,9 +41,8 @@ QList<int> selectedRows(const QListWidget* list)
 
 } // namespace
 
-FieldListsPage::FieldListsPage(query::QueryDesign& design, const DesignerDiagram& diagram, Controls controls,
-                               Window window, QObject* parent)
-    : QObject(parent), query_(design), diagram_(diagram), controls_(controls), window_(std::move(window))
+FieldListsPage::FieldListsPage(DesignerHost& host, const DesignerDiagram& diagram, Controls controls, QObject* parent)
+    : QObject(parent), host_(host), query_(host.query()), diagram_(diagram), controls_(controls)
 {
 }
 
@@ -76,7 +75,7 @@ void FieldListsPage::TheFieldsDragDrop(const QObject* source, int dropRow)
     const auto* boxList = qobject_cast<const diagram::TScrollEngListBox*>(source);
     if (boxList == nullptr || diagram_.boxOf(boxList) == nullptr)
         return;
-    window_.setOkEnabled(true);
+    host_.setOkEnabled(true);
     for (const query::FieldReference& reference : selectedReferences(boxList)) {
         if (!query_.addViewField(reference))
             platform::prompter().inform(alreadyChosen, MessageKind::Error);
@@ -107,7 +106,7 @@ void FieldListsPage::SortLstDragDrop(const QObject* source, int dropRow)
             } else if (adding == Adding::NotViewed &&
                        platform::prompter().confirm(addToViewToo, MessageKind::Confirmation)) {
                 query_.addViewedSortField(reference);
-                window_.setOkEnabled(true);
+                host_.setOkEnabled(true);
             }
         }
         showViewFields(selectedRows(controls_.theFields));
@@ -189,7 +188,7 @@ void FieldListsPage::BtRemoveClick()
     showViewFields();
     showSortFields(selectedRows(controls_.sortLst));
     if (!query_.canRun())
-        window_.setOkEnabled(false);
+        host_.setOkEnabled(false);
     if (!query_.hasSortFields())
         controls_.sortGrp->setEnabled(false);
 }
@@ -200,7 +199,7 @@ void FieldListsPage::BtRemoveAllClick()
         return;
     query_.clearViewFields();
     showViewFields();
-    window_.setOkEnabled(false);
+    host_.setOkEnabled(false);
     showSortFields();
     controls_.sortGrp->setEnabled(false);
 }
@@ -224,14 +223,14 @@ void FieldListsPage::BtRemAllClick()
 
 void FieldListsPage::PnlDblClick(const diagram::TPanelListBox* panel)
 {
-    if (window_.pageIndex() != 1)
+    if (host_.pageIndex() != 1)
         return;
     const DesignerDiagram::Box* box = diagram_.boxOf(panel);
     if (box == nullptr)
         return;
     if (!platform::prompter().confirm(addAllOfBox, MessageKind::Confirmation))
         return;
-    window_.setOkEnabled(true);
+    host_.setOkEnabled(true);
     for (int row = 0; row < box->list->count(); ++row)
         query_.addViewField(query::fieldReference(box->table, box->list->item(row)->text()));
     showViewFields(selectedRows(controls_.theFields));
@@ -246,7 +245,7 @@ void FieldListsPage::BoxKeyPress(const diagram::TScrollEngListBox* list)
         }
         if (!platform::prompter().confirm(addOne, MessageKind::Confirmation))
             continue;
-        window_.setOkEnabled(true);
+        host_.setOkEnabled(true);
         query_.addViewField(reference);
         showViewFields(selectedRows(controls_.theFields));
     }

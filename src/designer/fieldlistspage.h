@@ -11,6 +11,8 @@
 // widgets' drag events only pass it on, and tests call the handlers.
 #pragma once
 
+#include "designerhost.h"
+
 #include "query/querydesign.h"
 
 #include <QObject>
@@ -37,13 +39,7 @@ public:
         diagram::TScrollEngListBox* sortLst = nullptr;
         QGroupBox* sortGrp = nullptr;
     };
-    struct Window {
-        std::function<void(bool)> setOkEnabled; // OKBtn and ExecItem
-        std::function<int()> pageIndex;
-    };
-
-    FieldListsPage(query::QueryDesign& design, const DesignerDiagram& diagram, Controls controls, Window window,
-                   QObject* parent = nullptr);
+    FieldListsPage(DesignerHost& host, const DesignerDiagram& diagram, Controls controls, QObject* parent = nullptr);
 
     // Whether a drop of the source on the target (TheFields or SortLst) is
     // accepted: anything but SortLst over TheFields.
@@ -86,10 +82,10 @@ private:
     void showSortFields(const QList<int>& selectedRows = {});
     void updateSortGroup();
 
+    DesignerHost& host_;
     query::QueryDesign& query_;
     const DesignerDiagram& diagram_;
     Controls controls_;
-    Window window_;
 };
 
 } // namespace designer

@@ -38,7 +38,7 @@ private:
 
 } // namespace
 
-void SaveSqlClick(DesignerAccess& designer)
+void SaveSqlClick(DesignerHost& designer)
 {
     QString name;
     if (!chooser::ChooseQueryName(chooser::QueryNameMode::Naming, name) || name.isEmpty())
@@ -58,7 +58,7 @@ void SaveSqlClick(DesignerAccess& designer)
     writeSavedQuery(table, savedQueryOf(name, designer.query(), query::readConditionRows(rows)));
 }
 
-void LodSqlClick(DesignerAccess& designer)
+void LodSqlClick(DesignerHost& designer)
 {
     QString name;
     if (!chooser::ChooseQueryName(chooser::QueryNameMode::Loading, name))
@@ -82,7 +82,7 @@ void DelSqlBtClick()
     chooser::ChooseQueryName(chooser::QueryNameMode::Deleting, name);
 }
 
-void SavAskiBtClick(DesignerAccess& designer)
+void SavAskiBtClick(DesignerHost& designer)
 {
     QStringList lines;
     if (!designer.buildStatementLines(lines) || lines.isEmpty()) {

@@ -1,35 +1,35 @@
-// A designer's conditions page over a form of its own: the controls of the
-// first page under their names, one table box per table of a small alias,
-// ASKPRM.DB in a private working directory, and the window's steps recorded.
+// The designer's conditions page as the user meets it: the real window over
+// an alias of its own (PEOPLE and a table of a long name, linked), ASKPRM.DB
+// in a private working directory, fields added by drag and by Enter as the
+// window receives them, and the rows read back as text.
 #pragma once
+
+#include "designerrun.h"
 
 #include "designer/conditionrowsmodel.h"
 #include "designer/conditionspage.h"
+#include "designer/designerwindow.h"
 #include "diagram/scrolllistbox.h"
-#include "diagram/tablebox.h"
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
 #include "platform/useraction.h"
 #include "query/conditiontable.h"
+#include "query/linkfile.h"
 #include "query/querydesign.h"
 #include "support/scriptedprompter.h"
 #include "support/tablebuilders.h"
 #include "support/testenvironment.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QCheckBox>
-#include <QDialog>
-#include <QDir>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
-#include <QToolButton>
+
+#include <memory>
 
 namespace conditionsfixture {
 
@@ -56,34 +56,26 @@ public:
         testsupport::makeTable(
             directory, longTable + QStringLiteral(".db"),
             {field(longField, FieldType::String, 10), field(QStringLiteral("ID"), FieldType::Integer)});
-        state.setAlias(QStringLiteral("COND"));
-        state.setTables({QStringLiteral("PEOPLE")});
-        tbl.setDatabaseName(state.alias());
-        query::openConditionTable(askTable, QDir::currentPath());
-
-        buildForm();
-        peopleList = addBox(QStringLiteral("PEOPLE"), {"A", "B", "C", "M", "N"}, 10);
-        longList = addBox(longTable, {longField, "ID"}, 200);
-        designer::ConditionsHost host;
-        host.pageIndex = [this]() { return pageIndex; };
-        host.backBtnClick = [this]() {
-            ++backClicks;
-            pageIndex = std::max(0, pageIndex - 1);
-            BackBtn->setEnabled(pageIndex > 0);
-        };
-        host.showState = [this]() { ++showStates; };
-        host.setOkEnabled = [this](bool enabled) { okEnabled = enabled ? 1 : 0; };
-        page = new designer::ConditionsPage(form, state, askTable, tbl, host);
-        page->FormShow();
-        form.resize(700, 500);
-        form.show();
+        // Linked, so the designer opens on both tables.
+        QStringList links{QStringLiteral("PEOPLE.\"N\"@") + longTable + QStringLiteral(".\"ID\"")};
+        links::SaveLinks(QStringLiteral("COND"), engine::listTableNames(QStringLiteral("COND"), false), links);
+        if (!window->prepare(QStringLiteral("COND"), {QStringLiteral("PEOPLE"), longTable}))
+            qFatal("the designer did not open on the fixture's tables");
+        page = &window->conditionsPage();
+        AskGrid = named<QTableView>(QStringLiteral("AskGrid"));
+        ProgresBt = named<QPushButton>(QStringLiteral("ProgresBt"));
+        BackBtn = named<QPushButton>(QStringLiteral("BackBtn"));
+        peopleList = designerfixtures::boxList(*window, QStringLiteral("PEOPLE"));
+        longList = designerfixtures::boxList(*window, longTable);
+        window->show();
         if (advanced)
             ProgresBt->click();
     }
+    ~Fixture() { askTable.close(); }
 
     template <typename T> T* named(const QString& name)
     {
-        auto* found = form.findChild<T*>(name);
+        auto* found = window->findChild<T*>(name);
         if (found == nullptr)
             qFatal("no control %s", qPrintable(name));
         return found;
@@ -114,7 +106,7 @@ public:
         select(list, fields);
         const auto items = list->findItems(fields.value(0), Qt::MatchExactly);
         const QPoint at = items.isEmpty() ? QPoint(2, 2) : list->visualItemRect(items.first()).center();
-        page->BoxMouseDown(list, Qt::LeftButton, at);
+        window->BoxMouseDown(list, Qt::LeftButton, at);
         select(list, fields);
         QVERIFY(platform::runUserAction([&]() { page->AskGridDragDrop(list, AskGrid); }));
         page->refreshRows();
@@ -125,7 +117,7 @@ public:
     {
         list = list != nullptr ? list : peopleList;
         select(list, fields);
-        QVERIFY(platform::runUserAction([&]() { page->BoxKeyPress(list, QChar(13)); }));
+        QVERIFY(platform::runUserAction([&]() { window->BoxKeyPress(list); }));
         page->refreshRows();
     }
 
@@ -173,107 +165,20 @@ public:
             .arg(colour(QStringLiteral("ExtOrChk")));
     }
 
+    // A working directory, ASKPRM.DB and the alias COND of the test's own.
     testsupport::TestEnvironment environment;
     testsupport::ScriptedPrompter prompter;
-    query::QueryDesign state;
-    engine::Table askTable;
-    engine::Table tbl;
-    QDialog form;
-    designer::ConditionsPage* page = nullptr; // owned by the form
+    std::unique_ptr<designer::TMSqlDlg> window = std::make_unique<designer::TMSqlDlg>();
+    designer::TMSqlDlg& form = *window;
+    query::QueryDesign& state = window->query();
+    engine::Table& askTable = window->askTable();
+    engine::Table& tbl = window->spareTable();
+    designer::ConditionsPage* page = nullptr; // the window's
     diagram::TScrollEngListBox* peopleList = nullptr;
     diagram::TScrollEngListBox* longList = nullptr;
     QTableView* AskGrid = nullptr;
     QPushButton* ProgresBt = nullptr;
     QPushButton* BackBtn = nullptr;
-    int pageIndex = 0;
-    int backClicks = 0;
-    int showStates = 0;
-    int okEnabled = -1;
-
-private:
-    QGroupBox* radioGroup(QWidget* parent, const char* name, const QString& title, const QStringList& items,
-                          const QRect& geometry)
-    {
-        auto* group = new QGroupBox(title, parent);
-        group->setObjectName(QString::fromLatin1(name));
-        group->setGeometry(geometry);
-        for (int i = 0; i < items.size(); ++i) {
-            auto* radio = new QRadioButton(items[i], group);
-            radio->setGeometry(8, 16 + i * 22, geometry.width() - 16, 20);
-        }
-        return group;
-    }
-
-    QLineEdit* valueBox(QWidget* parent, const char* box, const char* edit, const QString& title, const QRect& where)
-    {
-        auto* group = new QGroupBox(title, parent);
-        group->setObjectName(QString::fromLatin1(box));
-        group->setGeometry(where);
-        auto* line = new QLineEdit(group);
-        line->setObjectName(QString::fromLatin1(edit));
-        line->setGeometry(8, 16, 97, 24);
-        return line;
-    }
-
-    void buildForm()
-    {
-        auto* menu = new QMenuBar(&form);
-        QMenu* file = menu->addMenu(QStringLiteral("&File"));
-        for (auto [name, text] : {std::pair{"N28", "Show &Duplicate Records"}, std::pair{"N20", "&Read Only"},
-                                  std::pair{"CleanAll1", "C&lean All"}, std::pair{"Exit1", "&Exit"}}) {
-            QAction* action = file->addAction(QString::fromLatin1(text));
-            action->setParent(&form);
-            action->setObjectName(QString::fromLatin1(name));
-        }
-        auto* cutFields = new QGroupBox(QStringLiteral("The cut fields"), &form);
-        cutFields->setGeometry(8, 30, 177, 161);
-        AskGrid = new QTableView(cutFields);
-        AskGrid->setObjectName(QStringLiteral("AskGrid"));
-        AskGrid->setGeometry(8, 16, 161, 105);
-        auto* remove = new QPushButton(QStringLiteral("&Del cut field"), cutFields);
-        remove->setObjectName(QStringLiteral("RemoveFromCut"));
-        remove->setGeometry(32, 126, 113, 28);
-        radioGroup(&form, "RdBt", QStringLiteral("Condition"),
-                   {"From...to...", "Equal  to...", "Not...", "Containing...", "Begin with...", "End with..."},
-                   QRect(192, 30, 121, 161));
-        valueBox(&form, "HebDiffrent", "DiffrentEdit", QString(), QRect(320, 30, 113, 49));
-        valueBox(&form, "HebFrom", "FromEdit", QStringLiteral("From..."), QRect(320, 30, 113, 49));
-        valueBox(&form, "HebTo", "ToEdit", QStringLiteral("To..."), QRect(320, 86, 113, 49));
-        ProgresBt = new QPushButton(QStringLiteral("&Advance..."), &form);
-        ProgresBt->setObjectName(QStringLiteral("ProgresBt"));
-        radioGroup(&form, "InRd", QStringLiteral("Same field"), {"And", "Or"}, QRect(440, 30, 105, 81));
-        radioGroup(&form, "ExtRd", QStringLiteral("Other field"), {"AND", "OR"}, QRect(440, 118, 105, 73));
-        for (auto [name, text] : {std::pair{"InAndChk", "AND"}, std::pair{"InOrChk", "OR"},
-                                  std::pair{"ExtAndChk", "AND"}, std::pair{"ExtOrChk", "OR"}}) {
-            auto* indicator = new QLabel(QString::fromLatin1(text), &form);
-            indicator->setObjectName(QString::fromLatin1(name));
-        }
-        for (auto [name, text] : {std::pair{"IsReadOnly", "Read only"}, std::pair{"DupliRec", "Show duplicate"}}) {
-            auto* box = new QCheckBox(QString::fromLatin1(text), &form);
-            box->setObjectName(QString::fromLatin1(name));
-        }
-        for (auto [name, text] :
-             {std::pair{"InitBt", "Clean all"}, std::pair{"CancelBtn", "&Cancel"}, std::pair{"BackBtn", "&Prev"}}) {
-            auto* button = new QPushButton(QString::fromLatin1(text), &form);
-            button->setObjectName(QString::fromLatin1(name));
-        }
-        BackBtn = named<QPushButton>(QStringLiteral("BackBtn"));
-        BackBtn->setEnabled(false);
-    }
-
-    diagram::TScrollEngListBox* addBox(const QString& table, const QStringList& fields, int left)
-    {
-        auto* panel = new diagram::TPanelListBox(&form);
-        panel->setCaption(table);
-        auto* list = new diagram::TScrollEngListBox(&form);
-        list->setObjectName(table + QStringLiteral("L"));
-        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        list->addItems(fields);
-        panel->setListBox(list);
-        panel->SetBounds(left, 250, 150, 20);
-        list->resize(150, 150);
-        return list;
-    }
 };
 
 } // namespace conditionsfixture

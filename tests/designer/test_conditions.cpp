@@ -9,6 +9,8 @@
 #include "platform/useraction.h"
 
 #include <QHeaderView>
+#include <QListWidget>
+#include <QStackedWidget>
 
 using conditionsfixture::Fixture;
 using platform::MessageKind;
@@ -142,14 +144,13 @@ void TestConditions::dragOverAcceptsTheFieldListBeingDragged()
     QVERIFY(!f.page->AskGridDragOver(f.peopleList, f.AskGrid));
     f.page->setDraggedList(f.peopleList);
     QVERIFY(f.page->AskGridDragOver(f.peopleList, f.AskGrid));
-    QVERIFY(f.page->BoxDragOver(f.peopleList, f.longList));
     QVERIFY(!f.page->AskGridDragOver(f.longList, f.AskGrid));
-    QVERIFY(!f.page->AskGridDragOver(f.named<QPushButton>("InitBt"), f.AskGrid));
+    QVERIFY(!f.page->AskGridDragOver(f.named<QAbstractButton>("InitBt"), f.AskGrid));
     QVERIFY(!f.page->AskGridDragOver(nullptr, f.AskGrid));
     f.page->setDraggedList(nullptr);
     QVERIFY(!f.page->AskGridDragOver(f.peopleList, f.AskGrid));
     // A press on a field names the box's table for the drop.
-    f.page->BoxMouseDown(f.longList, Qt::LeftButton, f.longList->visualItemRect(f.longList->item(0)).center());
+    f.window->BoxMouseDown(f.longList, Qt::LeftButton, f.longList->visualItemRect(f.longList->item(0)).center());
     QCOMPARE(f.tbl.tableName(), conditionsfixture::longTable + ".db");
 }
 
@@ -187,7 +188,7 @@ void TestConditions::kindAndValuesEditTheCurrentRow()
     QTest::keyClicks(f.named<QLineEdit>("FromEdit"), "10");
     QTest::keyClicks(f.named<QLineEdit>("ToEdit"), "20");
     // A step that posts: a press on a field list.
-    f.page->BoxMouseDown(f.peopleList, Qt::RightButton, QPoint(1, 1));
+    f.window->BoxMouseDown(f.peopleList, Qt::RightButton, QPoint(1, 1));
     QVERIFY(!f.askTable.isEditing());
 
     engine::Table reader;
@@ -307,10 +308,11 @@ void TestConditions::cleanAllOnTheFieldsPage()
 {
     Fixture f;
     f.drop({"A", "B"});
-    f.state.setFields({*query::FieldReference::parse(QStringLiteral("PEOPLE.\"A\""))}, f.state.sortFields());
-    f.state.setFields(f.state.viewFields(), {*query::FieldReference::parse(QStringLiteral("PEOPLE.\"B\""))});
-    f.pageIndex = 1;
-    f.BackBtn->setEnabled(true);
+    f.named<QPushButton>("OKBtn")->click();
+    QCOMPARE(f.window->pageIndex(), 1);
+    designerfixtures::setViewFields(f.state, {"PEOPLE.\"A\""});
+    designerfixtures::setSortFields(f.state, {"PEOPLE.\"B\""});
+    f.window->showState();
     f.answer({true});
     f.named<QAction>("CleanAll1")->trigger();
     QCOMPARE(f.prompter.texts(),
@@ -321,31 +323,35 @@ void TestConditions::cleanAllOnTheFieldsPage()
     QCOMPARE(f.page->rows().rowCount(), 0);
     QVERIFY(f.state.viewFields().isEmpty());
     QCOMPARE(query::textsOf(f.state.sortFields()), QStringList{"PEOPLE.\"B\""});
-    QCOMPARE(f.showStates, 1);
-    QCOMPARE(f.okEnabled, 0);
-    QCOMPARE(f.backClicks, 1);
-    QCOMPARE(f.pageIndex, 0);
+    // The lists show the query, and the conditions page is shown again.
+    QCOMPARE(f.named<QListWidget>("TheFields")->count(), 0);
+    QCOMPARE(f.named<QListWidget>("SortLst")->count(), 1);
+    QCOMPARE(f.window->pageIndex(), 0);
+    QCOMPARE(f.named<QPushButton>("OKBtn")->text(), QStringLiteral("Next&"));
+    QVERIFY(!f.BackBtn->isEnabled());
 
     // From the result page "&Prev" runs twice.
     f.drop({"A"});
-    f.pageIndex = 2;
-    f.BackBtn->setEnabled(true);
+    f.named<QPushButton>("OKBtn")->click();
+    f.named<QStackedWidget>("Notebook")->setCurrentIndex(2);
     f.answer({true});
-    f.named<QPushButton>("InitBt")->click();
-    QCOMPARE(f.backClicks, 3);
-    QCOMPARE(f.pageIndex, 0);
+    f.named<QAbstractButton>("InitBt")->click();
+    QCOMPARE(f.window->pageIndex(), 0);
+    QVERIFY(!f.BackBtn->isEnabled());
+    QCOMPARE(f.rows(), QStringList{});
 }
 
 void TestConditions::cleanAllCancelledKeepsTheRows()
 {
     Fixture f;
     f.drop({"A"});
-    f.state.setFields({*query::FieldReference::parse(QStringLiteral("PEOPLE.\"A\""))}, f.state.sortFields());
+    designerfixtures::setViewFields(f.state, {"PEOPLE.\"A\""});
+    f.window->showState();
     f.answer({false});
-    f.named<QPushButton>("InitBt")->click();
+    f.named<QAbstractButton>("InitBt")->click();
     QCOMPARE(f.rows().size(), 1);
     QCOMPARE(f.state.viewFields().size(), 1);
-    QCOMPARE(f.showStates, 0);
+    QCOMPARE(f.named<QListWidget>("TheFields")->count(), 1);
 }
 
 void TestConditions::gridDeletionAsksAndDeletesTheRowAlone()
@@ -369,7 +375,7 @@ void TestConditions::cancelKeepsEverythingUnlessConfirmed()
 {
     Fixture f;
     f.drop({"A", "B"});
-    f.state.setFields({*query::FieldReference::parse(QStringLiteral("PEOPLE.\"A\""))}, f.state.sortFields());
+    designerfixtures::setViewFields(f.state, {"PEOPLE.\"A\""});
     f.answer({false});
     f.page->CancelBtnClick();
     QCOMPARE(f.prompter.texts(), QStringList{"Do you want to exit?"});

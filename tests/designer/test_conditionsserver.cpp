@@ -86,12 +86,12 @@ Walk walkConditions(const QString& alias, const QString& field, bool byDrop, int
         item->setSelected(true);
         auto* grid = window.findChild<QTableView*>(QStringLiteral("AskGrid"));
         if (byDrop) {
-            page.BoxMouseDown(list, Qt::LeftButton, list->visualItemRect(item).center());
+            window.BoxMouseDown(list, Qt::LeftButton, list->visualItemRect(item).center());
             item->setSelected(true);
             platform::runUserAction([&] { page.AskGridDragDrop(list, grid); });
         } else {
             prompter.answers.enqueue(true); // "add the field?"
-            platform::runUserAction([&] { page.BoxKeyPress(list, QChar(13)); });
+            platform::runUserAction([&] { window.BoxKeyPress(list); });
         }
         page.refreshRows();
         if (grid->model()->rowCount() == 1) {

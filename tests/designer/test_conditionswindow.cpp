@@ -2,7 +2,7 @@
 // exclusive use and a working directory where it cannot be kept, both
 // refused before any window shows; and a drop, a kind, a value and
 // "&Cancel" through the window's own controls.
-#include "designerfixtures.h"
+#include "designerrun.h"
 
 #include "designer/conditionrowsmodel.h"
 #include "designer/conditionspage.h"
@@ -30,27 +30,17 @@ namespace {
 std::pair<bool, bool> runDesigner(const std::function<void(TMSqlDlg&)>& script)
 {
     bool shown = false;
-    platform::ScopedModalRunner runner([&](QDialog& dialog) {
-        auto& window = dynamic_cast<TMSqlDlg&>(dialog);
-        shown = true;
-        window.show();
-        QCoreApplication::processEvents();
-        script(window);
-        window.hide();
-        return window.result();
-    });
     const bool opened =
-        platform::runUserAction([] { designer::OpenDesigner(designerfixtures::alias, {QStringLiteral("CUSTOMER")}); });
+        platform::runUserAction([&] { shown = designerfixtures::runDesigner({QStringLiteral("CUSTOMER")}, script); });
     return {shown, opened};
 }
 
 diagram::TScrollEngListBox* customerList(TMSqlDlg& window)
 {
-    for (const designer::DesignerDiagram::Box& box : window.diagram().boxes()) {
-        if (box.table == QStringLiteral("CUSTOMER"))
-            return box.list;
-    }
-    qFatal("no CUSTOMER box");
+    diagram::TScrollEngListBox* list = designerfixtures::boxList(window, QStringLiteral("CUSTOMER"));
+    if (list == nullptr)
+        qFatal("no CUSTOMER box");
+    return list;
 }
 
 } // namespace

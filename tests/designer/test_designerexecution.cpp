@@ -4,7 +4,7 @@
 // builder's refusals, the engine's errors and cancelling the progress leave
 // the pages as they were. On a server alias the statement runs on the server
 // and the count follows the rows as they arrive.
-#include "designerfixtures.h"
+#include "designerrun.h"
 
 #include "designer/designerdiagram.h"
 
@@ -27,35 +27,11 @@
 #include <functional>
 
 using designer::TMSqlDlg;
+using designerfixtures::child;
 using designerfixtures::DesignerAlias;
+using designerfixtures::runDesigner;
 
 namespace {
-
-bool runDesigner(const QStringList& tables, const std::function<void(TMSqlDlg&)>& script,
-                 const QString& alias = designerfixtures::alias)
-{
-    bool shown = false;
-    platform::ScopedModalRunner runner([&](QDialog& dialog) {
-        auto& window = dynamic_cast<TMSqlDlg&>(dialog);
-        shown = true;
-        window.show();
-        QCoreApplication::processEvents();
-        script(window);
-        const bool stillOpen = window.isVisible();
-        window.hide();
-        return stillOpen ? -1 : window.result();
-    });
-    designer::OpenDesigner(alias, tables);
-    return shown;
-}
-
-template <typename T> T* child(TMSqlDlg& window, const char* name)
-{
-    T* found = window.findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr)
-        qFatal("no control %s", name);
-    return found;
-}
 
 QPushButton* okButton(TMSqlDlg& window)
 {

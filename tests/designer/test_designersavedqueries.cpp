@@ -2,7 +2,7 @@
 // them: design and execute, save under a name, export the statement, load
 // the query back from the result page and into another designer, and
 // delete it, with the naming dialog answered through its controls.
-#include "designerfixtures.h"
+#include "designerrun.h"
 
 #include "chooser/tablechooser.h"
 #include "designer/conditionspage.h"
@@ -24,38 +24,12 @@
 #include <functional>
 
 using designer::TMSqlDlg;
+using designerfixtures::child;
 using designerfixtures::DesignerAlias;
+using designerfixtures::DesignerRun;
+using designerfixtures::DialogScript;
 
 namespace {
-
-using DialogScript = std::function<QString(chooser::TDBDlg&)>;
-
-// Runs the designer with the script and answers the saved-query dialogs it
-// opens from the queue, each naming the button that closes it.
-class DesignerRun {
-public:
-    QList<DialogScript> dialogs;
-
-    void run(const QStringList& tables, const std::function<void(TMSqlDlg&)>& script)
-    {
-        platform::ScopedModalRunner runner([&](QDialog& shown) {
-            if (auto* dialog = dynamic_cast<chooser::TDBDlg*>(&shown)) {
-                dialog->show();
-                const QString button = dialogs.isEmpty() ? QStringLiteral("CancelBt") : dialogs.takeFirst()(*dialog);
-                if (auto* pressed = dialog->findChild<QPushButton*>(button); pressed && pressed->isEnabled())
-                    pressed->click();
-                return dialog->result();
-            }
-            auto& window = dynamic_cast<TMSqlDlg&>(shown);
-            window.show();
-            QCoreApplication::processEvents();
-            script(window);
-            window.hide();
-            return window.result();
-        });
-        designer::OpenDesigner(designerfixtures::alias, tables);
-    }
-};
 
 DialogScript typeName(const QString& name)
 {
@@ -79,14 +53,6 @@ DialogScript pickName(const QString& name, const QString& button = QStringLitera
             dialog.findChild<QPushButton*>(button)->click();
         return button == QLatin1String("DelSqlBt") ? QStringLiteral("CancelBt") : button;
     };
-}
-
-template <typename T> T* child(TMSqlDlg& window, const char* name)
-{
-    T* found = window.findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr)
-        qFatal("no control %s", name);
-    return found;
 }
 
 QStringList items(TMSqlDlg& window, const char* name)

@@ -1,7 +1,7 @@
 // The query designer driven through its window: opening on chosen tables
 // with the joins of the link file, the diagram, the walk between the pages
 // and the lists of page "2" with their messages.
-#include "designerfixtures.h"
+#include "designerrun.h"
 
 #include "designer/designerdiagram.h"
 #include "designer/designerwindow.h"
@@ -28,48 +28,16 @@
 #include <functional>
 
 using designer::TMSqlDlg;
+using designerfixtures::boxList;
+using designerfixtures::child;
 using designerfixtures::DesignerAlias;
+using designerfixtures::runDesigner;
 using diagram::TScrollEngListBox;
 
 namespace {
 
 const QString notConnected = QStringLiteral("Some of the choosen tables has no conections!");
 const QString already = QStringLiteral("This field has already been choosen!");
-
-// Opens the designer; the script acts on the shown window. Answers whether
-// the window was shown.
-bool runDesigner(const QStringList& tables, const std::function<void(TMSqlDlg&)>& script)
-{
-    bool shown = false;
-    platform::ScopedModalRunner runner([&](QDialog& dialog) {
-        auto& window = dynamic_cast<TMSqlDlg&>(dialog);
-        shown = true;
-        window.show();
-        QCoreApplication::processEvents();
-        script(window);
-        window.hide();
-        return window.result();
-    });
-    designer::OpenDesigner(designerfixtures::alias, tables);
-    return shown;
-}
-
-template <typename T> T* child(TMSqlDlg& window, const char* name)
-{
-    T* found = window.findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr)
-        qFatal("no control %s", name);
-    return found;
-}
-
-TScrollEngListBox* boxList(TMSqlDlg& window, const QString& table)
-{
-    for (const designer::DesignerDiagram::Box& box : window.diagram().boxes()) {
-        if (box.table == table)
-            return box.list;
-    }
-    return nullptr;
-}
 
 void select(QListWidget* list, const QList<int>& rows)
 {

@@ -66,9 +66,9 @@ QList<query::FieldReference> references(const QStringList& texts)
     return fields;
 }
 
-// An open designer as the commands see it: its state, ASKPRM.DB and
+// An open designer as the commands see it: its query, ASKPRM.DB and
 // SAVLOD.DB in the working directory.
-class FakeDesigner : public designer::DesignerAccess {
+class FakeDesigner : public designer::DesignerHost {
 public:
     FakeDesigner()
     {
@@ -87,6 +87,11 @@ public:
         return buildAnswer;
     }
     void showLoadedQuery() override { ++loadsShown; }
+    int pageIndex() const override { return 0; }
+    void BackBtnClick() override { }
+    void setOkEnabled(bool) override { }
+    void showState() override { }
+    void closeDesigner(int) override { }
 
     query::QueryDesign designerState;
     engine::Table rows;
