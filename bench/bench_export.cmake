@@ -1,0 +1,5 @@
+add_executable(bench_export ${CMAKE_CURRENT_LIST_DIR}/bench_export.cpp)
+target_link_libraries(bench_export PRIVATE resultexport engine testsupport)
+target_compile_definitions(bench_export PRIVATE BRINDOR_QUERY_PATH="$<TARGET_FILE:brindor-query>")
+add_dependencies(bench_export brindor-query)
+brindor_target_warnings(bench_export)
