@@ -20,6 +20,7 @@
 #include "platform/useraction.h"
 #include "query/conditiontable.h"
 #include "query/joinfinder.h"
+#include "resultview/exportcommand.h"
 #include "resultview/gridnavigator.h"
 #include "resultview/resultgrid.h"
 #include "saved/savedquerytable.h"
@@ -446,6 +447,7 @@ void TMSqlDlg::setResult(std::unique_ptr<engine::sql::ResultModel> model)
         });
     }
     ui_->DBGrid1->setResultModel(model.get());
+    ui_->DBGrid1->setAliasCodePage(resultview::codePageOfAlias(query_.alias()));
     resultModel_ = std::move(model);
 }
 

@@ -3,6 +3,7 @@
 
 #include "exportoptionsdialog.h"
 
+#include "engine/aliasregistry.h"
 #include "engine/engineerror.h"
 #include "engine/sql/queryresult.h"
 #include "export/resultexport.h"
@@ -16,10 +17,20 @@
 
 namespace resultview {
 
-bool exportRows(const engine::sql::QueryResult& result, resultexport::ExportOptions& options, QWidget* parent,
-                int delayMs)
+int codePageOfAlias(const QString& alias)
 {
-    ExportOptionsDialog choices(options, parent);
+    try {
+        return engine::isServerAlias(alias) ? 0 : engine::codePageOfAliasFolder(engine::aliasDirectory(alias));
+    } catch (const engine::EngineError&) {
+        // Not an alias of the registry (any longer): it names no code page.
+        return 0;
+    }
+}
+
+bool exportRows(const engine::sql::QueryResult& result, resultexport::ExportOptions& options, int aliasCodePage,
+                QWidget* parent, int delayMs)
+{
+    ExportOptionsDialog choices(options, aliasCodePage, parent);
     choices.setObjectName(QStringLiteral("ExportOptions"));
     if (platform::runModal(choices) != QDialog::Accepted)
         return false;

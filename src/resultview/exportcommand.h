@@ -7,6 +7,7 @@
 
 #include "export/exportoptions.h"
 
+class QString;
 class QWidget;
 
 namespace engine::sql {
@@ -18,7 +19,12 @@ namespace resultview {
 // True once the file is written. False when the user cancelled a step
 // (the choices, the name, or the progress). The choices made are kept in
 // `options` for the next export. Failures are the engine's EngineError.
-bool exportRows(const engine::sql::QueryResult& result, resultexport::ExportOptions& options, QWidget* parent,
-                int delayMs);
+// aliasCodePage: the code page the result's alias names, offered as a choice; 0 for none.
+bool exportRows(const engine::sql::QueryResult& result, resultexport::ExportOptions& options, int aliasCodePage,
+                QWidget* parent, int delayMs);
+
+// The code page an alias names for its tables (CODEPAGE=); 0 when it names
+// none, for an alias on a server, and for a name that is no alias.
+int codePageOfAlias(const QString& alias);
 
 } // namespace resultview

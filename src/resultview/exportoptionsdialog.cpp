@@ -30,7 +30,7 @@ void choose(QComboBox* box, const QVariant& data)
 
 } // namespace
 
-ExportOptionsDialog::ExportOptionsDialog(const resultexport::ExportOptions& options, QWidget* parent)
+ExportOptionsDialog::ExportOptionsDialog(const resultexport::ExportOptions& options, int aliasCodePage, QWidget* parent)
     : QDialog(parent),
       format_(comboBox(this, "ExportFormat")),
       separator_(comboBox(this, "ExportSeparator")),
@@ -48,7 +48,10 @@ ExportOptionsDialog::ExportOptionsDialog(const resultexport::ExportOptions& opti
     separator_->addItem(QStringLiteral("Tab"), QChar(u'\t'));
     heading_->setObjectName(QStringLiteral("ExportHeading"));
     codePage_->addItem(QStringLiteral("UTF-8"), engine::codepages::utf8);
-    codePage_->addItem(QStringLiteral("Windows Hebrew (code page 1255)"), hebrewCodePage);
+    if (aliasCodePage > 0 && aliasCodePage != engine::codepages::utf8)
+        codePage_->addItem(QStringLiteral("The alias's code page (%1)").arg(aliasCodePage), aliasCodePage);
+    if (aliasCodePage != hebrewCodePage)
+        codePage_->addItem(QStringLiteral("Windows Hebrew (code page 1255)"), hebrewCodePage);
 
     choose(format_, int(options.format));
     choose(separator_, options.separator);

@@ -205,7 +205,8 @@ void ResultGrid::showValue(const QModelIndex& index)
 void ResultGrid::exportRows()
 {
     if (display_.resultModel() != nullptr)
-        resultview::exportRows(display_.resultModel()->result(), exportOptions_, this, progressDelayMs_);
+        resultview::exportRows(display_.resultModel()->result(), exportOptions_, aliasCodePage_, this,
+                               progressDelayMs_);
 }
 
 void ResultGrid::showChart()

@@ -62,6 +62,9 @@ public:
     // Chart...: the chart dialog, or why the result cannot be charted.
     void showChart();
 
+    // The code page the result's alias names (codePageOfAlias), offered by the export; 0 for none.
+    void setAliasCodePage(int codePage) { aliasCodePage_ = codePage; }
+
     // How long an export may take before its progress dialog shows, in milliseconds.
     void setProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
 
@@ -92,6 +95,7 @@ private:
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     resultexport::ExportOptions exportOptions_;
     int progressDelayMs_ = 400;
+    int aliasCodePage_ = 0;
 };
 
 } // namespace resultview

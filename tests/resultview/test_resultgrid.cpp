@@ -6,6 +6,7 @@
 #include "exportfixtures.h"
 
 #include "resultview/chartdialog.h"
+#include "resultview/exportcommand.h"
 #include "resultview/findbar.h"
 #include "resultview/gridnavigator.h"
 #include "resultview/resultgrid.h"
@@ -18,6 +19,7 @@
 #include "platform/modalrun.h"
 #include "support/scriptedprompter.h"
 #include "support/tablebuilders.h"
+#include "support/testenvironment.h"
 
 #include <QApplication>
 #include <QBarSeries>
@@ -83,6 +85,7 @@ private slots:
     void navigator();
     void exportThroughItsDialogs();
     void exportCancelledAtEachStep();
+    void exportOffersTheAliasCodePage();
     void chartRefusals_data();
     void chartRefusals();
     void chartOfTheRows();
@@ -453,6 +456,41 @@ void TestResultGrid::exportCancelledAtEachStep()
     QVERIFY(generated->largestPiece() > 0);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(prompter.texts().isEmpty());
+    grid_->setResultModel(nullptr);
+}
+
+// An alias that names its tables' code page (CODEPAGE=) has it offered, and chosen, it encodes the file.
+void TestResultGrid::exportOffersTheAliasCodePage()
+{
+    testsupport::TestEnvironment environment;
+    environment.writeAliasFile(QStringLiteral("[SHOP]\nPATH=%1\nCODEPAGE=1251\n[PLAIN]\nPATH=%2\n")
+                                   .arg(environment.makeDirectory(QStringLiteral("shop")),
+                                        environment.makeDirectory(QStringLiteral("plain"))));
+    QCOMPARE(resultview::codePageOfAlias(QStringLiteral("SHOP")), 1251);
+    QCOMPARE(resultview::codePageOfAlias(QStringLiteral("PLAIN")), 0);
+    QCOMPARE(resultview::codePageOfAlias(QStringLiteral("NOSUCH")), 0);
+
+    auto generated = std::make_shared<exporttest::GeneratedResult>(2, QString::fromUtf8("Привет"));
+    engine::sql::ResultModel model(generated);
+    grid_->setResultModel(&model);
+    grid_->setAliasCodePage(1251);
+    testsupport::ScriptedPrompter prompter;
+    const QString path = environment.root() + QStringLiteral("/rows.csv");
+    prompter.saveFileNames.enqueue(path);
+    QStringList offered;
+    platform::ScopedModalRunner runner([&](QDialog& dialog) {
+        auto* codePage = dialog.findChild<QComboBox*>(QStringLiteral("ExportCodePage"));
+        for (int i = 0; i < codePage->count(); ++i)
+            offered << codePage->itemText(i);
+        codePage->setCurrentIndex(1);
+        return int(QDialog::Accepted);
+    });
+    grid_->exportRows();
+    QCOMPARE(offered,
+             (QStringList{QStringLiteral("UTF-8"), QStringLiteral("The alias's code page (1251)"),
+                          QStringLiteral("Windows Hebrew (code page 1255)")}));
+    QCOMPARE(testsupport::readFile(path),
+             QByteArray("N,TEXT\r\n1,\xCF\xF0\xE8\xE2\xE5\xF2\r\n2,\xCF\xF0\xE8\xE2\xE5\xF2\r\n"));
     grid_->setResultModel(nullptr);
 }
 
