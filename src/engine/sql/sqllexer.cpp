@@ -103,6 +103,11 @@ private:
             if (atEnd())
                 fail(QStringLiteral("the quote is not closed"), start);
             const QChar c = peek();
+            if (c == QChar(0))
+                // The server would cut the text there, a table file keeps it whole: no field holds one.
+                throw EngineError(QStringLiteral("A text or name%1 holds a zero character, which no table field can "
+                                                 "hold")
+                                      .arg(atPosition(position_)));
             advance();
             if (c == quote) {
                 if (peek() != quote)

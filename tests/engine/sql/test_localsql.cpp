@@ -466,6 +466,10 @@ void TestLocalSql::statements_data()
           "Unknown field \"NAMEX\" in table CUSTOMER at line 6, column 1");
     fails("unknown table", lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMERS A"}),
           "Unknown table \"CUSTOMERS\" at line 4, column 1");
+    fails("a zero character in a text",
+          QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER A WHERE CUSTOMER.\"NAME\" = 'Le") + QChar(0) +
+              QStringLiteral("vi'"),
+          "A text or name at line 1, column 67 holds a zero character, which no table field can hold");
     fails("unknown qualifier", QStringLiteral("SELECT Z.\"NAME\" FROM CUSTOMER A"),
           "Unknown table \"Z\" at line 1, column 8");
     fails("unknown bare field", QStringLiteral("SELECT NAMEX FROM CUSTOMER"),
