@@ -43,6 +43,13 @@ QStringList serverTableNames(const ServerAlias& alias)
     return names;
 }
 
+bool serverSchemaExists(const ServerAlias& alias)
+{
+    return catalogQuery(alias, QStringLiteral("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1"),
+                        {PgParameter::ofType(pgtype::text, alias.schema)})
+               .rowCount() > 0;
+}
+
 bool serverTableExists(const ServerAlias& alias, const QString& table)
 {
     const PgResult result =

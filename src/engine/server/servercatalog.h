@@ -34,6 +34,8 @@ namespace engine::server {
 QStringList serverTableNames(const ServerAlias& alias);
 
 // True when the schema holds the table (the name matched exactly).
+// Whether the alias's schema is there at all on its server.
+bool serverSchemaExists(const ServerAlias& alias);
 bool serverTableExists(const ServerAlias& alias, const QString& table);
 
 // The table's fields in their order; EngineError naming the table, the

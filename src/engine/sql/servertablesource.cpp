@@ -40,8 +40,13 @@ std::optional<SourceTable> ServerTableSource::findTable(const QString& name) con
             break;
         }
     }
-    if (found.isEmpty())
+    if (found.isEmpty()) {
+        // Every table is unknown in a schema that is not there: that is what to say.
+        if (names_.isEmpty() && !server::serverSchemaExists(alias_))
+            throw EngineError(QStringLiteral("The schema %1 of the alias %2 does not exist on its server (%3)")
+                                  .arg(alias_.schema, alias_.name, alias_.describe()));
         return std::nullopt;
+    }
     SourceTable table;
     table.name = found;
     table.fields = server::serverTableFields(alias_, found);

@@ -42,6 +42,7 @@ private slots:
     void serverValues();
     void valuesAreParameters();
     void brindorQueryReadsAServerAlias();
+    void brindorQueryNamesAMissingSchema();
 
 private:
     std::unique_ptr<testsupport::TestEnvironment> environment_;
@@ -78,7 +79,8 @@ void TestServerQuery::initTestCase()
     server.createTable(QStringLiteral("stream"), QStringLiteral("TWIN"),
                        {{QStringLiteral("N"), QStringLiteral("integer")}}, {{2}});
     const QString links = environment_->makeDirectory(QStringLiteral("links"));
-    environment_->writeAliasFile(server.aliasSection(QLatin1String(aliasName), QStringLiteral("stream"), links));
+    environment_->writeAliasFile(server.aliasSection(QLatin1String(aliasName), QStringLiteral("stream"), links) +
+                                 server.aliasSection(QStringLiteral("NOSCHEMA"), QStringLiteral("nowhere"), links));
     // libpq takes the password from its environment, as a script's would.
     qputenv("PGPASSWORD", server.password().toUtf8());
 }
@@ -300,6 +302,17 @@ void TestServerQuery::brindorQueryReadsAServerAlias()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(QString::fromUtf8(run.out),
              QStringLiteral("NO,WORD\r\n4,Banana\r\n3,apple\r\n6,zebra\r\n5,\u00e9clair\r\n"));
+}
+
+void TestServerQuery::brindorQueryNamesAMissingSchema()
+{
+    const testsupport::ToolRun run = testsupport::runTool(
+        QStringLiteral(BRINDOR_QUERY_PATH),
+        {QStringLiteral("--alias"), QStringLiteral("NOSCHEMA"), QStringLiteral("SELECT W.\"NO\" FROM WORDS W")});
+    QCOMPARE(run.exitCode, 1);
+    const QString error = QString::fromUtf8(run.err);
+    QVERIFY2(error.contains(QStringLiteral("The schema nowhere of the alias NOSCHEMA does not exist on its server")),
+             qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestServerQuery)
