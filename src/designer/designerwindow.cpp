@@ -396,7 +396,7 @@ bool TMSqlDlg::executeQuery()
     }
     if (!model)
         return false;
-    ui_->NumLbl->setText(QString::number(model->recordCount()));
+    showRecordCount(model->recordCount());
     setResult(std::move(model));
     return true;
 }
@@ -432,6 +432,17 @@ void TMSqlDlg::showLoadedQuery()
     rebuildDiagram();
 }
 
+void TMSqlDlg::showRecordCount(qint64 count)
+{
+    QLabel* label = ui_->NumLbl;
+    label->setText(QString::number(count));
+    const int grow = label->fontMetrics().horizontalAdvance(label->text()) + 2 - label->width();
+    if (grow <= 0)
+        return;
+    label->resize(label->width() + grow, label->height());
+    ui_->Bevel1->resize(ui_->Bevel1->width() + grow, ui_->Bevel1->height());
+}
+
 void TMSqlDlg::setResult(std::unique_ptr<engine::sql::ResultModel> model)
 {
     // The first rows are read at once; the grid asks for more as it scrolls.
@@ -441,7 +452,7 @@ void TMSqlDlg::setResult(std::unique_ptr<engine::sql::ResultModel> model)
         // A server's rows keep arriving after the run: the count follows them,
         // and a failure on the way is reported as any other.
         connect(model.get(), &engine::sql::ResultModel::recordCountChanged, this,
-                [this](qint64 count) { ui_->NumLbl->setText(QString::number(count)); });
+                [this](qint64 count) { showRecordCount(count); });
         connect(model.get(), &engine::sql::ResultModel::streamFailed, this, [](const QString& message) {
             platform::runUserAction([&message] { throw engine::EngineError(message); });
         });

@@ -144,6 +144,8 @@ private:
     // Builds the statement, runs it and shows its rows; false when the
     // builder refused or the user cancelled.
     bool executeQuery();
+    // NumLbl shows the count, widened with its frame when the count is wider than it.
+    void showRecordCount(qint64 count);
     void setResult(std::unique_ptr<engine::sql::ResultModel> model);
     void showResultCommands();
     void showPage(int index);

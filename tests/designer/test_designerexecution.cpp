@@ -305,6 +305,12 @@ void TestDesignerExecution::serverAliasRunsOnTheServer()
             QVERIFY(numLbl(window).toInt() < 3000);
             QTRY_COMPARE(numLbl(window), QStringLiteral("3000"));
             QVERIFY(window.resultModel()->complete());
+            // A count of many digits, as a server's large table gives, shows whole.
+            emit window.resultModel()->recordCountChanged(Q_INT64_C(123456789012));
+            auto* label = child<QLabel>(window, "NumLbl");
+            QCOMPARE(label->text(), QStringLiteral("123456789012"));
+            QVERIFY(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text()));
+            QVERIFY(child<QWidget>(window, "Bevel1")->geometry().contains(label->geometry()));
         },
         QStringLiteral("SERVER"));
     QVERIFY(shown);
