@@ -128,6 +128,45 @@ QList<engine::server::PgParameter> parametersOf(const QVariantList& values)
     return parameters;
 }
 
+// The server's command line: its folder, port and settings.
+QStringList serverArguments(const QString& data, int port, const QString& socketDirectory)
+{
+    const QStringList settings{
+        QStringLiteral("listen_addresses=127.0.0.1"),   QStringLiteral("unix_socket_directories=") + socketDirectory,
+        QStringLiteral("unix_socket_permissions=0700"), QStringLiteral("fsync=off"),
+        QStringLiteral("synchronous_commit=off"),       QStringLiteral("full_page_writes=off"),
+        QStringLiteral("shared_buffers=16MB"),          QStringLiteral("max_connections=40"),
+        QStringLiteral("logging_collector=off"),
+    };
+    QStringList arguments{QStringLiteral("-D"), data, QStringLiteral("-p"), QString::number(port)};
+    for (const QString& setting : settings)
+        arguments << QStringLiteral("-c") << setting;
+    return arguments;
+}
+
+// Whether the server of the folder says in its postmaster.pid that it takes connections on the port.
+bool serverReady(const QString& data, int port)
+{
+    QFile pidFile(data + QStringLiteral("/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = pidFile.readAll().split('\n');
+    // A hot standby says "standby" once it takes read-only connections.
+    return lines.size() > 7 && lines[3].trimmed().toInt() == port &&
+        (lines[7].trimmed() == "ready" || lines[7].trimmed() == "standby");
+}
+
+void stopServerProcess(QProcess& postgres)
+{
+    if (postgres.state() != QProcess::Running)
+        return;
+    ::kill(pid_t(postgres.processId()), SIGINT);
+    if (!postgres.waitForFinished(20000)) {
+        postgres.kill();
+        postgres.waitForFinished(5000);
+    }
+}
+
 } // namespace
 
 int freeLoopbackPort()
@@ -235,17 +274,7 @@ bool TestServer::startOnce(QString& failure)
     postgres_->setWorkingDirectory(root_.path());
     postgres_->setStandardOutputFile(root_.path() + QStringLiteral("/postgres.log"));
     postgres_->setStandardErrorFile(root_.path() + QStringLiteral("/postgres.log"), QIODevice::Append);
-    const QStringList settings{
-        QStringLiteral("listen_addresses=127.0.0.1"),   QStringLiteral("unix_socket_directories=") + socketDirectory(),
-        QStringLiteral("unix_socket_permissions=0700"), QStringLiteral("fsync=off"),
-        QStringLiteral("synchronous_commit=off"),       QStringLiteral("full_page_writes=off"),
-        QStringLiteral("shared_buffers=16MB"),          QStringLiteral("max_connections=40"),
-        QStringLiteral("logging_collector=off"),
-    };
-    QStringList arguments{QStringLiteral("-D"), data, QStringLiteral("-p"), QString::number(port_)};
-    for (const QString& setting : settings)
-        arguments << QStringLiteral("-c") << setting;
-    postgres_->start(binaryDirectory_ + QStringLiteral("/postgres"), arguments);
+    postgres_->start(binaryDirectory_ + QStringLiteral("/postgres"), serverArguments(data, port_, socketDirectory()));
     if (!postgres_->waitForStarted(30000)) {
         failure = postgres_->errorString();
         return false;
@@ -261,12 +290,8 @@ bool TestServer::startOnce(QString& failure)
             postgres_.reset();
             return false;
         }
-        QFile pidFile(data + QStringLiteral("/postmaster.pid"));
-        if (pidFile.open(QIODevice::ReadOnly)) {
-            const QList<QByteArray> lines = pidFile.readAll().split('\n');
-            if (lines.size() > 7 && lines[3].trimmed().toInt() == port_ && lines[7].trimmed() == "ready")
-                return true;
-        }
+        if (serverReady(data, port_))
+            return true;
         QThread::msleep(50);
     }
     failure = QStringLiteral("it was not ready after 60 seconds\n") + log();
@@ -302,13 +327,7 @@ void TestServer::stop()
     admin_.reset();
     if (!postgres_)
         return;
-    if (postgres_->state() == QProcess::Running) {
-        ::kill(pid_t(postgres_->processId()), SIGINT);
-        if (!postgres_->waitForFinished(20000)) {
-            postgres_->kill();
-            postgres_->waitForFinished(5000);
-        }
-    }
+    stopServerProcess(*postgres_);
     postgres_.reset();
 }
 
@@ -379,6 +398,87 @@ void TestServer::createTable(const QString& schema, const QString& table, const 
         }
         userConnection_->exec(insert, parameters);
     }
+}
+
+std::unique_ptr<StandbyServer> TestServer::startStandby()
+{
+    static int standbys = 0;
+    return std::unique_ptr<StandbyServer>(
+        new StandbyServer(*this, root_.path() + QStringLiteral("/standby%1").arg(++standbys)));
+}
+
+StandbyServer::StandbyServer(const TestServer& primary, const QString& root) : primary_(primary), root_(root)
+{
+    const ServerAccount account = serverAccount();
+    const QString socket = root_ + QStringLiteral("/socket");
+    QDir().mkpath(socket);
+    handOver(root_, account);
+    handOver(socket, account);
+    const QString data = root_ + QStringLiteral("/data");
+    // The base backup writes the standby's settings too (-R): where its primary is, with the password.
+    QProcess backup;
+    prepareChild(backup, account, SIGKILL);
+    backup.setWorkingDirectory(root_);
+    backup.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), QLatin1String(adminPassword));
+    backup.setProcessEnvironment(environment);
+    backup.start(primary_.binaryDirectory_ + QStringLiteral("/pg_basebackup"),
+                 {QStringLiteral("-h"), primary_.host(), QStringLiteral("-p"), QString::number(primary_.port()),
+                  QStringLiteral("-U"), QLatin1String(adminUser), QStringLiteral("-D"), data, QStringLiteral("-R"),
+                  QStringLiteral("-X"), QStringLiteral("stream"), QStringLiteral("--checkpoint=fast"),
+                  QStringLiteral("--no-sync")});
+    if (!backup.waitForFinished(120000) || backup.exitStatus() != QProcess::NormalExit || backup.exitCode() != 0)
+        throw std::runtime_error(("pg_basebackup of the test server failed: " + backup.errorString() + "\n" +
+                                  QString::fromLocal8Bit(backup.readAll()))
+                                     .toStdString());
+    port_ = freeLoopbackPort();
+    postgres_ = std::make_unique<QProcess>();
+    prepareChild(*postgres_, account, SIGINT);
+    postgres_->setWorkingDirectory(root_);
+    postgres_->setStandardOutputFile(root_ + QStringLiteral("/postgres.log"));
+    postgres_->setStandardErrorFile(root_ + QStringLiteral("/postgres.log"), QIODevice::Append);
+    postgres_->start(primary_.binaryDirectory_ + QStringLiteral("/postgres"), serverArguments(data, port_, socket));
+    postgres_->waitForStarted(30000);
+    QElapsedTimer clock;
+    clock.start();
+    while (!serverReady(data, port_)) {
+        if (postgres_->state() != QProcess::Running || clock.elapsed() > 60000) {
+            QFile log(root_ + QStringLiteral("/postgres.log"));
+            log.open(QIODevice::ReadOnly);
+            throw std::runtime_error(
+                ("The standby server did not start: " + QString::fromLocal8Bit(log.readAll())).toStdString());
+        }
+        QThread::msleep(50);
+    }
+    engine::server::ServerAlias admin = serverAlias(QStringLiteral("TEST_STANDBY_ADMIN"), QStringLiteral("public"));
+    admin.user = QLatin1String(adminUser);
+    admin_ = std::make_unique<engine::server::PgConnection>(admin, QLatin1String(adminPassword));
+}
+
+StandbyServer::~StandbyServer()
+{
+    admin_.reset();
+    if (postgres_)
+        stopServerProcess(*postgres_);
+}
+
+engine::server::ServerAlias StandbyServer::serverAlias(const QString& alias, const QString& schema) const
+{
+    engine::server::ServerAlias result = primary_.serverAlias(alias, schema);
+    result.port = QString::number(port_);
+    return result;
+}
+
+engine::server::PgResult StandbyServer::adminExec(const QString& statement, const QVariantList& values)
+{
+    return admin_->exec(statement, parametersOf(values));
+}
+
+void StandbyServer::promote()
+{
+    if (adminExec(QStringLiteral("SELECT pg_catalog.pg_promote(true, 60)")).text(0, 0) != QLatin1String("t"))
+        throw std::runtime_error("the standby server was not promoted within a minute");
 }
 
 } // namespace testsupport

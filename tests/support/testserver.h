@@ -28,6 +28,8 @@ struct ServerColumn {
     QString type; // as PostgreSQL writes it: "integer", "varchar(20)", "numeric(10,2)"
 };
 
+class StandbyServer;
+
 class TestServer {
 public:
     // The program's server, started on the first call. Throws
@@ -62,12 +64,20 @@ public:
 
     // Makes the schema anew (dropped first with all it holds), owned by the user.
     void recreateSchema(const QString& schema);
+    // A hot standby of this server, started from a base backup of it and
+    // streaming its changes over 127.0.0.1; stopped with the object.
+    std::unique_ptr<StandbyServer> startStandby();
+    // Stops this server, as a failing primary stops; the program's later
+    // tests find no server.
+    void halt() { stop(); }
+
     // Makes a table in the schema with these rows (each value bound by its
     // Qt kind; a null QVariant is NULL), owned by the user.
     void createTable(const QString& schema, const QString& table, const QList<ServerColumn>& columns,
                      const QList<QVariantList>& rows = {});
 
 private:
+    friend class StandbyServer;
     TestServer();
     void start();
     void initialise();
@@ -82,6 +92,32 @@ private:
     std::unique_ptr<QProcess> postgres_;
     std::unique_ptr<engine::server::PgConnection> admin_;
     std::unique_ptr<engine::server::PgConnection> userConnection_;
+};
+
+// A hot standby of the test server: the same database, user and password,
+// read-only until promoted.
+class StandbyServer {
+public:
+    ~StandbyServer();
+    StandbyServer(const StandbyServer&) = delete;
+    StandbyServer& operator=(const StandbyServer&) = delete;
+
+    int port() const { return port_; }
+    // The primary's alias, on this server.
+    engine::server::ServerAlias serverAlias(const QString& alias, const QString& schema) const;
+    // Runs a statement as the superuser on the standby.
+    engine::server::PgResult adminExec(const QString& statement, const QVariantList& values = {});
+    // Makes it the primary (pg_promote), waiting until it is.
+    void promote();
+
+private:
+    friend class TestServer;
+    StandbyServer(const TestServer& primary, const QString& root);
+    const TestServer& primary_;
+    QString root_;
+    int port_ = 0;
+    std::unique_ptr<QProcess> postgres_;
+    std::unique_ptr<engine::server::PgConnection> admin_;
 };
 
 // Answers the engine session's login with the test server's password while

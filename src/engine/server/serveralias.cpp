@@ -40,8 +40,15 @@ ServerAlias ServerAlias::fromParameters(const QString& alias, const QStringList&
     result.name = alias;
     result.host = valueOf(parameters, "HOST");
     result.port = valueOf(parameters, "PORT");
-    if (!result.port.isEmpty())
-        numberIn(alias, "PORT", result.port, 1, 65535);
+    // libpq takes a list of hosts and of their ports, tried in turn (a primary, then its standby).
+    for (const QString& port : result.port.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int number = port.trimmed().toInt(&ok);
+        if (!ok || number < 1 || number > 65535)
+            throw EngineError(QStringLiteral("The alias %1 has PORT=%2; a whole number from 1 to 65535 is needed, or "
+                                             "a list of them for a list of hosts")
+                                  .arg(alias, result.port));
+    }
     result.database = valueOf(parameters, "DATABASE");
     result.user = valueOf(parameters, "USER");
     result.schema = valueOf(parameters, "SCHEMA");

@@ -58,6 +58,7 @@ private slots:
         QTest::newRow("port zero") << "PORT=0";
         QTest::newRow("port too high") << "PORT=65536";
         QTest::newRow("negative timeout") << "TIMEOUT=-1";
+        QTest::newRow("a list of ports with one too high") << "PORT=5432,65536";
     }
     void unusableValuesAreReportedAndTheAliasLeftOut()
     {
