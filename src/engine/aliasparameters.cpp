@@ -1,5 +1,7 @@
-// parameterName and parameterValue.
+// parameterName, sameParameterName and parameterValue.
 #include "aliasparameters.h"
+
+#include "profilefile.h"
 
 namespace engine {
 
@@ -9,10 +11,15 @@ QStringView parameterName(const QString& line)
     return (equals < 0 ? QStringView(line) : QStringView(line).first(equals)).trimmed();
 }
 
+bool sameParameterName(QStringView first, QStringView second)
+{
+    return ProfileFile::foldName(first) == ProfileFile::foldName(second);
+}
+
 std::optional<QString> parameterValue(const QStringList& parameters, QStringView name)
 {
     for (const QString& line : parameters) {
-        if (parameterName(line).compare(name, Qt::CaseInsensitive) != 0)
+        if (!sameParameterName(parameterName(line), name))
             continue;
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         return equals < 0 ? QString() : QStringView(line).sliced(equals + 1).trimmed().toString();

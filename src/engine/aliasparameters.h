@@ -12,9 +12,13 @@ namespace engine {
 // The name of a line: the text before its first "=", trimmed.
 QStringView parameterName(const QString& line);
 
-// The value of the parameter `name`: of the first line whose name is `name`
-// without regard to case, the text after its first "=", trimmed. Nothing
-// when no line names it.
+// Whether two parameter names are the same, by the profile files' case rule
+// (ProfileFile::foldName).
+bool sameParameterName(QStringView first, QStringView second);
+
+// The value of the parameter `name`: of the first line of that name
+// (sameParameterName), the text after its first "=", trimmed. Nothing when
+// no line names it.
 std::optional<QString> parameterValue(const QStringList& parameters, QStringView name);
 
 } // namespace engine

@@ -6,13 +6,13 @@
 #include "engineerror.h"
 #include "enginepaths.h"
 #include "hebrewnames.h"
+#include "profilefile.h"
 #include "server/serveralias.h"
 #include "session.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace engine {
 namespace {
@@ -82,18 +82,14 @@ void AliasRegistry::read(const QString& path)
         problems_.append({path, 0, QStringLiteral("cannot be read: %1").arg(file.errorString())});
         return;
     }
-    QStringDecoder decode(QStringDecoder::Utf8);
-    const QString text = decode(file.readAll());
-    if (decode.hasError())
-        problems_.append({path, 0, QStringLiteral("is not UTF-8 text; unreadable characters were replaced")});
-
     const QDir baseDirectory = QFileInfo(path).absoluteDir();
     AliasDefinition* current = nullptr;
     bool skippingSection = false;
     int lineNumber = 0;
     QList<int> sectionLines;
 
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    // Read as every profile file is: UTF-8, or else code page 1255.
+    const QStringList lines = ProfileFile::textLines(file.readAll());
     for (QString line : lines) {
         ++lineNumber;
         line = withoutTrailingComment(line).trimmed();
@@ -135,7 +131,7 @@ void AliasRegistry::read(const QString& path)
         }
         QString name = line.left(equals).trimmed();
         QString value = line.mid(equals + 1).trimmed();
-        if (name.compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0)
+        if (sameParameterName(name, u"PATH"))
             value = absoluteAliasPath(value, baseDirectory);
         if (parameterValue(current->parameters, name).has_value()) {
             problems_.append({path, lineNumber, QStringLiteral("the parameter %1 is given twice").arg(name)});
@@ -149,9 +145,7 @@ void AliasRegistry::read(const QString& path)
         AliasDefinition& alias = aliases_[i];
         QString driver = parameterValue(alias.parameters, u"DRIVER").value_or(QString());
         if (driver.isEmpty()) {
-            alias.parameters.removeIf([](const QString& l) {
-                return parameterName(l).compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0;
-            });
+            alias.parameters.removeIf([](const QString& l) { return sameParameterName(parameterName(l), u"DRIVER"); });
             alias.parameters.prepend(QStringLiteral("DRIVER=") + QLatin1String(standardDriver));
         } else if (driver.compare(QLatin1String(serverDriver), Qt::CaseInsensitive) == 0) {
             try {
@@ -187,9 +181,11 @@ void AliasRegistry::addBuiltInDemo()
 
 const AliasDefinition* AliasRegistry::find(const QString& alias) const
 {
-    // Alias names are matched without regard to case, as the original engine did.
+    // Alias names are matched without regard to case, as the original engine
+    // did, by the profile files' rule.
+    const QString wanted = ProfileFile::foldName(alias);
     for (const AliasDefinition& definition : aliases_) {
-        if (definition.name.compare(alias, Qt::CaseInsensitive) == 0)
+        if (ProfileFile::foldName(definition.name) == wanted)
             return &definition;
     }
     return nullptr;

@@ -8,6 +8,10 @@
 //   PATH=/srv/data/sales   ; relative paths are taken from the file's folder,
 //                          ; "~" at the start is the user's home folder
 //
+// The file is decoded as every profile file is (profilefile.h): UTF-8 when
+// it is marked or valid UTF-8, else code page 1255; alias and parameter
+// names are compared by the profile files' case rule.
+//
 // An alias on a PostgreSQL server names the driver POSTGRESQL and the
 // server's parameters (see server/serveralias.h); its PATH is the folder of
 // its link file, a folder of the data directory when not given.

@@ -187,24 +187,19 @@ ProfileFile ProfileFile::fromBytes(QByteArrayView bytes)
     return parse(bytes.toByteArray());
 }
 
-ProfileFile ProfileFile::parse(QByteArray source)
+ProfileFile::ReadEncoding ProfileFile::readEncodingOf(QByteArrayView bytes)
 {
-    ProfileFile file;
-    file.source_ = std::move(source);
-    QByteArrayView bytes(file.source_);
-    qsizetype pos = 0;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        file.utf8Bom_ = true;
-        file.readEncoding_ = Encoding::Utf8;
-        pos = 3;
-    } else {
-        bool nonAscii = false;
-        file.readEncoding_ = (isValidUtf8(bytes, nonAscii) && nonAscii) ? Encoding::Utf8 : Encoding::Cp1255;
-        file.sourceAscii_ = !nonAscii;
-    }
-    const qsizetype firstBreak = bytes.indexOf('\n', pos);
-    file.lineEnd_ = (firstBreak > pos && bytes[firstBreak - 1] == '\r') || firstBreak < 0 ? LineEnd::CrLf : LineEnd::Lf;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return {Encoding::Utf8, 3, true, true}; // a marked file is UTF-8 whatever its bytes look like
+    bool nonAscii = false;
+    const Encoding encoding = (isValidUtf8(bytes, nonAscii) && nonAscii) ? Encoding::Utf8 : Encoding::Cp1255;
+    return {encoding, 0, false, !nonAscii};
+}
 
+// Calls visit(line, start, terminator) for each line from `pos` on, the line
+// without its line end ("\n", or "\r\n").
+template <typename Visit> void ProfileFile::forEachRawLine(QByteArrayView bytes, qsizetype pos, const Visit& visit)
+{
     while (pos < bytes.size()) {
         qsizetype end = findByte(bytes, '\n', pos);
         Terminator terminator = Terminator::Lf;
@@ -217,10 +212,41 @@ ProfileFile ProfileFile::parse(QByteArray source)
             --end;
             terminator = Terminator::CrLf;
         }
-        file.appendLine(bytes.sliced(pos, end - pos), pos, terminator);
+        visit(bytes.sliced(pos, end - pos), pos, terminator);
         pos = next;
     }
+}
+
+ProfileFile ProfileFile::parse(QByteArray source)
+{
+    ProfileFile file;
+    file.source_ = std::move(source);
+    QByteArrayView bytes(file.source_);
+    const ReadEncoding read = readEncodingOf(bytes);
+    file.readEncoding_ = read.encoding;
+    file.utf8Bom_ = read.bom;
+    file.sourceAscii_ = read.ascii;
+    const qsizetype pos = read.start;
+    const qsizetype firstBreak = bytes.indexOf('\n', pos);
+    file.lineEnd_ = (firstBreak > pos && bytes[firstBreak - 1] == '\r') || firstBreak < 0 ? LineEnd::CrLf : LineEnd::Lf;
+    forEachRawLine(bytes, pos, [&file](QByteArrayView line, qsizetype start, Terminator terminator) {
+        file.appendLine(line, start, terminator);
+    });
     return file;
+}
+
+QStringList ProfileFile::textLines(QByteArrayView bytes)
+{
+    const ReadEncoding read = readEncodingOf(bytes);
+    QStringList lines;
+    forEachRawLine(bytes, read.start,
+                   [&](QByteArrayView line, qsizetype, Terminator) { lines.append(decodeText(line, read.encoding)); });
+    return lines;
+}
+
+QString ProfileFile::foldName(QStringView name)
+{
+    return fold(name);
 }
 
 // Lines are taken apart on their bytes: every character that marks a part

@@ -71,6 +71,15 @@ public:
     static QString decodeValue(QByteArrayView bytes, Encoding encoding) { return decodeText(bytes, encoding); }
     LineEnd lineEnd() const { return lineEnd_; }
 
+    // The lines of a profile file's bytes as text, read in the file's
+    // encoding as above, without their line ends: for readers with rules of
+    // their own over the lines (the alias registry's), so that every profile
+    // file is decoded alike.
+    static QStringList textLines(QByteArrayView bytes);
+    // The one case rule of section and key names: blanks trimmed, then case
+    // folded; two names are the same when their folded forms are.
+    static QString foldName(QStringView name);
+
     QStringList sectionNames() const;
     bool hasSection(const QString& section) const;
     // True when the section exists and holds at least one key.
@@ -173,6 +182,16 @@ private:
     };
 
     static ProfileFile parse(QByteArray bytes);
+    // How a file's bytes are read: their encoding, where the text begins
+    // (after a UTF-8 byte order mark), and whether they are all ASCII.
+    struct ReadEncoding {
+        Encoding encoding;
+        qsizetype start;
+        bool bom;
+        bool ascii;
+    };
+    static ReadEncoding readEncodingOf(QByteArrayView bytes);
+    template <typename Visit> static void forEachRawLine(QByteArrayView bytes, qsizetype pos, const Visit& visit);
     void appendLine(QByteArrayView raw, qsizetype rawStart, Terminator terminator);
     static QString foldBytes(QByteArrayView bytes, Encoding encoding);
     QString foldedKey(const Line& entry) const;

@@ -2,6 +2,7 @@
 // the parameters of an alias.
 #include "engine/aliasregistry.h"
 #include "engine/engineerror.h"
+#include "engine/profilefile.h"
 
 #include "support/testenvironment.h"
 
@@ -94,6 +95,40 @@ private slots:
         } catch (const EngineError& error) {
             QVERIFY2(error.message().contains(QStringLiteral("NOWHERE")), qPrintable(error.message()));
         }
+    }
+
+    // aliases.ini is decoded as every profile file is: UTF-8 when it is
+    // marked or valid UTF-8, else code page 1255, the original system's.
+    void fileIsReadAsAProfileFileIs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<QString>("path");
+        const QString hebrew = QString(QChar(0x05DE)) + QChar(0x05DB) + QChar(0x05E8);
+        QTest::newRow("code page 1255") << QByteArray("[\xEE\xEB\xF8]\r\nPATH=/data/\xEE\r\n") << hebrew
+                                        << QStringLiteral("/data/") + hebrew.front();
+        QTest::newRow("utf-8") << (QStringLiteral("[%1]\nPATH=/data/%1\n").arg(hebrew)).toUtf8() << hebrew
+                               << QStringLiteral("/data/") + hebrew;
+        QTest::newRow("utf-8 with its mark")
+            << QByteArray("\xEF\xBB\xBF[SALES]\nPATH=/s\n") << QStringLiteral("SALES") << QStringLiteral("/s");
+        QTest::newRow("ascii") << QByteArray("[SALES]\r\nPATH=/s") << QStringLiteral("SALES") << QStringLiteral("/s");
+    }
+    void fileIsReadAsAProfileFileIs()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, alias);
+        QFETCH(QString, path);
+        testsupport::TestEnvironment environment;
+        environment.writeAliasFile(QString());
+        QFile file(AliasRegistry::configurationFileOfEnvironment());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const AliasRegistry registry = AliasRegistry::fromEnvironment();
+        QCOMPARE(registry.problems().size(), 0);
+        QCOMPARE(registry.aliasNames(), (QStringList{alias, "DEMO"}));
+        QCOMPARE(engine::ProfileFile::fromBytes(bytes).sectionNames().first(), alias);
+        QVERIFY(registry.aliasParameters(alias).contains(QStringLiteral("PATH=") + path));
     }
 
     void malformedLinesAreReportedAndTheRestIsRead_data()
