@@ -2,6 +2,8 @@
 // (a value expected, an IN list, a BETWEEN's second value) kept in the state.
 #include "sqlcolouring.h"
 
+#include "engine/sql/sqlnames.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -17,20 +19,6 @@ enum : int {
     inInList = 16, // between IN ( and its )
     betweenValue = 32, // after BETWEEN, until its AND
 };
-
-const QSet<QString>& keywords()
-{
-    static const QSet<QString> words = {
-        QStringLiteral("SELECT"), QStringLiteral("DISTINCT"), QStringLiteral("ALL"),   QStringLiteral("FROM"),
-        QStringLiteral("WHERE"),  QStringLiteral("AND"),      QStringLiteral("OR"),    QStringLiteral("NOT"),
-        QStringLiteral("LIKE"),   QStringLiteral("BETWEEN"),  QStringLiteral("IN"),    QStringLiteral("IS"),
-        QStringLiteral("NULL"),   QStringLiteral("AS"),       QStringLiteral("ORDER"), QStringLiteral("BY"),
-        QStringLiteral("ASC"),    QStringLiteral("DESC"),     QStringLiteral("GROUP"), QStringLiteral("HAVING"),
-        QStringLiteral("JOIN"),   QStringLiteral("INNER"),    QStringLiteral("LEFT"),  QStringLiteral("OUTER"),
-        QStringLiteral("ON"),     QStringLiteral("TRUE"),     QStringLiteral("FALSE"),
-    };
-    return words;
-}
 
 // Totals are keywords only as calls: a field may be named COUNT.
 const QSet<QString>& totalNames()
@@ -181,7 +169,7 @@ private:
         const bool afterPoint = lastSymbol_ == QLatin1Char('.');
         lastSymbol_ = QChar();
         const bool call = totalNames().contains(upper) && nextSignificant(index_) == QLatin1Char('(');
-        if (afterPoint || (!keywords().contains(upper) && !call)) {
+        if (afterPoint || (!engine::sql::reservedWords().contains(upper) && !call)) {
             add(start, int(index_ - start), SqlPart::Name);
             if (nextSignificant(index_) != QLatin1Char('.'))
                 afterValue();
