@@ -8,6 +8,7 @@
 
 #include "builder/buildselect.h"
 #include "builder/conditionclauses.h"
+#include "builder/statementreader.h"
 #include "builder/tableletters.h"
 #include "engine/engineerror.h"
 #include "engine/sql/localsql.h"
@@ -574,6 +575,23 @@ void TestBuildSelect::check(const BuildCase& build, const QString& alias)
     QVERIFY(prompter.records.isEmpty());
     if (!statement.built())
         return;
+    // The statement reads back as its design: the same tables, joins and
+    // fields, and built again the same lines. Its values are in the
+    // statement's own forms, which are those of the United States.
+    const builder::DesignReading reading = builder::designOfStatement(builder::statementText(statement.lines));
+    QVERIFY2(reading.fits(), qPrintable(reading.unfit));
+    const query::QueryDesign design = builderfixtures::designOf(state);
+    const query::QueryDesign& read = reading.design->design;
+    QCOMPARE(read.tables(), design.tables());
+    if (design.tables().size() > 1)
+        QCOMPARE(query::joinTextsOf(read.joins()), query::joinTextsOf(design.joins()));
+    QCOMPARE(query::textsOf(read.viewFields()), query::textsOf(design.viewFields()));
+    QCOMPARE(query::textsOf(read.sortFields()), query::textsOf(design.sortFields()));
+    QCOMPARE(read.showsDuplicates(), design.showsDuplicates());
+    const builder::Statement again = builder::BuildSelect(
+        read, reading.design->rows, builder::FieldTypes::read(alias, builder::conditionTables(reading.design->rows)),
+        QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(again.lines, statement.lines);
     // Each row keeps only the values of its kind.
     for (const query::ConditionRow& row : builder::rowsAfterBuild(rows, statement)) {
         if (row.sign == QLatin1String("1")) {
