@@ -2,6 +2,7 @@
 #include "conditionspage.h"
 
 #include "conditionrowsmodel.h"
+#include "ui_designerwindow.h"
 
 #include "diagram/scrolllistbox.h"
 #include "engine/engineerror.h"
@@ -116,6 +117,37 @@ QString NameBeforeDot(const QString& text)
 {
     const qsizetype dot = text.indexOf(QLatin1Char('.'));
     return dot < 0 ? text : text.left(dot);
+}
+
+ConditionsControls ConditionsControls::of(const Ui::TMSqlDlg& form)
+{
+    ConditionsControls controls;
+    controls.grid = form.AskGrid;
+    controls.kinds = form.RdBtGroup;
+    controls.valueBox = form.HebDiffrent;
+    controls.fromBox = form.HebFrom;
+    controls.toBox = form.HebTo;
+    controls.valueEdit = form.DiffrentEdit;
+    controls.fromEdit = form.FromEdit;
+    controls.toEdit = form.ToEdit;
+    controls.removeRow = form.RemoveFromCut;
+    controls.advance = form.ProgresBt;
+    controls.sameFieldBox = form.InRd;
+    controls.sameFieldWords = form.InRdGroup;
+    controls.otherFieldBox = form.ExtRd;
+    controls.otherFieldWords = form.ExtRdGroup;
+    controls.sameAndMark = form.InAndChk;
+    controls.sameOrMark = form.InOrChk;
+    controls.otherAndMark = form.ExtAndChk;
+    controls.otherOrMark = form.ExtOrChk;
+    controls.readOnly = form.IsReadOnly;
+    controls.showDuplicates = form.DupliRec;
+    controls.showDuplicatesItem = form.N28;
+    controls.readOnlyItem = form.N20;
+    controls.cleanAll = form.InitBt;
+    controls.cleanAllItem = form.CleanAll1;
+    controls.back = form.BackBtn;
+    return controls;
 }
 
 ConditionsPage::ConditionsPage(DesignerHost& host, const ConditionsControls& controls, engine::Table& spareTable,

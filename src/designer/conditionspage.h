@@ -35,6 +35,10 @@ class QPoint;
 class QTableView;
 class QWidget;
 
+namespace Ui {
+class TMSqlDlg;
+}
+
 namespace engine {
 class Table;
 }
@@ -74,6 +78,9 @@ struct ConditionsControls {
     QAbstractButton* cleanAll = nullptr; // InitBt
     QAction* cleanAllItem = nullptr; // CleanAll1
     QAbstractButton* back = nullptr; // BackBtn
+
+    // The controls of page "1" of the designer's form.
+    static ConditionsControls of(const Ui::TMSqlDlg& form);
 };
 
 // The part of a text before its first point, or the whole text.

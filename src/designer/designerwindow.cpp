@@ -4,6 +4,7 @@
 
 #include "conditionspage.h"
 #include "designerdiagram.h"
+#include "designerform.h"
 #include "fieldlistspage.h"
 #include "savedquerycommands.h"
 #include "statementrun.h"
@@ -27,12 +28,8 @@
 
 #include <QDir>
 #include <QDrag>
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QStyle>
 
 namespace designer {
 namespace {
@@ -51,12 +48,6 @@ constexpr ForwardCaptions conditionsPageAgain{"Next&", "Continue To Choosing Fie
 constexpr ForwardCaptions fieldsPage{"Execute&", "Execute The Query", "&Execute Query"};
 constexpr ForwardCaptions resultPage{"Done&", "Done & Exit", "&Done"};
 
-void setIds(QButtonGroup* group, const QList<QAbstractButton*>& buttons)
-{
-    for (qsizetype i = 0; i < buttons.size(); ++i)
-        group->setId(buttons.at(i), int(i));
-}
-
 } // namespace
 
 TMSqlDlg::TMSqlDlg(QWidget* parent)
@@ -67,50 +58,8 @@ TMSqlDlg::TMSqlDlg(QWidget* parent)
       spareTable_(std::make_unique<engine::Table>())
 {
     ui_->setupUi(this);
-    // A single fixed border without system menu, close box, minimise or
-    // maximise button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setAccessibleName(windowTitle());
-
-    setIds(ui_->RdBtGroup,
-           {ui_->RdBtItem0, ui_->RdBtItem1, ui_->RdBtItem2, ui_->RdBtItem3, ui_->RdBtItem4, ui_->RdBtItem5});
-    setIds(ui_->InRdGroup, {ui_->InRdItem0, ui_->InRdItem1});
-    setIds(ui_->ExtRdGroup, {ui_->ExtRdItem0, ui_->ExtRdItem1});
-    setIds(ui_->SortGrpGroup, {ui_->SortGrpItem0, ui_->SortGrpItem1});
-
-    const struct {
-        QAbstractButton* button;
-        QStyle::StandardPixmap icon;
-    } pictures[] = {
-        {ui_->SaveSql, QStyle::SP_DialogSaveButton},
-        {ui_->LodSql, QStyle::SP_DialogOpenButton},
-        {ui_->DelSqlBt, QStyle::SP_TrashIcon},
-        {ui_->SavAskiBt, QStyle::SP_FileIcon},
-        {ui_->InitBt, QStyle::SP_DialogResetButton},
-        {ui_->OKBtn, QStyle::SP_ArrowRight},
-        {ui_->BackBtn, QStyle::SP_ArrowLeft},
-        {ui_->CancelBtn, QStyle::SP_DialogCancelButton},
-        {ui_->HelpBtn, QStyle::SP_DialogHelpButton},
-        {ui_->ProgresBt, QStyle::SP_FileDialogDetailedView},
-        {ui_->BtRemoveAll, QStyle::SP_DialogDiscardButton},
-        {ui_->BtRemAll, QStyle::SP_DialogDiscardButton},
-        {ui_->NavFirst, QStyle::SP_MediaSkipBackward},
-        {ui_->NavPrior, QStyle::SP_MediaSeekBackward},
-        {ui_->NavNext, QStyle::SP_MediaSeekForward},
-        {ui_->NavLast, QStyle::SP_MediaSkipForward},
-        {ui_->NavRefresh, QStyle::SP_BrowserReload},
-    };
-    for (const auto& picture : pictures)
-        picture.button->setIcon(style()->standardIcon(picture.icon));
-    for (QPushButton* button : findChildren<QPushButton*>())
-        button->setAutoDefault(false);
-
-    QFont titleFont(QStringLiteral("System Hebrew"), 8);
-    titleFont.setBold(true);
-    ui_->DBGrid1->horizontalHeader()->setFont(titleFont);
+    dressDesignerForm(*this, *ui_);
     showResultCommands();
-    // "From..." lies over the other kinds' value box and hides it while in front.
-    ui_->HebFrom->setAutoFillBackground(true);
 
     diagram_ = std::make_unique<DesignerDiagram>(ui_->Sb);
     diagram_->setEvents({
@@ -121,35 +70,8 @@ TMSqlDlg::TMSqlDlg(QWidget* parent)
         [this](diagram::TPanelListBox* panel) { platform::runUserAction([&] { PnlDblClick(panel); }); },
         [this](diagram::TScrollEngListBox* list) { platform::runUserAction([&] { startFieldDrag(list); }); },
     });
-    fieldListsPage_ = std::make_unique<FieldListsPage>(
-        *this, *diagram_, FieldListsPage::Controls{ui_->TheFields, ui_->SortLst, ui_->SortGrp});
-    ConditionsControls conditions;
-    conditions.grid = ui_->AskGrid;
-    conditions.kinds = ui_->RdBtGroup;
-    conditions.valueBox = ui_->HebDiffrent;
-    conditions.fromBox = ui_->HebFrom;
-    conditions.toBox = ui_->HebTo;
-    conditions.valueEdit = ui_->DiffrentEdit;
-    conditions.fromEdit = ui_->FromEdit;
-    conditions.toEdit = ui_->ToEdit;
-    conditions.removeRow = ui_->RemoveFromCut;
-    conditions.advance = ui_->ProgresBt;
-    conditions.sameFieldBox = ui_->InRd;
-    conditions.sameFieldWords = ui_->InRdGroup;
-    conditions.otherFieldBox = ui_->ExtRd;
-    conditions.otherFieldWords = ui_->ExtRdGroup;
-    conditions.sameAndMark = ui_->InAndChk;
-    conditions.sameOrMark = ui_->InOrChk;
-    conditions.otherAndMark = ui_->ExtAndChk;
-    conditions.otherOrMark = ui_->ExtOrChk;
-    conditions.readOnly = ui_->IsReadOnly;
-    conditions.showDuplicates = ui_->DupliRec;
-    conditions.showDuplicatesItem = ui_->N28;
-    conditions.readOnlyItem = ui_->N20;
-    conditions.cleanAll = ui_->InitBt;
-    conditions.cleanAllItem = ui_->CleanAll1;
-    conditions.back = ui_->BackBtn;
-    conditionsPage_ = new ConditionsPage(*this, conditions, *spareTable_, this);
+    fieldListsPage_ = std::make_unique<FieldListsPage>(*this, *diagram_, FieldListsPage::Controls::of(*ui_));
+    conditionsPage_ = new ConditionsPage(*this, ConditionsControls::of(*ui_), *spareTable_, this);
     savedQueries_ = std::make_unique<engine::Table>();
     savedQueries_->setObjectName(QStringLiteral("SaveSqlTbl"));
     savedQueries_->setDatabaseName(workingDirectory_);
@@ -182,9 +104,6 @@ void TMSqlDlg::wireControls()
     const auto action = [this](void (TMSqlDlg::*handler)()) {
         return [this, handler] { platform::runUserAction([this, handler] { (this->*handler)(); }); };
     };
-    const auto pageAction = [this](void (FieldListsPage::*handler)()) {
-        return [this, handler] { platform::runUserAction([this, handler] { (fieldListsPage_.get()->*handler)(); }); };
-    };
     connect(ui_->OKBtn, &QPushButton::clicked, this, action(&TMSqlDlg::OKBtnClick));
     connect(ui_->ExecItem, &QAction::triggered, this, action(&TMSqlDlg::OKBtnClick));
     connect(ui_->BackBtn, &QPushButton::clicked, this, action(&TMSqlDlg::BackBtnClick));
@@ -201,27 +120,6 @@ void TMSqlDlg::wireControls()
     connect(ui_->DelSqlBt, &QToolButton::clicked, this, [] { platform::runUserAction(&DelSqlBtClick); });
     connect(ui_->SavAskiBt, &QToolButton::clicked, this, savedAction(&SavAskiBtClick));
     connect(ui_->SaveQueryAsAskiFile1, &QAction::triggered, this, savedAction(&SavAskiBtClick));
-
-    connect(ui_->SMoveUp, &QToolButton::clicked, this, pageAction(&FieldListsPage::SMoveUpClick));
-    connect(ui_->SMoveDown, &QToolButton::clicked, this, pageAction(&FieldListsPage::SMoveDownClick));
-    connect(ui_->SUp, &QToolButton::clicked, this, pageAction(&FieldListsPage::SUpClick));
-    connect(ui_->SDown, &QToolButton::clicked, this, pageAction(&FieldListsPage::SDownClick));
-    connect(ui_->BtRemove, &QPushButton::clicked, this, pageAction(&FieldListsPage::BtRemoveClick));
-    connect(ui_->BtRemoveAll, &QPushButton::clicked, this, pageAction(&FieldListsPage::BtRemoveAllClick));
-    connect(ui_->BtRem, &QPushButton::clicked, this, pageAction(&FieldListsPage::BtRemClick));
-    connect(ui_->BtRemAll, &QPushButton::clicked, this, pageAction(&FieldListsPage::BtRemAllClick));
-    connect(ui_->SortGrpGroup, &QButtonGroup::idClicked, this,
-            [this](int id) { query_.setSortDirection(query::SortDirection(id)); });
-
-    // TheFields and SortLst are drag sources and drop targets; their drag
-    // events only pass the source on to the page's handlers.
-    for (diagram::TScrollEngListBox* list : {ui_->TheFields, ui_->SortLst}) {
-        list->setDragEnabled(true);
-        list->setAcceptDrops(true);
-        list->setDragDropMode(QAbstractItemView::DragDrop);
-        list->setDefaultDropAction(Qt::CopyAction);
-        list->viewport()->installEventFilter(this);
-    }
 
     // The navigator browses the result: it moves the grid's current row.
     connect(ui_->NavFirst, &QToolButton::clicked, this, [this] { navigator_->first(); });
@@ -246,40 +144,6 @@ void TMSqlDlg::showResultCommands()
     ui_->File1->insertSeparator(before);
     ui_->ExportRowsBt->setDefaultAction(grid->exportAction());
     ui_->ChartBt->setDefaultAction(grid->chartAction());
-}
-
-bool TMSqlDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
-        return QDialog::eventFilter(watched, event);
-    QListWidget* target = nullptr;
-    if (watched == ui_->TheFields->viewport())
-        target = ui_->TheFields;
-    else if (watched == ui_->SortLst->viewport())
-        target = ui_->SortLst;
-    if (target == nullptr)
-        return QDialog::eventFilter(watched, event);
-    auto* drop = static_cast<QDropEvent*>(event);
-    const QObject* source = drop->source();
-    if (!fieldListsPage_->TheFieldsDragOver(source, target)) {
-        drop->ignore();
-        return true;
-    }
-    // A copy: the source keeps its items, the handlers decide what moves.
-    drop->setDropAction(Qt::CopyAction);
-    drop->accept();
-    if (type == QEvent::Drop) {
-        const QModelIndex under = target->indexAt(drop->position().toPoint());
-        const int row = under.isValid() ? under.row() : -1;
-        platform::runUserAction([&] {
-            if (target == ui_->TheFields)
-                fieldListsPage_->TheFieldsDragDrop(source, row);
-            else
-                fieldListsPage_->SortLstDragDrop(source, row);
-        });
-    }
-    return true;
 }
 
 void TMSqlDlg::keyPressEvent(QKeyEvent* event)

@@ -70,7 +70,6 @@ public:
     engine::Table& spareTable();
     // SaveSqlTbl, on SAVLOD.DB in the working directory.
     engine::Table& savedQueries() override { return *savedQueries_; }
-    QString workingDirectory() const { return workingDirectory_; }
 
     int pageIndex() const override;
     // Forward and back: OKBtn (and ExecItem) and BackBtn.
@@ -79,9 +78,6 @@ public:
     // Refills TheFields, SortLst and SortGrp with their enabled states from
     // the query; on page "2" also OKBtn and ExecItem.
     void showState() override;
-    // Frees the boxes and lines and clears the joins; then the diagram of one
-    // table, or FindJoins and the diagram only when it answers true.
-    void rebuildDiagram();
     // OKBtn and ExecItem together.
     void setOkEnabled(bool enabled) override;
     // The statement lines as "Execute&" runs them and the export writes
@@ -93,9 +89,6 @@ public:
     // conditions page, the query's lists and a diagram built anew from the
     // link file.
     void showLoadedQuery() override;
-    // Opens ASKPRM.DB for the designer (exclusive) and empties it, as the
-    // designer starts with no condition rows.
-    void openAskTable();
     // SetBoxTable: Tbl names the table of the box whose field list this is.
     void SetBoxTable(const QListWidget* list);
     // The diagram's field list events, by page: conditions on page "1",
@@ -103,18 +96,12 @@ public:
     void BoxMouseDown(diagram::TScrollEngListBox* list, Qt::MouseButton button, const QPoint& pos);
     void BoxKeyPress(diagram::TScrollEngListBox* list);
     void PnlDblClick(diagram::TPanelListBox* panel);
-    // Drags the selected fields of a box's field list; the drop targets
-    // (AskGrid, TheFields, SortLst) take the list as the drag's source.
-    void startFieldDrag(diagram::TScrollEngListBox* list);
 
     // OpenDesigner's steps before the window shows: the alias and a copy of
     // the chosen tables, ASKPRM.DB open, the joins found in the link file and
     // the diagram built, then FormShow. False, with no diagram, when more
     // than one table is chosen and the link file does not connect them all.
     bool prepare(const QString& alias, const QStringList& tables);
-    // FormShow's work: no condition rows, "&Prev" disabled. OpenDesigner
-    // runs it just before the window shows.
-    void FormShow();
     // "&Cancel" (also Escape): asks "Do you want to exit?"; "&Exit" closes
     // at once. Both end the designer with the Cancel result.
     void CancelBtnClick();
@@ -125,7 +112,6 @@ public:
     DesignerDiagram& diagram() { return *diagram_; }
     FieldListsPage& fieldListsPage() { return *fieldListsPage_; }
     ConditionsPage& conditionsPage() { return *conditionsPage_; }
-    Ui::TMSqlDlg& ui() { return *ui_; }
     // The result shown on page "3"; null before the first run and after a
     // run the engine refused.
     engine::sql::ResultModel* resultModel() const { return resultModel_.get(); }
@@ -135,11 +121,20 @@ public:
     void setProgressDelay(int milliseconds);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
 private:
+    // Frees the boxes and lines and clears the joins; then the diagram of one
+    // table, or FindJoins and the diagram only when it answers true.
+    void rebuildDiagram();
+    // Opens ASKPRM.DB for the designer, for exclusive use.
+    void openAskTable();
+    // Drags the selected fields of a box's field list; the drop targets
+    // (AskGrid, TheFields, SortLst) take the list as the drag's source.
+    void startFieldDrag(diagram::TScrollEngListBox* list);
+    // FormShow's work: no condition rows, "&Prev" disabled.
+    void FormShow();
     void wireControls();
     // Builds the statement, runs it and shows its rows; false when the
     // builder refused or the user cancelled.

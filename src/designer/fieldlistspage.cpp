@@ -6,8 +6,11 @@
 #include "diagram/scrolllistbox.h"
 #include "diagram/tablebox.h"
 #include "platform/prompter.h"
+#include "platform/useraction.h"
+#include "ui_designerwindow.h"
 
 #include <QButtonGroup>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QRadioButton>
 
@@ -41,9 +44,72 @@ QList<int> selectedRows(const QListWidget* list)
 
 } // namespace
 
+FieldListsPage::Controls FieldListsPage::Controls::of(const Ui::TMSqlDlg& form)
+{
+    return Controls{form.TheFields, form.SortLst, form.SortGrp,  form.SortGrpGroup, form.SMoveUp, form.SMoveDown,
+                    form.SUp,       form.SDown,   form.BtRemove, form.BtRemoveAll,  form.BtRem,   form.BtRemAll};
+}
+
 FieldListsPage::FieldListsPage(DesignerHost& host, const DesignerDiagram& diagram, Controls controls, QObject* parent)
     : QObject(parent), host_(host), query_(host.query()), diagram_(diagram), controls_(controls)
 {
+    const auto clicked = [this](QAbstractButton* button, void (FieldListsPage::*handler)()) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler] { platform::runUserAction([this, handler] { (this->*handler)(); }); });
+    };
+    clicked(controls_.viewUp, &FieldListsPage::SMoveUpClick);
+    clicked(controls_.viewDown, &FieldListsPage::SMoveDownClick);
+    clicked(controls_.sortUp, &FieldListsPage::SUpClick);
+    clicked(controls_.sortDown, &FieldListsPage::SDownClick);
+    clicked(controls_.removeView, &FieldListsPage::BtRemoveClick);
+    clicked(controls_.removeAllView, &FieldListsPage::BtRemoveAllClick);
+    clicked(controls_.removeSort, &FieldListsPage::BtRemClick);
+    clicked(controls_.removeAllSort, &FieldListsPage::BtRemAllClick);
+    connect(controls_.directions, &QButtonGroup::idClicked, this,
+            [this](int id) { query_.setSortDirection(query::SortDirection(id)); });
+    // Both lists are drag sources and drop targets; their drag events only
+    // pass the source on to the handlers.
+    for (diagram::TScrollEngListBox* list : {controls_.theFields, controls_.sortLst}) {
+        list->setDragEnabled(true);
+        list->setAcceptDrops(true);
+        list->setDragDropMode(QAbstractItemView::DragDrop);
+        list->setDefaultDropAction(Qt::CopyAction);
+        list->viewport()->installEventFilter(this);
+    }
+}
+
+bool FieldListsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QObject::eventFilter(watched, event);
+    QListWidget* target = nullptr;
+    if (watched == controls_.theFields->viewport())
+        target = controls_.theFields;
+    else if (watched == controls_.sortLst->viewport())
+        target = controls_.sortLst;
+    if (target == nullptr)
+        return QObject::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QObject* source = drop->source();
+    if (!TheFieldsDragOver(source, target)) {
+        drop->ignore();
+        return true;
+    }
+    // A copy: the source keeps its items, the handlers decide what moves.
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+        const QModelIndex under = target->indexAt(drop->position().toPoint());
+        const int row = under.isValid() ? under.row() : -1;
+        platform::runUserAction([&] {
+            if (target == controls_.theFields)
+                TheFieldsDragDrop(source, row);
+            else
+                SortLstDragDrop(source, row);
+        });
+    }
+    return true;
 }
 
 QList<query::FieldReference> FieldListsPage::selectedReferences(const diagram::TScrollEngListBox* boxList) const

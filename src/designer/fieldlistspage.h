@@ -18,8 +18,14 @@
 #include <QObject>
 #include <functional>
 
+class QAbstractButton;
+class QButtonGroup;
 class QGroupBox;
 class QListWidget;
+
+namespace Ui {
+class TMSqlDlg;
+}
 
 namespace diagram {
 class TPanelListBox;
@@ -38,7 +44,21 @@ public:
         diagram::TScrollEngListBox* theFields = nullptr;
         diagram::TScrollEngListBox* sortLst = nullptr;
         QGroupBox* sortGrp = nullptr;
+        QButtonGroup* directions = nullptr; // the items of SortGrp, by their index
+        QAbstractButton* viewUp = nullptr; // SMoveUp
+        QAbstractButton* viewDown = nullptr; // SMoveDown
+        QAbstractButton* sortUp = nullptr; // SUp
+        QAbstractButton* sortDown = nullptr; // SDown
+        QAbstractButton* removeView = nullptr; // BtRemove
+        QAbstractButton* removeAllView = nullptr; // BtRemoveAll
+        QAbstractButton* removeSort = nullptr; // BtRem
+        QAbstractButton* removeAllSort = nullptr; // BtRemAll
+
+        // The controls of page "2" of the designer's form.
+        static Controls of(const Ui::TMSqlDlg& form);
     };
+    // Connects the buttons and the direction group to their handlers, and
+    // passes the drag events of both lists to the drag handlers.
     FieldListsPage(DesignerHost& host, const DesignerDiagram& diagram, Controls controls, QObject* parent = nullptr);
 
     // Whether a drop of the source on the target (TheFields or SortLst) is
@@ -66,6 +86,9 @@ public:
     // Fills both lists from the state and sets SortGrp's choice and enabled
     // state (enabled while there is a sort field).
     void showState();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Direction { Up, Down };
