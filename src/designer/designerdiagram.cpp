@@ -141,6 +141,11 @@ void DesignerDiagram::addBox(const QString& directory, const QString& table, int
 
     list->installEventFilter(this);
     list->viewport()->installEventFilter(this);
+    // A box moved by its caption takes its lines along.
+    connect(panel, &TPanelListBox::Dragged, this, [this, list] {
+        links::followList(list, lines_);
+        fitClientArea();
+    });
     connect(panel, &TPanelListBox::DblClick, this, [this, panel] {
         if (events_.panelDoubleClick)
             events_.panelDoubleClick(panel);
@@ -170,7 +175,9 @@ void DesignerDiagram::addLine(const query::LinkText& join)
     auto* line = new TFLine(scrollBox_->widget());
     ++componentCount_;
     lines_ << line;
+    line->setRows(startRow, endRow);
     line->SetPoints(lineRec_);
+    line->setLinkName(join.joinForm());
     line->setStartOverflow(qint16(start.overflow));
     line->setEndOverflow(qint16(end.overflow));
     line->setLinkColorLeft(diagram::clBlue);

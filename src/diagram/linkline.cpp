@@ -4,9 +4,14 @@
 #include "diagram/diagramarea.h"
 
 #include <QEvent>
+#include <QListWidget>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPolygon>
+#include <QRegion>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace diagram {
@@ -19,11 +24,13 @@ QColor toQColor(TColor color)
 
 TFLine::TFLine(QWidget* parent) : QWidget(parent)
 {
-    // A graphic control of its parent: no background of its own, no mouse.
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A graphic control of its parent: no background of its own; the mouse
+    // only where its figure is (shapeToFigure).
     setAutoFillBackground(false);
+    setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     resize(100, 100);
+    shapeToFigure();
     // The constructor's own parent change reaches only the base class.
     watchedParent_ = parent;
     if (parent != nullptr) {
@@ -35,7 +42,19 @@ TFLine::TFLine(QWidget* parent) : QWidget(parent)
 void TFLine::setLineMode(TLineSet mode)
 {
     lineMode_ = mode;
+    shapeToFigure();
     update();
+}
+
+void TFLine::setLinkName(const QString& name)
+{
+    linkName_ = name;
+    // TABLE."FIELD"=TABLE."FIELD" as a person reads it; a linkable name
+    // holds no quote, so every quote is the form's own.
+    QString tip = name;
+    tip.remove(QLatin1Char('"'));
+    tip.replace(QLatin1Char('='), QStringLiteral(" = "));
+    setToolTip(tip);
 }
 
 void TFLine::setColor(TColor color)
@@ -59,6 +78,7 @@ void TFLine::setLinkColorRight(TColor color)
 void TFLine::setPenWidth(qint16 width)
 {
     penWidth_ = width;
+    shapeToFigure();
     update();
 }
 
@@ -136,62 +156,145 @@ void TFLine::SetPoints(TLineRec rec)
     }
 
     setClientBounds(this, QRect(left, top, w, h));
+    shapeToFigure();
     update();
 }
 
-void TFLine::paintEvent(QPaintEvent*)
+std::optional<TFLine::Figure> TFLine::figure() const
 {
     const int w = width();
     const int h = height();
     const int p = penWidth_;
     const int yb = h - p - 2;
 
-    QPolygon points;
-    QRect leftMarker;
-    QRect rightMarker;
+    Figure f;
     switch (lineMode_) {
     case ldDiagLeft:
-        points << QPoint(0, 2) << QPoint(30, 2) << QPoint(w - 30, yb) << QPoint(w, yb);
-        leftMarker = QRect(0, 0, 5, 5);
-        rightMarker = QRect(w - 6, h - 5, 5, 5);
+        f.points << QPoint(0, 2) << QPoint(30, 2) << QPoint(w - 30, yb) << QPoint(w, yb);
+        f.leftMarker = QRect(0, 0, 5, 5);
+        f.rightMarker = QRect(w - 6, h - 5, 5, 5);
         break;
     case ldDiagRight:
-        points << QPoint(0, yb) << QPoint(30, yb) << QPoint(w - 30, 2) << QPoint(w, 2);
-        leftMarker = QRect(0, h - 5, 5, 5);
-        rightMarker = QRect(w - 6, 0, 5, 5);
+        f.points << QPoint(0, yb) << QPoint(30, yb) << QPoint(w - 30, 2) << QPoint(w, 2);
+        f.leftMarker = QRect(0, h - 5, 5, 5);
+        f.rightMarker = QRect(w - 6, 0, 5, 5);
         break;
     case ldMiddle:
-        points << QPoint(0, 2) << QPoint(w, 2);
-        leftMarker = QRect(0, 0, 5, 5);
-        rightMarker = QRect(w - 6, 0, 5, 5);
+        f.points << QPoint(0, 2) << QPoint(w, 2);
+        f.leftMarker = QRect(0, 0, 5, 5);
+        f.rightMarker = QRect(w - 6, 0, 5, 5);
         break;
     case ldCrossLeft:
-        points << QPoint(30, 2) << QPoint(0, 2) << QPoint(w, yb) << QPoint(w - 30, yb);
-        leftMarker = QRect(24, 0, 5, 5);
-        rightMarker = QRect(w - 30, h - 5, 5, 5);
+        f.points << QPoint(30, 2) << QPoint(0, 2) << QPoint(w, yb) << QPoint(w - 30, yb);
+        f.leftMarker = QRect(24, 0, 5, 5);
+        f.rightMarker = QRect(w - 30, h - 5, 5, 5);
         break;
     case ldCrossRight:
-        points << QPoint(30, yb) << QPoint(0, yb) << QPoint(w, 2) << QPoint(w - 30, 2);
-        leftMarker = QRect(25, h - 5, 5, 5);
-        rightMarker = QRect(w - 30, 0, 5, 5);
+        f.points << QPoint(30, yb) << QPoint(0, yb) << QPoint(w, 2) << QPoint(w - 30, 2);
+        f.leftMarker = QRect(25, h - 5, 5, 5);
+        f.rightMarker = QRect(w - 30, 0, 5, 5);
         break;
     default:
-        return; // not one of the five shapes: nothing is drawn
+        return std::nullopt;
     }
+    return f;
+}
+
+void TFLine::shapeToFigure()
+{
+    // A band a few pixels wide along the polyline, and the markers: wide
+    // enough to be found with the mouse, narrow enough to leave the boxes
+    // and rows it crosses their clicks.
+    const std::optional<Figure> f = figure();
+    if (!f) {
+        setMask(QRegion(0, 0, 1, 1));
+        return;
+    }
+    QPainterPath path;
+    path.addPolygon(f->points);
+    QPainterPathStroker stroker;
+    stroker.setWidth(std::max<int>(penWidth_ + 5, 7));
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    // The stroke of a shape that doubles back overlaps itself: filled by the
+    // winding rule, the overlaps stay inside.
+    QRegion region(stroker.createStroke(path).toFillPolygon().toPolygon(), Qt::WindingFill);
+    region += f->leftMarker;
+    region += f->rightMarker;
+    setMask(region);
+}
+
+void TFLine::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    shapeToFigure();
+}
+
+void TFLine::showEvent(QShowEvent* event)
+{
+    // A size set while hidden reaches resizeEvent only now, if at all.
+    QWidget::showEvent(event);
+    shapeToFigure();
+}
+
+void TFLine::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    hovered_ = true;
+    markFields(true);
+    update();
+}
+
+void TFLine::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    hovered_ = false;
+    markFields(false);
+    update();
+}
+
+void TFLine::markFields(bool marked)
+{
+    // The lists are the line's siblings, found by the names in its record.
+    QWidget* parent = parentWidget();
+    if (parent == nullptr)
+        return;
+    const auto mark = [&](const QString& listName, int row) {
+        if (listName.isEmpty() || row < 0)
+            return;
+        auto* list = parent->findChild<QListWidget*>(listName, Qt::FindDirectChildrenOnly);
+        QListWidgetItem* item = list != nullptr ? list->item(row) : nullptr;
+        if (item == nullptr)
+            return;
+        QFont font = item->font();
+        font.setBold(marked);
+        item->setFont(font);
+        item->setData(Qt::BackgroundRole,
+                      marked ? QVariant(list->palette().color(QPalette::Highlight).lighter(170)) : QVariant());
+    };
+    mark(lineRec_.StartName, startRow_);
+    mark(lineRec_.EndName, endRow_);
+}
+
+void TFLine::paintEvent(QPaintEvent*)
+{
+    const std::optional<Figure> f = figure();
+    if (!f)
+        return; // not one of the five shapes: nothing is drawn
 
     QPainter painter(this);
     QPen pen(toQColor(color_));
-    pen.setWidth(p);
+    pen.setWidth(hovered_ ? penWidth_ + 2 : penWidth_);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
-    painter.drawPolyline(points);
+    painter.drawPolyline(f->points);
     if (lineMode_ == ldCrossRight) {
-        painter.fillRect(rightMarker, toQColor(linkColorRight_));
-        painter.fillRect(leftMarker, toQColor(linkColorLeft_));
+        painter.fillRect(f->rightMarker, toQColor(linkColorRight_));
+        painter.fillRect(f->leftMarker, toQColor(linkColorLeft_));
     } else {
-        painter.fillRect(leftMarker, toQColor(linkColorLeft_));
-        painter.fillRect(rightMarker, toQColor(linkColorRight_));
+        painter.fillRect(f->leftMarker, toQColor(linkColorLeft_));
+        painter.fillRect(f->rightMarker, toQColor(linkColorRight_));
     }
 }
 

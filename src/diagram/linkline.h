@@ -3,9 +3,11 @@
 // A TFLine draws one link between the row of a field in one table box and the
 // row of a field in another: a fixed figure inside its own rectangle, one of
 // five shapes, with a 5 by 5 coloured square at each end. It stands for a
-// windowless graphic control: it paints no background, lets every mouse event
-// through to what lies under it and is kept below its sibling table boxes, so
-// that it shows only in the gaps between them.
+// windowless graphic control: it paints no background and is kept below its
+// sibling table boxes unless its window raises it. It is shaped to its figure,
+// so only the pixels of the line and its markers take the mouse: there it
+// shows its join as a tooltip and, while the mouse is on it, is drawn thicker
+// and marks the two fields it joins; everything else reaches what lies under.
 //
 // The line does not find its ends itself. Its creator fills a placement record
 // (TLineRec) in the diagram's client coordinates (diagramarea.h) and hands it to
@@ -23,8 +25,12 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QPolygon>
+#include <QRect>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace diagram {
 
@@ -113,9 +119,10 @@ public:
     // edge of its parent (or filling it) as the parent is resized.
     void setAlign(TAlign align);
 
-    // The join text of the link the line shows; a plain field.
+    // The join text of the link the line shows (TABLE."FIELD"=TABLE."FIELD");
+    // drawing nothing, it also gives the line's tooltip.
     const QString& LinkName() const { return linkName_; }
-    void setLinkName(const QString& name) { linkName_ = name; }
+    void setLinkName(const QString& name);
 
     // By how many rows each end's field lies beyond its list's visible rows
     // (line tracking); plain fields.
@@ -144,13 +151,31 @@ public:
     // coordinates, picks its shape and repaints it.
     void SetPoints(TLineRec rec);
 
+    // Whether the mouse rests on the line (it is then drawn thicker and its
+    // fields are marked in their lists).
+    bool isHovered() const { return hovered_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Figure {
+        QPolygon points;
+        QRect leftMarker;
+        QRect rightMarker;
+    };
+    // The figure of the shape in the line's present size; nothing for a
+    // LineMode outside the five.
+    std::optional<Figure> figure() const;
     void applyAlign();
+    void shapeToFigure();
+    void markFields(bool marked);
 
     TLineSet lineMode_ = ldDiagLeft;
     TColor color_ = clBlack;
@@ -164,6 +189,7 @@ private:
     qint16 endOverflow_ = 0;
     int startRow_ = -1;
     int endRow_ = -1;
+    bool hovered_ = false;
     QPointer<QWidget> watchedParent_;
 };
 

@@ -3,6 +3,8 @@
 
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace diagram {
 
 TPanelListBox::TPanelListBox(QWidget* parent) : QLabel(parent)
@@ -14,6 +16,7 @@ TPanelListBox::TPanelListBox(QWidget* parent) : QLabel(parent)
     setBackgroundRole(QPalette::Button);
     setForegroundRole(QPalette::ButtonText);
     resize(width(), 20);
+    setCursor(Qt::OpenHandCursor);
     savedTop_ = y();
     savedLeft_ = x();
 }
@@ -67,6 +70,48 @@ void TPanelListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QLabel::mouseDoubleClickEvent(event);
     emit DblClick();
+}
+
+void TPanelListBox::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QLabel::mousePressEvent(event);
+        return;
+    }
+    grip_ = event->position().toPoint();
+    setCursor(Qt::ClosedHandCursor);
+    raise();
+    if (listBox_ != nullptr)
+        listBox_->raise();
+    event->accept();
+}
+
+void TPanelListBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!grip_ || !(event->buttons() & Qt::LeftButton)) {
+        QLabel::mouseMoveEvent(event);
+        return;
+    }
+    // Kept inside the parent's client area at the top and the left, where
+    // the scroll box cannot reach beyond.
+    const QPoint to = mapToParent(event->position().toPoint()) - *grip_;
+    const QPoint place(std::max(0, to.x()), std::max(0, to.y()));
+    if (place != pos()) {
+        move(place);
+        emit Dragged();
+    }
+    event->accept();
+}
+
+void TPanelListBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!grip_ || event->button() != Qt::LeftButton) {
+        QLabel::mouseReleaseEvent(event);
+        return;
+    }
+    grip_.reset();
+    setCursor(Qt::OpenHandCursor);
+    event->accept();
 }
 
 } // namespace diagram

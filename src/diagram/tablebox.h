@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPointer>
 
+#include <optional>
+
 namespace diagram {
 
 class TPanelListBox : public QLabel {
@@ -37,15 +39,25 @@ public:
 
 signals:
     void DblClick();
+    // The user has moved the box by its caption (its list moved with it);
+    // the owner moves the lines that end in the list.
+    void Dragged();
 
 protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The caption is a handle: pressed with the left button and moved, it
+    // carries the box along inside its parent.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void moved();
     void resized();
+
+    std::optional<QPoint> grip_; // where the caption was taken, while it is carried
 
     int savedTop_ = 0;
     int savedLeft_ = 0;

@@ -49,4 +49,31 @@ void setEndEnd(diagram::TLineRec& record, const LineEnd& end)
     record.EndName = end.listName;
 }
 
+void followList(const diagram::TScrollEngListBox* list, const QList<diagram::TFLine*>& lines)
+{
+    const QString name = list->objectName();
+    for (diagram::TFLine* line : lines) {
+        const diagram::TLineRec& placed = line->LineRec();
+        if ((placed.StartName != name && placed.EndName != name) || line->StartRow() < 0 || line->EndRow() < 0)
+            continue;
+        QWidget* client = line->parentWidget();
+        const auto* start = client
+            ? client->findChild<diagram::TScrollEngListBox*>(placed.StartName, Qt::FindDirectChildrenOnly)
+            : nullptr;
+        const auto* end = client
+            ? client->findChild<diagram::TScrollEngListBox*>(placed.EndName, Qt::FindDirectChildrenOnly)
+            : nullptr;
+        if (start == nullptr || end == nullptr)
+            continue;
+        const LineEnd startEnd = lineEndAt(start, line->StartRow());
+        const LineEnd endEnd = lineEndAt(end, line->EndRow());
+        diagram::TLineRec record = placed;
+        setStartEnd(record, startEnd);
+        setEndEnd(record, endEnd);
+        line->SetPoints(record);
+        line->setStartOverflow(qint16(startEnd.overflow));
+        line->setEndOverflow(qint16(endEnd.overflow));
+    }
+}
+
 } // namespace links

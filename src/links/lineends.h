@@ -6,6 +6,8 @@
 
 #include "diagram/linkline.h"
 
+#include <QList>
+
 namespace diagram {
 class TScrollEngListBox;
 }
@@ -29,5 +31,11 @@ LineEnd lineEndAt(const diagram::TScrollEngListBox* list, int row, int x = 5);
 // Fills the start (or end) half of the placement record from the line end.
 void setStartEnd(diagram::TLineRec& record, const LineEnd& end);
 void setEndEnd(diagram::TLineRec& record, const LineEnd& end);
+
+// Places again, on their fields' rows, the lines that end in the list (after
+// its box was moved): each line's two lists are found by name among its
+// siblings, its rows are those the line was made with. A line made without
+// rows stays where it is.
+void followList(const diagram::TScrollEngListBox* list, const QList<diagram::TFLine*>& lines);
 
 } // namespace links

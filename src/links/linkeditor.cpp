@@ -215,6 +215,11 @@ void TLinkFrm::CreatObj(const QStringList& tables)
         filteredLists_.insert(list, list);
         filteredLists_.insert(list->viewport(), list);
         panel->setListBox(list);
+        // A box moved by its caption takes its lines along.
+        connect(panel, &TPanelListBox::Dragged, this, [this, list] {
+            followList(list, lines_);
+            fitClientArea();
+        });
 
         const QString fileName = tableFileName(table);
         components_.append({list, fileName});

@@ -92,13 +92,17 @@ private slots:
         QWidget area;
         TFLine line(&area);
         QCOMPARE(line.size(), QSize(100, 100));
-        QVERIFY(line.testAttribute(Qt::WA_TransparentForMouseEvents));
+        // It takes the mouse only on its figure: the line and its markers.
+        QVERIFY(!line.mask().isEmpty());
+        QVERIFY(line.mask().contains(QPoint(15, 2)));
+        QVERIFY(!line.mask().contains(QPoint(50, 20)));
         QVERIFY(!line.autoFillBackground());
         QCOMPARE(line.LineRec(), TLineRec());
         QCOMPARE(line.StartBoxName(), QString());
     }
 
-    // A click on the line reaches the box under it, even with the line on top.
+    // A click beside the line's figure reaches the box under it, even with
+    // the line on top; on the figure the line takes it (for its tooltip).
     void mouseGoesThrough()
     {
         QWidget area;
@@ -108,8 +112,10 @@ private slots:
         auto* line = new TFLine(&area);
         line->setGeometry(0, 0, 200, 200);
         line->raise();
+        area.show();
         QCOMPARE(area.childAt(50, 50), box);
         QCOMPARE(area.childAt(150, 150), nullptr);
+        QCOMPARE(area.childAt(15, 2), line);
     }
 
     void linesStayBelowTheBoxes()
