@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-layers=(engine query builder saved export platform shell diagram links chooser resultview designer sqlwindow app)
+layers=(engine query builder saved export platform shell diagram links chooser resultview sqleditor designer sqlwindow app)
 
 known=(
 )

@@ -2,9 +2,10 @@
 // query commands, and the run through the designer's runStatement.
 #include "sqlwindow.h"
 
-#include "findreplacebar.h"
-#include "sqleditor.h"
 #include "textquerydialog.h"
+
+#include "sqleditor/findreplacebar.h"
+#include "sqleditor/sqleditor.h"
 
 #include "designer/statementrun.h"
 #include "engine/codepages.h"
@@ -49,8 +50,8 @@ QString decodedStatement(const QByteArray& bytes)
 SqlWindow::SqlWindow(const QString& alias, QWidget* parent)
     : QDialog(parent),
       alias_(alias),
-      editor_(new SqlEditor(this)),
-      findBar_(new FindReplaceBar(*editor_, this)),
+      editor_(new sqleditor::SqlEditor(this)),
+      findBar_(new sqleditor::FindReplaceBar(*editor_, this)),
       grid_(new resultview::ResultGrid(this)),
       count_(new QLabel(QStringLiteral("0"), this)),
       error_(new QLabel(this))
@@ -237,7 +238,7 @@ void SqlWindow::showError(const QString& message)
 {
     error_->setText(message);
     error_->show();
-    if (const std::optional<TextPosition> place = errorPosition(message))
+    if (const std::optional<sqleditor::TextPosition> place = sqleditor::errorPosition(message))
         editor_->markError(*place);
     editor_->setFocus();
 }
@@ -365,7 +366,7 @@ void OpenSqlWindow(const QString& alias)
 {
     SqlWindow window(alias, QApplication::activeWindow());
     try {
-        window.editor().setCompletionWords(aliasCompletionWords(alias));
+        window.editor().setCompletionWords(sqleditor::aliasCompletionWords(alias));
     } catch (const engine::EngineError&) {
         // The window opens without completion; a run names what is wrong.
     }

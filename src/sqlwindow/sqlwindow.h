@@ -21,10 +21,12 @@ namespace resultview {
 class ResultGrid;
 }
 
-namespace sqlwindow {
-
+namespace sqleditor {
 class FindReplaceBar;
 class SqlEditor;
+} // namespace sqleditor
+
+namespace sqlwindow {
 
 // Opens the SQL window on the alias; returns when it is closed.
 void OpenSqlWindow(const QString& alias);
@@ -36,8 +38,8 @@ public:
     ~SqlWindow() override;
 
     const QString& alias() const { return alias_; }
-    SqlEditor& editor() const { return *editor_; }
-    FindReplaceBar& findBar() const { return *findBar_; }
+    sqleditor::SqlEditor& editor() const { return *editor_; }
+    sqleditor::FindReplaceBar& findBar() const { return *findBar_; }
     // The file the statement was opened from or last saved to; empty when none.
     const QString& fileName() const { return fileName_; }
 
@@ -75,8 +77,8 @@ private:
     QStringList aliasQueryNames() const;
 
     QString alias_;
-    SqlEditor* editor_;
-    FindReplaceBar* findBar_;
+    sqleditor::SqlEditor* editor_;
+    sqleditor::FindReplaceBar* findBar_;
     resultview::ResultGrid* grid_;
     QLabel* count_;
     QLabel* error_;

@@ -6,9 +6,9 @@
 
 #include "resultview/findbar.h"
 #include "resultview/resultgrid.h"
-#include "sqlwindow/errorposition.h"
-#include "sqlwindow/findreplacebar.h"
-#include "sqlwindow/sqleditor.h"
+#include "sqleditor/errorposition.h"
+#include "sqleditor/findreplacebar.h"
+#include "sqleditor/sqleditor.h"
 #include "sqlwindow/sqlwindow.h"
 #include "sqlwindow/textquerydialog.h"
 
@@ -37,8 +37,8 @@
 #include <QTextBlock>
 #include <QTimer>
 
+using sqleditor::TextPosition;
 using sqlwindow::SqlWindow;
-using sqlwindow::TextPosition;
 using sqlwindowfixture::ShopAlias;
 
 namespace {
@@ -179,7 +179,7 @@ private slots:
         // The message is in the window, not in a box, and names the place.
         QCOMPARE(prompter.texts(), QStringList());
         QVERIFY(!errorLbl(window)->isHidden());
-        const std::optional<TextPosition> place = sqlwindow::errorPosition(errorLbl(window)->text());
+        const std::optional<TextPosition> place = sqleditor::errorPosition(errorLbl(window)->text());
         QVERIFY2(place, qPrintable(errorLbl(window)->text()));
         QCOMPARE(*place, (TextPosition{line, column}));
         // The cursor is there and the word there is marked; the text is kept.
@@ -217,7 +217,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, line);
         QFETCH(int, column);
-        const std::optional<TextPosition> place = sqlwindow::errorPosition(message);
+        const std::optional<TextPosition> place = sqleditor::errorPosition(message);
         if (line == 0)
             QVERIFY(!place);
         else
@@ -378,7 +378,7 @@ private slots:
         QFETCH(QStringList, offered);
         ShopAlias fixture;
         SqlWindow window(sqlwindowfixture::alias);
-        window.editor().setCompletionWords(sqlwindow::aliasCompletionWords(sqlwindowfixture::alias));
+        window.editor().setCompletionWords(sqleditor::aliasCompletionWords(sqlwindowfixture::alias));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.editor().setFocus();
@@ -417,7 +417,7 @@ private slots:
         QFETCH(bool, offered);
         ShopAlias fixture;
         SqlWindow window(sqlwindowfixture::alias);
-        window.editor().setCompletionWords(sqlwindow::aliasCompletionWords(sqlwindowfixture::alias));
+        window.editor().setCompletionWords(sqleditor::aliasCompletionWords(sqlwindowfixture::alias));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.editor().setFocus();
@@ -436,7 +436,7 @@ private slots:
         const QString statement =
             QStringLiteral("SELECT C.\"Name\", C.\"City\"\nFROM CUSTOMER C\nWHERE c.\"City\" = 'x'");
         window.editor().setPlainText(statement);
-        sqlwindow::FindReplaceBar& bar = window.findBar();
+        sqleditor::FindReplaceBar& bar = window.findBar();
         bar.showReplace();
         bar.findEdit()->setText(QStringLiteral("C."));
 
@@ -522,7 +522,7 @@ private slots:
 
     void lineNumbersWidenWithTheLines()
     {
-        sqlwindow::SqlEditor editor;
+        sqleditor::SqlEditor editor;
         const int narrow = editor.lineNumberAreaWidth();
         editor.setPlainText(QString(QStringLiteral("x\n")).repeated(1200));
         QVERIFY(editor.lineNumberAreaWidth() > narrow);

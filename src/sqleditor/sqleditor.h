@@ -13,7 +13,7 @@
 class QCompleter;
 class QStringListModel;
 
-namespace sqlwindow {
+namespace sqleditor {
 
 class SqlHighlighter;
 
@@ -67,4 +67,4 @@ private:
     QString markedText_;
 };
 
-} // namespace sqlwindow
+} // namespace sqleditor

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-namespace sqlwindow {
+namespace sqleditor {
 namespace {
 
 // The state's bits.
@@ -237,4 +237,4 @@ bool looksLikeDate(const QString& content)
     return form.match(content).hasMatch();
 }
 
-} // namespace sqlwindow
+} // namespace sqleditor

@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
-namespace sqlwindow {
+namespace sqleditor {
 
 class FindReplaceBar : public QWidget {
     Q_OBJECT
@@ -45,4 +45,4 @@ private:
     QLabel* result_;
 };
 
-} // namespace sqlwindow
+} // namespace sqleditor

@@ -7,7 +7,7 @@
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
-namespace sqlwindow {
+namespace sqleditor {
 
 class SqlHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
@@ -21,4 +21,4 @@ protected:
     void highlightBlock(const QString& text) override;
 };
 
-} // namespace sqlwindow
+} // namespace sqleditor

@@ -4,7 +4,7 @@
 
 #include <QColor>
 
-namespace sqlwindow {
+namespace sqleditor {
 
 SqlHighlighter::SqlHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) { }
 
@@ -44,4 +44,4 @@ void SqlHighlighter::highlightBlock(const QString& text)
     setCurrentBlockState(state);
 }
 
-} // namespace sqlwindow
+} // namespace sqleditor

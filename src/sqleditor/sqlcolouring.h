@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-namespace sqlwindow {
+namespace sqleditor {
 
 enum class SqlPart { Keyword, Name, Text, Number, Date, Comment };
 
@@ -32,4 +32,4 @@ QList<SqlSpan> classifySqlLine(const QString& line, SqlLineState& state);
 // them (M/D/YYYY, HH:mm:ss[.zzz]).
 bool looksLikeDate(const QString& content);
 
-} // namespace sqlwindow
+} // namespace sqleditor

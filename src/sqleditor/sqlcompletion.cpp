@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace sqlwindow {
+namespace sqleditor {
 namespace {
 
 QString unquoted(QString name)
@@ -80,4 +80,4 @@ CompletionWords aliasCompletionWords(const QString& alias)
     return words;
 }
 
-} // namespace sqlwindow
+} // namespace sqleditor

@@ -4,7 +4,7 @@
 
 #include <QRegularExpression>
 
-namespace sqlwindow {
+namespace sqleditor {
 
 std::optional<TextPosition> errorPosition(const QString& message)
 {
@@ -23,4 +23,4 @@ std::optional<TextPosition> errorPosition(const QString& message)
     return TextPosition{line, column};
 }
 
-} // namespace sqlwindow
+} // namespace sqleditor

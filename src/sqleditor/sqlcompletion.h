@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace sqlwindow {
+namespace sqleditor {
 
 class CompletionWords {
 public:
@@ -32,4 +32,4 @@ private:
 // without them. Throws EngineError for an unknown alias.
 CompletionWords aliasCompletionWords(const QString& alias);
 
-} // namespace sqlwindow
+} // namespace sqleditor

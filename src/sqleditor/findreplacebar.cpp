@@ -10,7 +10,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 
-namespace sqlwindow {
+namespace sqleditor {
 
 FindReplaceBar::FindReplaceBar(QPlainTextEdit& editor, QWidget* parent)
     : QWidget(parent),
@@ -169,4 +169,4 @@ void FindReplaceBar::report(const QString& text)
     result_->setText(text);
 }
 
-} // namespace sqlwindow
+} // namespace sqleditor

@@ -1,7 +1,7 @@
 // The SQL editor's colouring: which part of a statement is a keyword, a
 // name, a text, a number, a date or a comment, also across lines.
-#include "sqlwindow/sqlcolouring.h"
-#include "sqlwindow/sqlhighlighter.h"
+#include "sqleditor/sqlcolouring.h"
+#include "sqleditor/sqlhighlighter.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -9,7 +9,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-using sqlwindow::SqlPart;
+using sqleditor::SqlPart;
 
 namespace {
 
@@ -37,10 +37,10 @@ QString letter(SqlPart part)
 QString classified(const QString& statement)
 {
     QStringList lines;
-    sqlwindow::SqlLineState state = 0;
+    sqleditor::SqlLineState state = 0;
     for (const QString& line : statement.split(QLatin1Char('\n'))) {
         QStringList spans;
-        for (const sqlwindow::SqlSpan& span : sqlwindow::classifySqlLine(line, state))
+        for (const sqleditor::SqlSpan& span : sqleditor::classifySqlLine(line, state))
             spans << letter(span.part) + QLatin1Char('(') + line.mid(span.start, span.length) + QLatin1Char(')');
         lines << spans.join(QLatin1Char(' '));
     }
@@ -130,7 +130,7 @@ private slots:
     {
         QPlainTextEdit editor;
         editor.setPlainText(QStringLiteral("WHERE A.\"X\" =\n\"Haifa\""));
-        sqlwindow::SqlHighlighter highlighter(editor.document());
+        sqleditor::SqlHighlighter highlighter(editor.document());
         highlighter.rehighlight();
         const auto secondLineColour = [&] {
             const QList<QTextLayout::FormatRange> formats = editor.document()->findBlockByNumber(1).layout()->formats();

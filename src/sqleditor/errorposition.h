@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace sqlwindow {
+namespace sqleditor {
 
 struct TextPosition {
     int line = 1; // from 1
@@ -17,4 +17,4 @@ struct TextPosition {
 // Nothing when the message names no place (a table that cannot be read ...).
 std::optional<TextPosition> errorPosition(const QString& message);
 
-} // namespace sqlwindow
+} // namespace sqleditor

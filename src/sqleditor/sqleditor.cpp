@@ -17,7 +17,7 @@
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 
-namespace sqlwindow {
+namespace sqleditor {
 namespace {
 
 class LineNumberArea : public QWidget {
@@ -273,4 +273,4 @@ void SqlEditor::copyStatement()
     QApplication::clipboard()->setText(cursor.hasSelection() ? cursor.selection().toPlainText() : toPlainText());
 }
 
-} // namespace sqlwindow
+} // namespace sqleditor
