@@ -12,7 +12,10 @@
 // keep most rows, so that filtering the tables as they load cannot help.
 // Every run reads all result rows, as the shell prints all of them.
 // Then server_vs_psql: the first statement on a server alias of a PostgreSQL
-// server the run starts, against psql running it on the same server.
+// server the run starts, against psql running it on the same server; and
+// server_large_vs_psql the same for a join of 20,000 customers, 100,000
+// orders and 5,000 parts giving all 100,000 orders, where reading the rows
+// is the work.
 // An argument "builder", "broad" or "server" runs that statement alone (for a profile).
 #include "engine/engineerror.h"
 #include "engine/paradox/paradoxtable.h"
@@ -345,32 +348,55 @@ void benchServer()
         return elapsed;
     };
 
-    sql::LocalSql localSql;
-    const QString statement = QString::fromLatin1(builderStatement);
-    qint64 ourRows = 0;
-    std::vector<double> ours, anchors;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const auto result = localSql.runOnAlias(statement, QStringLiteral("BENCH"));
-        ourRows = sql::fetchAll(*result);
-        readAll(*result);
-        ours.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        anchors.push_back(psqlMilliseconds(QString::fromLatin1(psqlStatement), nullptr));
-    }
-    QByteArray counted;
-    psqlMilliseconds(QStringLiteral("SELECT COUNT(*) FROM (%1) AS rows").arg(QLatin1String(psqlStatement)), &counted);
-    if (counted.trimmed().toLongLong() != ourRows)
-        throw EngineError(QStringLiteral("the server alias gave %1 rows, psql %2")
-                              .arg(ourRows)
-                              .arg(QString::fromLatin1(counted.trimmed())));
-    const double our = median(ours);
-    const double anchor = median(anchors);
-    std::printf("server_result_rows: %lld\n", static_cast<long long>(ourRows));
-    std::printf("server_run_ms: %.1f\n", our);
-    std::printf("psql_ms: %.1f\n", anchor);
-    std::printf("server_vs_psql: %.2f\n", our / anchor);
-    std::fflush(stdout);
+    // Ours and psql's, one after the other, three times; their medians and the rows.
+    const auto timePair = [&psqlMilliseconds](const char* prefix, const QString& statement, const char* psqlStatement) {
+        sql::LocalSql localSql;
+        qint64 ourRows = 0;
+        std::vector<double> ours, anchors;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const auto result = localSql.runOnAlias(statement, QStringLiteral("BENCH"));
+            ourRows = sql::fetchAll(*result);
+            readAll(*result);
+            ours.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            anchors.push_back(psqlMilliseconds(QString::fromLatin1(psqlStatement), nullptr));
+        }
+        QByteArray counted;
+        psqlMilliseconds(QStringLiteral("SELECT COUNT(*) FROM (%1) AS rows").arg(QLatin1String(psqlStatement)),
+                         &counted);
+        if (counted.trimmed().toLongLong() != ourRows)
+            throw EngineError(QStringLiteral("the server alias gave %1 rows, psql %2")
+                                  .arg(ourRows)
+                                  .arg(QString::fromLatin1(counted.trimmed())));
+        const double our = median(ours);
+        const double anchor = median(anchors);
+        std::printf("%sresult_rows: %lld\n", prefix, static_cast<long long>(ourRows));
+        std::printf("%srun_ms: %.1f\n", prefix, our);
+        std::printf("%spsql_ms: %.1f\n", prefix, anchor);
+        std::printf("%svs_psql: %.2f\n", prefix, our / anchor);
+        std::fflush(stdout);
+    };
+    timePair("server_", QString::fromLatin1(builderStatement), psqlStatement);
+
+    server.userExec(
+        QStringLiteral("CREATE TABLE bench.\"LCUSTOMER\" AS SELECT * FROM bench.\"CUSTOMER\" "
+                       "WHERE \"CUSTNO\" <= 20000"));
+    server.userExec(
+        QStringLiteral("CREATE TABLE bench.\"LPARTS\" AS SELECT * FROM bench.\"PARTS\" "
+                       "WHERE \"PARTNO\" <= 5000"));
+    server.userExec(
+        QStringLiteral("CREATE TABLE bench.\"LORDERS\" AS SELECT \"ORDERNO\", 1 + \"ORDERNO\" % 20000 "
+                       "AS \"CUSTNO\", 1 + \"ORDERNO\" % 5000 AS \"PARTNO\", \"QTY\", \"AMOUNT\", "
+                       "\"SOLD\" FROM bench.\"ORDERS\" WHERE \"ORDERNO\" <= 100000"));
+    server.userExec(QStringLiteral("ANALYZE bench.\"LCUSTOMER\", bench.\"LPARTS\", bench.\"LORDERS\""));
+    timePair("server_large_",
+             QStringLiteral("SELECT C.\"NAME\", O.\"ORDERNO\", P.\"DESCR\", O.\"AMOUNT\", O.\"SOLD\" "
+                            "FROM LCUSTOMER C, LORDERS O, LPARTS P "
+                            "WHERE C.\"CUSTNO\" = O.\"CUSTNO\" AND O.\"PARTNO\" = P.\"PARTNO\""),
+             "SELECT C.\"NAME\", O.\"ORDERNO\", P.\"DESCR\", O.\"AMOUNT\", O.\"SOLD\" "
+             "FROM bench.\"LCUSTOMER\" C, bench.\"LORDERS\" O, bench.\"LPARTS\" P "
+             "WHERE C.\"CUSTNO\" = O.\"CUSTNO\" AND O.\"PARTNO\" = P.\"PARTNO\"");
 }
 
 } // namespace
