@@ -131,8 +131,9 @@ private:
         // columns; a key written as one of them is that column.
         const qsizetype index = plainColumns_.indexOf(key);
         if (index < 0)
-            failAt(QStringLiteral("On a server, SELECT DISTINCT can sort only by its own columns; add the sort field "
-                                  "to the columns"),
+            failAt(QStringLiteral("A server sorts the rows of SELECT DISTINCT only by the columns they show, and "
+                                  "this sort key is not one of them: show it as a column too, or sort by a column "
+                                  "shown,"),
                    item.position);
         result_.parameters.resize(static_cast<size_t>(parameters));
         return resultName(static_cast<int>(index));

@@ -238,8 +238,9 @@ void TestServerQuery::serverValues_data()
          "SELECT W.WORD, COUNT(*) FROM WORDS W WHERE W.\"NO\" < 4 GROUP BY W.WORD ORDER BY 1", {"|2", "apple|1"});
     refused("SELECT DISTINCT sorted by a field it does not show",
             "SELECT DISTINCT W.WORD FROM WORDS W ORDER BY W.\"NO\"",
-            "On a server, SELECT DISTINCT can sort only by its own columns; add the sort field to the columns at "
-            "line 1, column 46");
+            "The statement cannot run on the server of the alias STREAM: A server sorts the rows of SELECT DISTINCT "
+            "only by the columns they show, and this sort key is not one of them: show it as a column too, or sort by "
+            "a column shown, at line 1, column 46");
     rows("fields differing only in case each give their own values", "SELECT C.\"name\", C.\"Name\" FROM CASES C",
          {"lower|upper"});
     refused(

@@ -358,8 +358,8 @@ void TestSqlTranslation::refusals_data()
     QTest::newRow("DISTINCT sorted by a field it does not show")
         << QStringLiteral("SELECT DISTINCT P.NAME FROM PEOPLE P ORDER BY P.AGE") << QString()
         << QStringLiteral(
-               "On a server, SELECT DISTINCT can sort only by its own columns; add the sort field to the "
-               "columns at line 1, column 47");
+               "A server sorts the rows of SELECT DISTINCT only by the columns they show, and this sort key is not "
+               "one of them: show it as a column too, or sort by a column shown, at line 1, column 47");
 }
 
 void TestSqlTranslation::refusals()
