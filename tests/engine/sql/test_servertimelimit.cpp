@@ -41,11 +41,26 @@ QString readInSteps(QueryResult& result)
     return {};
 }
 
-// Stops (or lets go on) a server process, as a frozen machine would.
-void signalBackend(int pid, int signal)
-{
-    QVERIFY2(::kill(pid_t(pid), signal) == 0, "the server's process could not be signalled");
-}
+// A server process stopped, as on a frozen machine, while this lives; let
+// go on after, whatever the test did, so the server can stop at the end.
+class FrozenProcess {
+public:
+    explicit FrozenProcess(int pid) : pid_(pid), frozen_(::kill(pid_t(pid), SIGSTOP) == 0) { }
+    ~FrozenProcess() { thaw(); }
+    FrozenProcess(const FrozenProcess&) = delete;
+    FrozenProcess& operator=(const FrozenProcess&) = delete;
+    bool frozen() const { return frozen_; }
+    void thaw()
+    {
+        if (frozen_)
+            ::kill(pid_t(pid_), SIGCONT);
+        frozen_ = false;
+    }
+
+private:
+    int pid_;
+    bool frozen_;
+};
 
 // A socket on 127.0.0.1 that listens and never accepts: the system takes
 // connections into its queue, and nothing ever answers on them.
@@ -141,7 +156,8 @@ void TestServerTimeLimit::aFrozenServerIsGivenUp()
                             .text(0, 0)
                             .toInt();
     QVERIFY(backend > 0);
-    signalBackend(backend, SIGSTOP);
+    FrozenProcess frozen(backend);
+    QVERIFY(frozen.frozen());
     const QString failure = readInSteps(*result);
     // The next statement finds a server that answers, on a connection made anew.
     QString afterFailure;
@@ -151,7 +167,7 @@ void TestServerTimeLimit::aFrozenServerIsGivenUp()
     } catch (const engine::EngineError& error) {
         afterFailure = error.message();
     }
-    signalBackend(backend, SIGCONT);
+    frozen.thaw();
     QVERIFY2(failure.contains(QStringLiteral("did not answer within %1 seconds").arg(limitSeconds)),
              qPrintable(failure));
     QVERIFY2(failure.contains(QLatin1String(aliasName)), qPrintable(failure));
