@@ -44,7 +44,8 @@ ChartDialog::ChartDialog(const engine::sql::QueryResult& result, QWidget* parent
     values_->setAccessibleName(QStringLiteral("The fields charted"));
     view_->setObjectName(QStringLiteral("ChartView"));
     view_->setRenderHint(QPainter::Antialiasing);
-    view_->setMinimumSize(480, 320);
+    // Room for the categories' upright texts below the bars.
+    view_->setMinimumSize(640, 440);
 
     const QList<int> numbers = numberColumns(result);
     const auto& columns = result.columns();
@@ -113,8 +114,10 @@ void ChartDialog::redraw()
     auto* categories = new QBarCategoryAxis;
     categories->append(data.categories);
     // Many categories: their texts stand upright, so that each is read whole.
-    if (data.categories.size() > 8)
+    if (data.categories.size() > 8) {
         categories->setLabelsAngle(-90);
+        categories->setTruncateLabels(false);
+    }
     chart->addAxis(categories, Qt::AlignBottom);
     auto* numbers = new QValueAxis;
     chart->addAxis(numbers, Qt::AlignLeft);
@@ -153,7 +156,11 @@ void ChartDialog::redraw()
 
 void ChartDialog::saveTo(const QString& path) const
 {
-    const QSize size = view_->size().expandedTo(QSize(640, 400));
+    // The picture is the chart at its size on the screen (at least the view's
+    // smallest), laid out at that size first when the dialog is not shown.
+    const QSize size = view_->size().expandedTo(view_->minimumSize());
+    if (view_->size() != size)
+        view_->resize(size);
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
         QSvgGenerator svg;
         svg.setFileName(path);
