@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "enterpressesbutton.h"
 #include "fonts.h"
 #include "useraction.h"
 
@@ -8,6 +9,7 @@ namespace platform {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     installFontSubstitutes();
+    installEventFilter(new EnterPressesButton(this));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)
