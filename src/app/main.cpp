@@ -78,6 +78,8 @@ int main(int argc, char** argv)
     // No display name: the platform would add it to every window's title,
     // and the main window's title is its caption alone.
     QCoreApplication::setApplicationName(QStringLiteral("Brindor"));
+    // The installed menu entry, so a desktop shows its name and icon for the windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.brindor.Brindor"));
     // A protected table asks its password as the program opens it.
     const platform::PromptedPasswords passwords;
     // A server alias asks its password through the login prompt, once a session.
