@@ -52,7 +52,7 @@ ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), findBar_(new FindB
     export_->setToolTip(QStringLiteral("Export the rows to a file"));
     chart_->setToolTip(QStringLiteral("Chart the rows"));
     connect(copy_, &QAction::triggered, this, [this] { platform::runUserAction([this] { copySelection(); }); });
-    connect(selectAll_, &QAction::triggered, this, &QTableView::selectAll);
+    connect(selectAll_, &QAction::triggered, this, &ResultGrid::selectAllRows);
     connect(find_, &QAction::triggered, this, [this] { findBar_->open(); });
     const auto findAgain = [this](FindDirection direction) {
         if (findBar_->text().isEmpty()) {
@@ -117,6 +117,17 @@ void ResultGrid::copySelection()
     const QString text = selectionText();
     if (!text.isEmpty())
         QApplication::clipboard()->setText(text);
+}
+
+void ResultGrid::selectAllRows()
+{
+    // Every row, not only those the grid has fetched, where they are few enough to copy.
+    engine::sql::ResultModel* result = display_.resultModel();
+    if (result != nullptr && result->complete() && result->recordCount() <= sortableRows) {
+        while (result->canFetchMore(QModelIndex()))
+            result->fetchMore(QModelIndex());
+    }
+    selectAll();
 }
 
 bool ResultGrid::allRowsAtHand()
@@ -230,9 +241,14 @@ void ResultGrid::placeFindBar()
 
 void ResultGrid::keyPressEvent(QKeyEvent* event)
 {
-    // The view's own Copy takes one cell's text: the grid's takes the selection with its headings.
+    // The view's own Copy takes one cell's text: the grid's takes the selection
+    // with its headings. Its own Select All takes only the rows fetched.
     if (event == QKeySequence::Copy) {
         copy_->trigger();
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        selectAll_->trigger();
         return;
     }
     QTableView::keyPressEvent(event);

@@ -3,7 +3,7 @@
 // the rows as a person reads them (ResultDisplayModel) and gives the
 // commands a person expects of a result:
 //   Copy (Ctrl+C): the selected cells as tab-separated text with headings;
-//   Select All (Ctrl+A);
+//   Select All (Ctrl+A), every row where they are not too many;
 //   a click on a heading sorts by it: ascending, descending, then back to
 //   the statement's order, among the rows at hand without running the
 //   statement again (a result past sortableRows is not sorted here);
@@ -48,6 +48,9 @@ public:
     QAction* exportAction() const { return export_; }
     QAction* chartAction() const { return chart_; }
 
+    // Select All: every row of a whole result of at most sortableRows rows
+    // (fetched first), the rows at hand of a larger one.
+    void selectAllRows();
     // The text Copy puts on the clipboard.
     QString selectionText() const;
     void copySelection();

@@ -75,6 +75,7 @@ private slots:
     void valuesAsAPersonReadsThem();
     void copy_data();
     void copy();
+    void selectAllTakesRowsNotYetFetched();
     void headingClicksSortAllRows();
     void tooManyRowsToSortIsTold();
     void find_data();
@@ -213,6 +214,18 @@ void TestResultGrid::copy()
     QApplication::clipboard()->clear();
     QTest::keySequence(grid_.get(), QKeySequence::Copy);
     QCOMPARE(QApplication::clipboard()->text(), text);
+}
+
+void TestResultGrid::selectAllTakesRowsNotYetFetched()
+{
+    model_ = run(QStringLiteral("SELECT N FROM MANY ORDER BY N"));
+    grid_->setResultModel(model_.get());
+    QCOMPARE(grid_->model()->rowCount(), engine::sql::ResultModel::fetchSize);
+    QTest::keySequence(grid_.get(), QKeySequence::SelectAll);
+    QTest::keySequence(grid_.get(), QKeySequence::Copy);
+    const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 602); // the heading, 600 rows, and the empty text after the last line end
+    QCOMPARE(lines.value(600), QStringLiteral("600"));
 }
 
 void TestResultGrid::headingClicksSortAllRows()
