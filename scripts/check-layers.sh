@@ -1,25 +1,27 @@
 #!/usr/bin/env bash
 # Fails when a folder of src/ includes, or links a library of, a folder of a
 # higher layer. The layers, from the bottom up, are the folders in the order
-# of `layers` below; a folder may use its own files and those of the folders
-# before it, never those after it.
+# src/CMakeLists.txt adds them in; a folder may use its own files and those
+# of the folders before it, never those after it.
 #
 # `known` lists places allowed to run up the layers; there are none. A new
 # place fails, and so does a listed one that no longer runs up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-layers=(engine query builder saved export platform shell diagram links chooser resultview sqleditor designer sqlwindow app)
+mapfile -t layers < <(sed -n 's/^[[:space:]]*add_subdirectory(\([A-Za-z0-9_-]*\))[[:space:]]*$/\1/p' src/CMakeLists.txt)
 
 known=(
 )
 
+status=0
 declare -A rank
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
 for folder in src/*/; do
   folder=$(basename "$folder")
   if [[ -z "${rank[$folder]+set}" ]]; then
-    echo "note: src/$folder is in no layer, so nothing checks it: give it its place in scripts/check-layers.sh"
+    echo "src/$folder is in no layer: src/CMakeLists.txt adds it nowhere"
+    status=1
   fi
 done
 
@@ -69,7 +71,6 @@ while IFS= read -r -d '' list; do
   done < <(sed -n 's/^[[:space:]]*target_link_libraries(\([A-Za-z0-9_-]*\)[[:space:]]\(.*\))[[:space:]]*$/\1 \2/p' "$list")
 done < <(find src -name CMakeLists.txt -print0 | sort -z)
 
-status=0
 for place in "${found[@]}"; do
   listed=0
   for entry in "${known[@]}"; do [[ "$entry" == "$place" ]] && listed=1; done
