@@ -47,8 +47,7 @@ while IFS= read -r -d '' file; do
 done < <(find src -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
 
 # Libraries: each add_library of src/ belongs to its folder's layer, and
-# target_link_libraries (written on one line, as all of ours are) may name
-# only those of its own layer or below.
+# target_link_libraries may name only those of its own layer or below.
 declare -A library_folder
 while IFS= read -r -d '' list; do
   while IFS= read -r library; do
@@ -59,7 +58,7 @@ done < <(find src -name CMakeLists.txt -print0 | sort -z)
 while IFS= read -r -d '' list; do
   own=$(folder_of "$list")
   [[ -n "${rank[$own]+set}" ]] || continue
-  # target_link_libraries(NAME PUBLIC|PRIVATE a b ...) on one line.
+  # target_link_libraries(NAME PUBLIC|PRIVATE a b ...), over one line or more.
   while read -r name libraries; do
     for library in $libraries; do
       target=${library_folder[$library]:-}
@@ -68,7 +67,8 @@ while IFS= read -r -d '' list; do
         found+=("$list: $name links $library of $target")
       fi
     done
-  done < <(sed -n 's/^[[:space:]]*target_link_libraries(\([A-Za-z0-9_-]*\)[[:space:]]\(.*\))[[:space:]]*$/\1 \2/p' "$list")
+  done < <(tr '\n' ' ' <"$list" | grep -oE 'target_link_libraries\([^)]*\)' |
+    sed -E 's/^target_link_libraries\([[:space:]]*([A-Za-z0-9_-]+)[[:space:]]+(.*)\)$/\1 \2/')
 done < <(find src -name CMakeLists.txt -print0 | sort -z)
 
 for place in "${found[@]}"; do
