@@ -24,7 +24,7 @@ private:
     int& depth_;
 };
 
-constexpr int fieldCount = ExtCon + 1;
+constexpr int fieldCount = conditionFieldCount;
 
 // How long a reload waits while a message box or another nested loop runs.
 constexpr int postponedReloadMs = 50;
@@ -53,7 +53,7 @@ QVariant ConditionRowsModel::data(const QModelIndex& index, int role) const
         return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::AccessibleTextRole)
         return {};
-    return rows_[index.row()].value(index.column());
+    return fieldText(rows_[index.row()], ConditionField(index.column()));
 }
 
 QVariant ConditionRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -74,15 +74,7 @@ Qt::ItemFlags ConditionRowsModel::flags(const QModelIndex& index) const
 
 QString ConditionRowsModel::value(int row, query::ConditionField field) const
 {
-    return row >= 0 && row < rows_.size() ? rows_[row].value(field) : QString();
-}
-
-QStringList ConditionRowsModel::readCurrent() const
-{
-    QStringList values;
-    for (int field = 0; field < fieldCount; ++field)
-        values.append(table_.fieldAsString(field));
-    return values;
+    return row >= 0 && row < rows_.size() ? fieldText(rows_[row], field) : QString();
 }
 
 void ConditionRowsModel::reload()
@@ -98,13 +90,13 @@ void ConditionRowsModel::reload()
     }
     if (table_.isEditing() || !table_.indexName().isEmpty())
         return;
-    QList<QStringList> rows;
+    QList<ConditionRow> rows;
     {
         WalkGuard walk(walking_);
         const engine::Table::Bookmark mark = table_.bookmark();
         table_.first();
         while (!table_.eof()) {
-            rows.append(readCurrent());
+            rows.append(currentConditionRow(table_));
             table_.next();
         }
         if (table_.bookmarkValid(mark))
@@ -168,7 +160,7 @@ void ConditionRowsModel::tableChanged(int field)
     const int row = table_.recordNumber();
     if (field >= 0 && field < fieldCount && table_.state() == engine::Table::State::Edit && row >= 0 &&
         row < rows_.size() && table_.indexName().isEmpty()) {
-        rows_[row][field] = table_.fieldAsString(field);
+        setFieldText(rows_[row], ConditionField(field), table_.fieldAsString(field));
         emit dataChanged(index(row, field), index(row, field));
         return;
     }

@@ -60,10 +60,9 @@ private:
     void tableChanged(int field);
     void scheduleReload();
     void announceCurrentRow();
-    QStringList readCurrent() const;
 
     engine::Table& table_;
-    QList<QStringList> rows_;
+    QList<query::ConditionRow> rows_;
     int walking_ = 0;
     bool reloadPending_ = false;
     quint64 announced_ = 0; // the record last reported current

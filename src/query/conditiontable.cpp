@@ -71,6 +71,70 @@ void openConditionTable(engine::Table& table, const QString& directory)
         table.addIndex(byFldName, {FldName});
 }
 
+QString fieldText(const ConditionRow& row, ConditionField field)
+{
+    const auto number = [](const std::optional<qint64>& n) { return n ? QString::number(*n) : QString(); };
+    switch (field) {
+    case MainIndex:
+        return number(row.mainIndex);
+    case FldName:
+        return row.field;
+    case Index:
+        return number(row.index);
+    case FVal:
+        return row.from;
+    case TVal:
+        return row.to;
+    case NotVal:
+        return row.value;
+    case Sign:
+        return row.sign;
+    case InCon:
+        return row.inCon;
+    case ExtCon:
+        return row.extCon;
+    }
+    return {};
+}
+
+void setFieldText(ConditionRow& row, ConditionField field, const QString& text)
+{
+    const auto number = [&text]() {
+        bool ok = false;
+        const qint64 n = text.toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    };
+    switch (field) {
+    case MainIndex:
+        row.mainIndex = number();
+        break;
+    case FldName:
+        row.field = text;
+        break;
+    case Index:
+        row.index = number();
+        break;
+    case FVal:
+        row.from = text;
+        break;
+    case TVal:
+        row.to = text;
+        break;
+    case NotVal:
+        row.value = text;
+        break;
+    case Sign:
+        row.sign = text;
+        break;
+    case InCon:
+        row.inCon = text;
+        break;
+    case ExtCon:
+        row.extCon = text;
+        break;
+    }
+}
+
 ConditionRow currentConditionRow(const engine::Table& table)
 {
     ConditionRow row;

@@ -45,6 +45,10 @@ const engine::TableLayout& conditionTableLayout();
 // naming the table when another program holds it.
 void openConditionTable(engine::Table& table, const QString& directory);
 
+// One field of a row as the table's text shows it, and set from such a text.
+QString fieldText(const ConditionRow& row, ConditionField field);
+void setFieldText(ConditionRow& row, ConditionField field, const QString& text);
+
 // The row the table's cursor stands on.
 ConditionRow currentConditionRow(const engine::Table& table);
 // Every row in the table's primary order (MainIndex, FldName, Index); the

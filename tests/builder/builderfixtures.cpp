@@ -152,14 +152,20 @@ query::QueryDesign designOf(const DesignerState& state)
     return design;
 }
 
-void fillConditionRows(engine::Table& rows, const QList<ConditionRow>& conditions)
+query::ConditionRow conditionRow(const QString& field, const QString& from, const QString& to, const QString& value,
+                                 const QString& sign, const QString& inCon, const QString& extCon)
 {
-    rows.emptyTable();
-    int mainIndex = 0;
-    for (const ConditionRow& row : conditions)
-        rows.appendRecord(
-            {qint64(++mainIndex), row.field, qint64(1), row.from, row.to, row.value, row.sign, row.inCon, row.extCon});
-    rows.first();
+    return query::ConditionRow{std::nullopt, field, std::nullopt, from, to, value, sign, inCon, extCon};
+}
+
+void fillConditionRows(engine::Table& rows, const QList<query::ConditionRow>& conditions)
+{
+    QList<query::ConditionRow> numbered = conditions;
+    for (qsizetype i = 0; i < numbered.size(); ++i) {
+        numbered[i].mainIndex = i + 1;
+        numbered[i].index = 1;
+    }
+    query::writeConditionRows(rows, numbered);
 }
 
 } // namespace builderfixtures

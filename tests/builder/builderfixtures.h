@@ -3,6 +3,7 @@
 // rows written into ASKPRM.DB as the designer leaves them.
 #pragma once
 
+#include "query/conditionrow.h"
 #include "query/querydesign.h"
 #include "support/testenvironment.h"
 
@@ -53,18 +54,14 @@ struct DesignerState {
 // is no field reference or join.
 query::QueryDesign designOf(const DesignerState& state);
 
-// One condition row: FldName, FVal, TVal, NotVal, Sign, InCon, ExtCon.
-struct ConditionRow {
-    QString field;
-    QString from;
-    QString to;
-    QString value;
-    QString sign;
-    QString inCon;
-    QString extCon = QStringLiteral("AND");
-};
+// A condition row of the tables below by its texts; fillConditionRows
+// numbers it.
+query::ConditionRow conditionRow(const QString& field, const QString& from, const QString& to, const QString& value,
+                                 const QString& sign, const QString& inCon = {},
+                                 const QString& extCon = QStringLiteral("AND"));
 
-// Empties the rows and appends these, in this order.
-void fillConditionRows(engine::Table& rows, const QList<ConditionRow>& conditions);
+// Empties the rows and appends these, in this order, each its own group:
+// MainIndex 1, 2 ... and Index 1.
+void fillConditionRows(engine::Table& rows, const QList<query::ConditionRow>& conditions);
 
 } // namespace builderfixtures

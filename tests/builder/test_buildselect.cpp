@@ -18,8 +18,9 @@
 
 #include <QtTest>
 
-using builderfixtures::ConditionRow;
+using builderfixtures::conditionRow;
 using builderfixtures::DesignerState;
+using query::ConditionRow;
 
 namespace {
 
@@ -38,14 +39,14 @@ struct BuildCase {
 ConditionRow valueRow(const char* field, int kind, const QString& value, const char* inCon = "",
                       const char* extCon = "AND")
 {
-    return ConditionRow{QString::fromUtf8(field),   {}, {}, value, QString::number(kind), QString::fromLatin1(inCon),
-                        QString::fromLatin1(extCon)};
+    return conditionRow(QString::fromUtf8(field), {}, {}, value, QString::number(kind), QString::fromLatin1(inCon),
+                        QString::fromLatin1(extCon));
 }
 ConditionRow rangeRow(const char* field, const QString& from, const QString& to, const char* inCon = "",
                       const char* extCon = "AND")
 {
-    return ConditionRow{QString::fromUtf8(field),   from, to, {}, QStringLiteral("1"), QString::fromLatin1(inCon),
-                        QString::fromLatin1(extCon)};
+    return conditionRow(QString::fromUtf8(field), from, to, {}, QStringLiteral("1"), QString::fromLatin1(inCon),
+                        QString::fromLatin1(extCon));
 }
 
 DesignerState customerOrders()

@@ -20,8 +20,9 @@
 
 #include <QtTest>
 
-using builderfixtures::ConditionRow;
+using builderfixtures::conditionRow;
 using builderfixtures::DesignerState;
+using query::ConditionRow;
 
 class TestConditionRows : public QObject {
     Q_OBJECT
@@ -141,9 +142,9 @@ void TestConditionRows::typedValuesStayValues()
     DesignerState state;
     state.tables = {table};
     state.viewFields = {field};
-    ConditionRow row{field, {}, {}, value, QString::number(kind), {}, QStringLiteral("AND")};
+    ConditionRow row = conditionRow(field, {}, {}, value, QString::number(kind), {}, QStringLiteral("AND"));
     if (kind == query::FromTo)
-        row = ConditionRow{field, value, value, {}, QStringLiteral("1"), {}, QStringLiteral("AND")};
+        row = conditionRow(field, value, value, {}, QStringLiteral("1"), {}, QStringLiteral("AND"));
     qint64 meant = 0;
     for (const char* name : {"Cohen", "Levi", "O\"Hara", "Newman"})
         meant += meets(QString::fromUtf8(name), kind, value) ? 1 : 0;
@@ -153,10 +154,20 @@ void TestConditionRows::typedValuesStayValues()
         QVERIFY(build(state, {row}, lines, alias));
         // The value is one text literal inside the one clause, with its
         // quotes doubled, and the statement finds the rows it means.
-        QCOMPARE(lines.size(), 8);
         QString doubled = value;
         doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        QVERIFY2(lines.at(6).contains(doubled), qPrintable(lines.at(6)));
+        const QString literal = QLatin1Char('"') + doubled + QLatin1Char('"');
+        const QString clauses[] = {
+            {},
+            QStringLiteral("((%1 >= %2) And (%1 <= %2))").arg(field, literal),
+            QStringLiteral("(%1=%2)").arg(field, literal),
+            QStringLiteral("(%1<>%2)").arg(field, literal),
+            QStringLiteral("(%1 LIKE \"%%2%\")").arg(field, doubled),
+            QStringLiteral("(%1 LIKE \"%2%\")").arg(field, doubled),
+            QStringLiteral("(%1 LIKE \"%%2\")").arg(field, doubled),
+        };
+        QCOMPARE(lines,
+                 (QStringList{"SELECT DISTINCT   ", field, "FROM", "CUSTOMER A", "WHERE", "(", clauses[kind], ")"}));
         QCOMPARE(sql_.runOnAlias(builder::statementText(lines), alias)->rowCount(), meant);
     }
 }
@@ -172,9 +183,9 @@ void TestConditionRows::refusedRowStaysCurrent()
     state.viewFields = {QStringLiteral("ORDERS.\"ORDERNO\"")};
     // The first row's upper bound is left from an earlier kind; the second row's value does not fit.
     builderfixtures::fillConditionRows(*rows_,
-                                       {ConditionRow{"ORDERS.\"AMOUNT\"", "5", "9", "7", "2", {}, "AND"},
-                                        ConditionRow{"ORDERS.\"QTY\"", "1", {}, "many", "3", {}, "AND"},
-                                        ConditionRow{"ORDERS.\"ORDERNO\"", "1", {}, {}, "1", {}, "AND"}});
+                                       {conditionRow("ORDERS.\"AMOUNT\"", "5", "9", "7", "2", {}, "AND"),
+                                        conditionRow("ORDERS.\"QTY\"", "1", {}, "many", "3", {}, "AND"),
+                                        conditionRow("ORDERS.\"ORDERNO\"", "1", {}, {}, "1", {}, "AND")});
     const builder::Statement statement = designer::buildStatement(builderfixtures::designOf(state), *rows_);
     QVERIFY(!statement.built());
     QCOMPARE(statement.refusal->message, builder::invalidValueMessage);
@@ -204,7 +215,7 @@ void TestConditionRows::refusedRowStaysCurrent()
 void TestConditionRows::rowBeingEditedCounts()
 {
     testsupport::ScriptedPrompter prompter;
-    builderfixtures::fillConditionRows(*rows_, {ConditionRow{"CUSTOMER.\"CITY\"", {}, {}, "Acre", {}, {}, "AND"}});
+    builderfixtures::fillConditionRows(*rows_, {conditionRow("CUSTOMER.\"CITY\"", {}, {}, "Acre", {}, {}, "AND")});
     // The kind was just clicked and not yet posted.
     rows_->first();
     rows_->edit();
@@ -215,7 +226,9 @@ void TestConditionRows::rowBeingEditedCounts()
     state.viewFields = {QStringLiteral("CUSTOMER.\"NAME\"")};
     const builder::Statement statement = designer::buildStatement(builderfixtures::designOf(state), *rows_);
     QVERIFY(statement.built());
-    QCOMPARE(statement.lines.at(6), QStringLiteral("(CUSTOMER.\"CITY\"=\"Acre\")"));
+    QCOMPARE(statement.lines,
+             (QStringList{"SELECT DISTINCT   ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(",
+                          "(CUSTOMER.\"CITY\"=\"Acre\")", ")"}));
     QVERIFY(prompter.texts().isEmpty());
 }
 
@@ -227,7 +240,7 @@ void TestConditionRows::unknownTableIsNamed()
     state.viewFields = {QStringLiteral("CUSTOMER.\"NAME\"")};
     QStringList lines;
     try {
-        build(state, {ConditionRow{"SUPPLIER.\"NAME\"", {}, {}, "x", "2", {}, "AND"}}, lines,
+        build(state, {conditionRow("SUPPLIER.\"NAME\"", {}, {}, "x", "2", {}, "AND")}, lines,
               builderfixtures::paradoxAlias);
         QFAIL("a table the alias does not hold was taken");
     } catch (const engine::EngineError& error) {
@@ -249,8 +262,8 @@ void TestConditionRows::connectorOtherThanAndOr()
     QStringList lines;
     QVERIFY_THROWS_EXCEPTION(engine::EngineError,
                              build(state,
-                                   {ConditionRow{"CUSTOMER.\"CITY\"", {}, {}, "Acre", "2", "1=1", {}},
-                                    ConditionRow{"CUSTOMER.\"CITY\"", {}, {}, "York", "2", {}, {}}},
+                                   {conditionRow("CUSTOMER.\"CITY\"", {}, {}, "Acre", "2", "1=1", {}),
+                                    conditionRow("CUSTOMER.\"CITY\"", {}, {}, "York", "2", {}, {})},
                                    lines, builderfixtures::paradoxAlias));
 }
 
@@ -291,7 +304,7 @@ void TestConditionRows::longChainOfConditions()
     testsupport::ScriptedPrompter prompter;
     QList<ConditionRow> rows;
     for (int n = 0; n < 900; ++n)
-        rows.append(ConditionRow{QStringLiteral("ORDERS.\"QTY\""), {}, {}, QString::number(1000 + n), "3", {}, "AND"});
+        rows.append(conditionRow(QStringLiteral("ORDERS.\"QTY\""), {}, {}, QString::number(1000 + n), "3", {}, "AND"));
     // Written at once: one row after the other would rewrite the table 900 times.
     // Rows of one field share their FldName; the Index keeps them apart.
     QList<engine::Record> records;
@@ -318,7 +331,11 @@ void TestConditionRows::longChainOfConditions()
     state.viewFields = {QStringLiteral("ORDERS.\"ORDERNO\"")};
     const builder::Statement statement = designer::buildStatement(builderfixtures::designOf(state), *rows_);
     QVERIFY(statement.built());
-    QCOMPARE(statement.lines.size(), 4 + 2 + 900 * 2 - 1 + 1);
+    QStringList expected{"SELECT DISTINCT   ", "ORDERS.\"ORDERNO\"", "FROM", "ORDERS A", "WHERE", "("};
+    for (int n = 0; n < 900; ++n)
+        expected << QStringLiteral("(ORDERS.\"QTY\"<>%1)").arg(1000 + n) << QStringLiteral(" AND ");
+    expected.last() = QStringLiteral(")");
+    QCOMPARE(statement.lines, expected);
     QCOMPARE(sql_.runOnAlias(builder::statementText(statement.lines), state.alias)->rowCount(), qint64(5));
 }
 

@@ -62,6 +62,45 @@ private slots:
         QCOMPARE(row(1, "T.\"A\"", 1, "1", "", "5", "").withOwnValuesOnly(), row(1, "T.\"A\"", 1, "", "", "5", ""));
     }
 
+    void fieldTexts_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("group number") << int(query::MainIndex) << "12"
+                                      << "12";
+        QTest::newRow("group number not a number") << int(query::MainIndex) << "x"
+                                                   << "";
+        QTest::newRow("field reference") << int(query::FldName) << "T.\"A\""
+                                         << "T.\"A\"";
+        QTest::newRow("index") << int(query::Index) << "3"
+                               << "3";
+        QTest::newRow("from") << int(query::FVal) << "1"
+                              << "1";
+        QTest::newRow("to") << int(query::TVal) << "9"
+                            << "9";
+        QTest::newRow("value") << int(query::NotVal) << "v"
+                               << "v";
+        QTest::newRow("kind") << int(query::Sign) << "4"
+                              << "4";
+        QTest::newRow("same field") << int(query::InCon) << "OR"
+                                    << "OR";
+        QTest::newRow("other field") << int(query::ExtCon) << "AND"
+                                     << "AND";
+    }
+    void fieldTexts()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        ConditionRow condition;
+        query::setFieldText(condition, query::ConditionField(field), text);
+        QTEST(query::fieldText(condition, query::ConditionField(field)), "shown");
+        // Each field is its own: the others stay blank.
+        for (int other = 0; other < query::conditionFieldCount; ++other)
+            if (other != field)
+                QCOMPARE(query::fieldText(condition, query::ConditionField(other)), QString());
+    }
+
     void rowsWrittenAndReadInTheTablesOrder()
     {
         testsupport::TestEnvironment environment;

@@ -168,7 +168,7 @@ void TestDbaseCorpus::initTestCase()
 {
     corpus_ = corpusDirectory();
     if (corpus_.isEmpty())
-        QSKIP("the corpus of real dBASE tables (../shared/corpus/dbase beside the repository) is not here");
+        QFAIL("the corpus of real dBASE tables (../shared/corpus/dbase beside the repository) is not here");
 }
 
 void TestDbaseCorpus::tablesMatchTheirSummaries_data()
