@@ -8,6 +8,7 @@
 #include "fieldlistspage.h"
 #include "savedquerycommands.h"
 #include "statementrun.h"
+#include "statementview.h"
 #include "ui_designerwindow.h"
 
 #include "chooser/dragcursors.h"
@@ -77,10 +78,51 @@ TMSqlDlg::TMSqlDlg(QWidget* parent)
     savedQueries_->setDatabaseName(workingDirectory_);
     savedQueries_->setTableName(saved::savedQueryTableLayout().fileName);
     wireControls();
+    makeStatementView();
+}
+
+void TMSqlDlg::makeStatementView()
+{
+    // The field types are read again only when the rows name other tables.
+    struct Types {
+        QString alias;
+        QStringList tables;
+        std::optional<builder::FieldTypes> types;
+    };
+    auto cache = std::make_shared<Types>();
+    statementView_ = new StatementView(
+        [this, cache]() -> StatementPreview {
+            const QList<query::ConditionRow> rows = rowsOfModel(conditionsPage_->rows());
+            const QStringList tables = builder::conditionTables(rows);
+            try {
+                if (!cache->types || cache->tables != tables || cache->alias != query_.alias())
+                    *cache = {query_.alias(), tables, builder::FieldTypes::read(query_.alias(), tables)};
+            } catch (const engine::EngineError& error) {
+                cache->types.reset();
+                return StatementPreview{error.message(), true};
+            }
+            return previewStatement(query_, rows, *cache->types);
+        },
+        this);
+    auto* show = new QAction(QStringLiteral("Show &Statement"), this);
+    show->setObjectName(QStringLiteral("StatementItem"));
+    show->setShortcut(QKeySequence(Qt::Key_F4));
+    ui_->File1->insertAction(ui_->ExecItem, show);
+    addAction(show);
+    connect(show, &QAction::triggered, this, [this] {
+        statementView_->refresh();
+        statementView_->show();
+        statementView_->raise();
+        statementView_->activateWindow();
+    });
+    statementView_->follow(*this, conditionsPage_->rows());
 }
 
 TMSqlDlg::~TMSqlDlg()
 {
+    // The statement view reads the pages; it goes first.
+    delete statementView_;
+    statementView_ = nullptr;
     // The grid lets go of its rows before the model goes.
     ui_->DBGrid1->setResultModel(nullptr);
     // The pages hold the tables and the state, which go before the window's children.
@@ -285,6 +327,7 @@ bool TMSqlDlg::buildStatementLines(QStringList& lines)
 
 void TMSqlDlg::showLoadedQuery()
 {
+    statementView_->scheduleRefresh();
     if (!askTable_->isOpen())
         askTable_->open();
     conditionsPage_->refreshRows();

@@ -47,6 +47,7 @@ namespace designer {
 class ConditionsPage;
 class DesignerDiagram;
 class FieldListsPage;
+class StatementView;
 
 // Opens the query designer on the chosen tables; returns when it is closed.
 // More than one table that the link file does not connect: the message
@@ -112,6 +113,8 @@ public:
     DesignerDiagram& diagram() { return *diagram_; }
     FieldListsPage& fieldListsPage() { return *fieldListsPage_; }
     ConditionsPage& conditionsPage() { return *conditionsPage_; }
+    // The statement as "Execute&" would run it, beside the window (F4).
+    StatementView& statementView() { return *statementView_; }
     // The result shown on page "3"; null before the first run and after a
     // run the engine refused.
     engine::sql::ResultModel* resultModel() const { return resultModel_.get(); }
@@ -136,6 +139,7 @@ private:
     // FormShow's work: no condition rows, "&Prev" disabled.
     void FormShow();
     void wireControls();
+    void makeStatementView();
     // Builds the statement, runs it and shows its rows; false when the
     // builder refused or the user cancelled.
     bool executeQuery();
@@ -157,6 +161,7 @@ private:
     int progressDelayMs_ = 400;
     std::unique_ptr<engine::Table> savedQueries_;
     ConditionsPage* conditionsPage_ = nullptr; // a child of the window, freed first
+    StatementView* statementView_ = nullptr; // a child of the window, freed before the pages
 };
 
 } // namespace designer

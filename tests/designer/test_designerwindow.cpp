@@ -200,11 +200,27 @@ void TestDesignerWindow::menuInOrder()
         for (QAction* item : top->menu()->actions())
             texts << (item->isSeparator() ? QStringLiteral("-") : QStringLiteral("  ") + item->text());
     }
-    QCOMPARE(
-        texts,
-        QStringList({"&File", "  &Load Query", "  &Save Query", "-", "  Save Query &As Aski File", "-",
-                     "  &Choose Fields To View", "  Show &Duplicate Records", "-", "  &Read Only", "-",
-                     "  E&xport Rows...", "  C&hart...", "-", "  C&lean All", "-", "  &Exit", "&Help", "  &Contents"}));
+    QCOMPARE(texts,
+             QStringList({"&File",
+                          "  &Load Query",
+                          "  &Save Query",
+                          "-",
+                          "  Save Query &As Aski File",
+                          "-",
+                          "  Show &Statement",
+                          "  &Choose Fields To View",
+                          "  Show &Duplicate Records",
+                          "-",
+                          "  &Read Only",
+                          "-",
+                          "  E&xport Rows...",
+                          "  C&hart...",
+                          "-",
+                          "  C&lean All",
+                          "-",
+                          "  &Exit",
+                          "&Help",
+                          "  &Contents"}));
     QVERIFY(!window.findChild<QAction*>(QStringLiteral("N20"))->isEnabled());
     QCOMPARE(window.findChild<QAction*>(QStringLiteral("ExecItem"))->parent(), &window);
     QCOMPARE(window.findChild<QWidget*>(QStringLiteral("ClientArea"))->size(), QSize(634, 442));
