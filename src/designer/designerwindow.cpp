@@ -346,8 +346,15 @@ void TMSqlDlg::showRecordCount(qint64 count)
     const int grow = label->fontMetrics().horizontalAdvance(label->text()) + 2 - label->width();
     if (grow <= 0)
         return;
-    label->resize(label->width() + grow, label->height());
-    ui_->Bevel1->resize(ui_->Bevel1->width() + grow, ui_->Bevel1->height());
+    // Wider to the right, its frame with it, and to the left where the page ends.
+    QRect wanted = label->geometry().adjusted(0, 0, grow, 0);
+    const int room = label->parentWidget()->width() - 4;
+    if (wanted.right() > room)
+        wanted.moveRight(room);
+    label->setGeometry(wanted);
+    QRect frame = ui_->Bevel1->geometry();
+    frame.setRight(qMax(frame.right(), qMin(wanted.right() + 3, room + 3)));
+    ui_->Bevel1->setGeometry(frame);
 }
 
 void TMSqlDlg::setResult(std::unique_ptr<engine::sql::ResultModel> model)

@@ -311,6 +311,7 @@ void TestDesignerExecution::serverAliasRunsOnTheServer()
             QCOMPARE(label->text(), QStringLiteral("123456789012"));
             QVERIFY(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text()));
             QVERIFY(child<QWidget>(window, "Bevel1")->geometry().contains(label->geometry()));
+            QVERIFY(label->parentWidget()->rect().contains(label->geometry()));
         },
         QStringLiteral("SERVER"));
     QVERIFY(shown);
