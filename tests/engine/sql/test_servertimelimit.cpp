@@ -6,6 +6,7 @@
 #include "support/testenvironment.h"
 #include "support/testserver.h"
 
+#include "engine/engineerror.h"
 #include "engine/server/serverconnections.h"
 #include "engine/server/servererror.h"
 #include "engine/session.h"
@@ -95,6 +96,7 @@ private slots:
     void cleanupTestCase();
     void theLimitHoldsForTheWholeStatement();
     void aFrozenServerIsGivenUp();
+    void cancelGivesAFrozenServerUpWithoutALimit();
     void aSilentListenerIsGivenUpAfterTheAliasesLimit();
 
 private:
@@ -116,7 +118,9 @@ void TestServerTimeLimit::initTestCase()
     server.userExec(QStringLiteral("CREATE TABLE limited.\"ONE\" AS SELECT 1 AS \"N\""));
     environment_->writeAliasFile(server.aliasSection(QLatin1String(aliasName), QStringLiteral("limited"),
                                                      environment_->makeDirectory(QStringLiteral("links"))) +
-                                 QStringLiteral("TIMEOUT=%1\n").arg(limitSeconds));
+                                 QStringLiteral("TIMEOUT=%1\n").arg(limitSeconds) +
+                                 server.aliasSection(QStringLiteral("UNLIMITED"), QStringLiteral("limited"),
+                                                     environment_->makeDirectory(QStringLiteral("links-unlimited"))));
     qputenv("PGPASSWORD", server.password().toUtf8());
 }
 
@@ -173,6 +177,48 @@ void TestServerTimeLimit::aFrozenServerIsGivenUp()
     QVERIFY2(failure.contains(QLatin1String(aliasName)), qPrintable(failure));
     QVERIFY2(afterFailure.isEmpty(), qPrintable(afterFailure));
     QCOMPARE(afterRows, qint64(1));
+}
+
+void TestServerTimeLimit::cancelGivesAFrozenServerUpWithoutALimit()
+{
+    // Without TIMEOUT only the user ends the wait: the server's process is
+    // frozen while it sends the first rows, then the user cancels.
+    testsupport::TestServer& server = testsupport::TestServer::shared();
+    std::unique_ptr<FrozenProcess> frozen;
+    int asked = 0;
+    const ProgressCallback freezeThenCancel = [&](const QueryProgress& progress) {
+        if (progress.stage != QueryProgress::Stage::Running)
+            return true;
+        if (!frozen) {
+            const engine::server::PgResult running = server.adminExec(
+                QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = 'brindor' AND state = "
+                               "'active' AND query LIKE 'FETCH%' AND pid <> pg_backend_pid()"));
+            if (running.rowCount() == 1)
+                frozen = std::make_unique<FrozenProcess>(running.text(0, 0).toInt());
+            return true;
+        }
+        return ++asked < 3;
+    };
+    LocalSql sql;
+    bool cancelled = false;
+    try {
+        sql.runOnAlias(QStringLiteral("SELECT T.\"N\" FROM TRICKLE T"), QStringLiteral("UNLIMITED"), freezeThenCancel);
+    } catch (const engine::CancelledError&) {
+        cancelled = true;
+    }
+    const bool wasFrozen = frozen && frozen->frozen();
+    // The session goes on, on a connection made anew, the old process still frozen.
+    QString afterFailure;
+    try {
+        QCOMPARE(sql.runOnAlias(QStringLiteral("SELECT O.\"N\" FROM ONE O"), QStringLiteral("UNLIMITED"))->rowCount(),
+                 qint64(1));
+    } catch (const engine::EngineError& error) {
+        afterFailure = error.message();
+    }
+    frozen.reset();
+    QVERIFY(wasFrozen);
+    QVERIFY(cancelled);
+    QVERIFY2(afterFailure.isEmpty(), qPrintable(afterFailure));
 }
 
 void TestServerTimeLimit::aSilentListenerIsGivenUpAfterTheAliasesLimit()
