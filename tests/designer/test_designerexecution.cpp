@@ -314,8 +314,24 @@ void TestDesignerExecution::serverAliasRunsOnTheServer()
             QVERIFY(label->parentWidget()->rect().contains(label->geometry()));
         },
         QStringLiteral("SERVER"));
+    // A table dropped on the server while the designer shows it: the message says which and where.
+    server.userExec(QStringLiteral("CREATE TABLE designer.\"GONE\" AS SELECT 1 AS \"No\""));
+    const bool shownLast = runDesigner(
+        {"GONE"},
+        [&](TMSqlDlg& window) {
+            toFieldsPage(window, {R"(GONE."No")"});
+            server.userExec(QStringLiteral("DROP TABLE designer.\"GONE\""));
+            prompter.records.clear();
+            okButton(window)->click();
+            QCOMPARE(prompter.records.size(), 1);
+            QVERIFY2(prompter.records[0].text.contains(
+                         QStringLiteral("There is no table GONE in the schema designer of the alias SERVER")),
+                     qPrintable(prompter.records[0].text));
+        },
+        QStringLiteral("SERVER"));
     QVERIFY(shown);
     QVERIFY(shownAgain);
+    QVERIFY(shownLast);
     qunsetenv("PGPASSWORD");
 }
 

@@ -57,4 +57,9 @@ std::optional<SourceTable> ServerTableSource::findTable(const QString& name) con
     return table;
 }
 
+QString ServerTableSource::whereTablesAre() const
+{
+    return QStringLiteral("the schema %1 of the alias %2").arg(alias_.schema, alias_.name);
+}
+
 } // namespace engine::sql

@@ -15,6 +15,7 @@ class ServerTableSource : public TableSource {
 public:
     explicit ServerTableSource(const server::ServerAlias& alias);
     std::optional<SourceTable> findTable(const QString& name) const override;
+    QString whereTablesAre() const override;
 
 private:
     const server::ServerAlias& alias_;

@@ -9,8 +9,13 @@ std::vector<BoundTable> bindTables(const SelectStatement& statement, const Table
     std::vector<BoundTable> tables;
     for (const TableRef& ref : statement.tables) {
         std::optional<SourceTable> found = source.findTable(ref.name);
-        if (!found)
+        if (!found) {
+            const QString where = source.whereTablesAre();
+            if (!where.isEmpty())
+                failAt(QStringLiteral("There is no table %1 in %2 (dropped or renamed?)").arg(ref.name, where),
+                       ref.position);
             failAt(QStringLiteral("Unknown table \"%1\"").arg(ref.name), ref.position);
+        }
         BoundTable bound{std::move(*found), baseName(ref.name), ref.correlation};
         for (const BoundTable& earlier : tables) {
             if (!bound.correlation.isEmpty() &&

@@ -30,6 +30,9 @@ public:
     // The table of that name (without regard to case; a name may carry its
     // file's extension), or nothing when there is none.
     virtual std::optional<SourceTable> findTable(const QString& name) const = 0;
+    // Where a table not found was looked for, for the message ("the schema
+    // S of the alias A"); empty where the statement's text says enough.
+    virtual QString whereTablesAre() const { return {}; }
 };
 
 // The Paradox and dBASE tables of one directory; a table's stamp is its

@@ -464,8 +464,17 @@ void TestLocalSql::statements_data()
     fails("unknown field by letter",
           lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "ORDER BY", "A.\"NAMEX\"", "ASC ;"}),
           "Unknown field \"NAMEX\" in table CUSTOMER at line 6, column 1");
-    fails("unknown table", lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMERS A"}),
-          "Unknown table \"CUSTOMERS\" at line 4, column 1");
+    // A server's message says where it looked.
+    const QString unknownTable = lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMERS A"});
+    for (const char* source : {"memory", "files"})
+        QTest::addRow("%s: unknown table", source)
+            << QString::fromLatin1(source) << unknownTable << QStringList() << false
+            << QStringLiteral("Unknown table \"CUSTOMERS\" at line 4, column 1");
+    QTest::addRow("server: unknown table")
+        << QStringLiteral("server") << unknownTable << QStringList() << false
+        << QStringLiteral(
+               "There is no table CUSTOMERS in the schema fixtures of the alias FIXTURES_ON_SERVER (dropped "
+               "or renamed?) at line 4, column 1");
     fails("a zero character in a text",
           QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER A WHERE CUSTOMER.\"NAME\" = 'Le") + QChar(0) +
               QStringLiteral("vi'"),
