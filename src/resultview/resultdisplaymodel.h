@@ -1,7 +1,8 @@
 // ResultDisplayModel: a query's result as a person reads it, over the
 // engine's ResultModel. Numbers right-aligned, dates and times in the
 // locale's short form, blanks blank, a memo on one line with its whole text
-// as the tooltip (as is any text too long for its cell), graphic and binary
+// as the tooltip (as is any long text; the grid adds one for a text its
+// cell cuts short), graphic and binary
 // fields named by what they hold. It also sorts the rows by one column
 // (ascending, descending, or back to the statement's order) among the rows
 // it holds, comparing values as the engine orders them (blanks first).

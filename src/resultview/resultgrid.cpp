@@ -17,9 +17,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QStyle>
+#include <QToolTip>
 
 namespace resultview {
 
@@ -224,6 +226,34 @@ void ResultGrid::showChart()
 {
     if (display_.resultModel() != nullptr)
         resultview::showChart(display_.resultModel()->result(), this);
+}
+
+QString ResultGrid::toolTipAt(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return QString();
+    const QString own = index.data(Qt::ToolTipRole).toString();
+    if (!own.isEmpty())
+        return own;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    // The room the delegate leaves for the text: the cell less a margin each side.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int room = visualRect(index).width() - 2 * margin;
+    return fontMetrics().horizontalAdvance(text) > room ? text : QString();
+}
+
+bool ResultGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = toolTipAt(indexAt(help->pos()));
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(indexAt(help->pos())));
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void ResultGrid::resizeEvent(QResizeEvent* event)

@@ -59,6 +59,8 @@ public:
     // The next or previous cell holding the text made current; false when none does.
     bool find(const QString& text, FindDirection direction);
     FindBar& findBar() { return *findBar_; }
+    // The tooltip of the cell: the model's, or else its whole text when the cell shows it cut short.
+    QString toolTipAt(const QModelIndex& index) const;
     // Memo and graphic values opened whole; other values nothing.
     void showValue(const QModelIndex& index);
     void exportRows();
@@ -76,6 +78,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -73,6 +73,7 @@ private slots:
     void init();
     void valuesAsAPersonReadsThem_data();
     void valuesAsAPersonReadsThem();
+    void textCutShortHasItsTooltip();
     void copy_data();
     void copy();
     void selectAllTakesRowsNotYetFetched();
@@ -175,6 +176,16 @@ void TestResultGrid::valuesAsAPersonReadsThem()
     QCOMPARE(index.data(Qt::DisplayRole).toString(), shown);
     QCOMPARE(bool(index.data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight), right);
     QCOMPARE(index.data(Qt::ToolTipRole).toString(), tooltip);
+}
+
+// A text the cell shows cut short has its whole text as the tooltip; one shown whole has none.
+void TestResultGrid::textCutShortHasItsTooltip()
+{
+    grid_->setColumnWidth(1, 60);
+    QCOMPARE(grid_->toolTipAt(grid_->model()->index(1, 1)), QStringLiteral("Comma, quote \"q\""));
+    grid_->setColumnWidth(1, 400);
+    QCOMPARE(grid_->toolTipAt(grid_->model()->index(1, 1)), QString());
+    QCOMPARE(grid_->toolTipAt(grid_->model()->index(0, 0)), QString());
 }
 
 void TestResultGrid::copy_data()
