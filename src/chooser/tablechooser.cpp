@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QStyle>
 #include <algorithm>
 
@@ -273,11 +272,8 @@ void TDBDlg::showEvent(QShowEvent* event)
     if (centred_)
         return;
     centred_ = true;
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    // Over the window it was opened from, as every tool of the program opens.
+    platform::centreOnOwner(*this);
 }
 
 void TDBDlg::setSourceTables(const QStringList& names)

@@ -63,6 +63,8 @@ void TForm1::buildMenu()
     const int panelHeight = height();
     layout()->setMenuBar(menus);
     resize(width(), panelHeight + menus->sizeHint().height());
+    // Its controls stand where they were designed: a smaller window would cut them.
+    setMinimumSize(size());
 }
 
 TForm1::~TForm1() = default;

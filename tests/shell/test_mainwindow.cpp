@@ -156,6 +156,22 @@ private slots:
         QCOMPARE(form.findChild<QComboBox*>(QStringLiteral("AliBox"))->font().families(), form.font().families());
     }
 
+    // The controls stand where they were designed, so the window may grow
+    // but never become smaller than it opens, where it would cut them.
+    void windowKeepsItsDesignedSizeAsTheLeast()
+    {
+        testsupport::TestEnvironment environment;
+        ToolCalls calls;
+        TForm1 form(calls.tools());
+        form.show();
+        const QSize opened = form.size();
+        QCOMPARE(form.minimumSize(), opened);
+        form.resize(opened / 2);
+        QCOMPARE(form.size(), opened);
+        const QWidget* close = form.findChild<QWidget*>(QStringLiteral("BitBtn3"));
+        QVERIFY(form.rect().contains(close->mapTo(&form, close->rect().bottomRight())));
+    }
+
     void groupBoxFrameComesFromTheCacheAsLoaded()
     {
         const QString path = shell::groupBoxFramePath();
