@@ -232,6 +232,9 @@ QList<SqlSpan> classifySqlLine(const QString& line, SqlLineState& state)
 
 bool looksLikeDate(const QString& content)
 {
+    // Most texts are no date: a digit first, or no match to try.
+    if (content.isEmpty() || !content.at(0).isDigit())
+        return false;
     static const QRegularExpression form(QStringLiteral(
         "^(\\d{1,2}/\\d{1,2}/\\d{1,4}( \\d{1,2}:\\d{2}:\\d{2}(\\.\\d{1,3})?)?|\\d{1,2}:\\d{2}:\\d{2}(\\.\\d{1,3})?)$"));
     return form.match(content).hasMatch();

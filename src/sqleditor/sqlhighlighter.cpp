@@ -6,9 +6,19 @@
 
 namespace sqleditor {
 
-SqlHighlighter::SqlHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) { }
+SqlHighlighter::SqlHighlighter(QTextDocument* document) : QSyntaxHighlighter(document)
+{
+    for (SqlPart part :
+         {SqlPart::Keyword, SqlPart::Name, SqlPart::Text, SqlPart::Number, SqlPart::Date, SqlPart::Comment})
+        formats_[int(part)] = makeFormat(part);
+}
 
 QTextCharFormat SqlHighlighter::formatOf(SqlPart part) const
+{
+    return formats_[int(part)];
+}
+
+QTextCharFormat SqlHighlighter::makeFormat(SqlPart part)
 {
     QTextCharFormat format;
     switch (part) {
@@ -40,7 +50,7 @@ void SqlHighlighter::highlightBlock(const QString& text)
 {
     SqlLineState state = previousBlockState();
     for (const SqlSpan& span : classifySqlLine(text, state))
-        setFormat(span.start, span.length, formatOf(span.part));
+        setFormat(span.start, span.length, formats_[int(span.part)]);
     setCurrentBlockState(state);
 }
 

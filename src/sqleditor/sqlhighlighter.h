@@ -19,6 +19,12 @@ public:
 
 protected:
     void highlightBlock(const QString& text) override;
+
+private:
+    static QTextCharFormat makeFormat(SqlPart part);
+
+    // One a part, made once: a line is coloured span by span.
+    QTextCharFormat formats_[int(SqlPart::Comment) + 1];
 };
 
 } // namespace sqleditor

@@ -1,0 +1,3 @@
+add_executable(bench_statement_view ${CMAKE_CURRENT_LIST_DIR}/bench_statement_view.cpp)
+target_link_libraries(bench_statement_view PRIVATE designer sqleditor builder query engine Qt6::Widgets)
+brindor_target_warnings(bench_statement_view)
