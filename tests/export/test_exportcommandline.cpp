@@ -248,17 +248,20 @@ void TestExportCommandLine::fullDiskLeavesNothing()
     QTemporaryDir mountPoint;
     const QString script = QStringLiteral(
         "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 99\n"
+        "echo mounted\n"
         "\"$2\" --alias SHOP --format \"$3\" --output \"$1/rows.out\" 'SELECT * FROM MANY'\n"
         "status=$?\nls -A \"$1\"\nexit $status\n");
     const testsupport::ToolRun run =
         testsupport::runTool(unshare,
                              {"--mount", "--propagation", "private", "sh", "-c", script, "sh", mountPoint.path(),
                               QStringLiteral(BRINDOR_QUERY_PATH), format});
-    if (run.exitCode == 99)
+    // unshare or mount refused (a container without the right): nothing ran.
+    if (!run.out.startsWith("mounted\n"))
         QSKIP("this machine lets no tmpfs be mounted; the write path's full disk is tested on /dev/full");
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("No space left on device"), run.err.constData());
-    QCOMPARE(run.out, QByteArray());
+    // Nothing in the folder after the failure: neither the chosen name nor an aside file.
+    QCOMPARE(run.out, QByteArray("mounted\n"));
 }
 
 QTEST_GUILESS_MAIN(TestExportCommandLine)

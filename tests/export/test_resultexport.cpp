@@ -36,6 +36,8 @@ public:
         if (::geteuid() == 0)
             acting_ = ::seteuid(65534) == 0;
     }
+    // False for root that could not become nobody: permissions would not bind it.
+    bool bound() const { return acting_ || ::geteuid() != 0; }
     ~ActingAsNobody()
     {
         if (acting_)
@@ -268,6 +270,8 @@ void TestResultExport::readOnlyFolder()
     QString message;
     {
         ActingAsNobody nobody;
+        if (!nobody.bound())
+            QSKIP("root that cannot act as another user is not bound by a folder's permissions");
         try {
             resultexport::exportResult(result, folder + QStringLiteral("/rows.out"), options(format));
         } catch (const engine::EngineError& error) {
