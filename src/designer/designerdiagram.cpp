@@ -92,6 +92,13 @@ void DesignerDiagram::build(const query::QueryDesign& design)
         addBox(directory, tables.at(i), int(i));
     for (const query::LinkText& join : design.joins())
         addLine(join);
+    // Boxes made now would come after the window's last control in the Tab
+    // order; they are reached where the diagram stands, in their own order.
+    QWidget* previous = scrollBox_;
+    for (const Box& box : boxes_) {
+        QWidget::setTabOrder(previous, box.list);
+        previous = box.list;
+    }
     fitClientArea();
 }
 

@@ -77,6 +77,7 @@ private slots:
     void damagedLinkPathStopsTheOpening_data();
     void damagedLinkPathStopsTheOpening();
     void boxesAlternate();
+    void tabReachesTheBoxesWhereTheDiagramStands();
     void endBelowTheListCountsOverflow();
     void forwardAndBackCaptions();
     void escapeAsksBeforeClosing();
@@ -375,6 +376,32 @@ void TestDesignerWindow::boxesAlternate()
         QCOMPARE(boxes.at(3).list->geometry().top(), 65);
         QCOMPARE(window.diagram().boxMap().first(), QStringLiteral("CUSTOMER=1"));
         QCOMPARE(window.diagram().boxMap().at(3), QStringLiteral("WIDE=7"));
+    });
+}
+
+// Tab goes from the diagram's scroll box to the boxes, in their order, and
+// from the last box on to the page's controls, which end with "&Help".
+void TestDesignerWindow::tabReachesTheBoxesWhereTheDiagramStands()
+{
+    DesignerAlias fixture;
+    runDesigner({"CUSTOMER", "ITEMS", "ORDERS"}, [](TMSqlDlg& window) {
+        QList<QWidget*> chain;
+        for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&window) && w->isEnabled())
+                chain << w;
+        }
+        const QList<designer::DesignerDiagram::Box>& boxes = window.diagram().boxes();
+        QCOMPARE(boxes.size(), 3);
+        const qsizetype first = chain.indexOf(boxes.at(0).list);
+        QVERIFY(first >= 0);
+        QCOMPARE(chain.indexOf(boxes.at(1).list), first + 1);
+        QCOMPARE(chain.indexOf(boxes.at(2).list), first + 2);
+        const qsizetype help = chain.indexOf(child<QWidget>(window, "HelpBtn"));
+        QVERIFY2(help > first + 2, qPrintable(QStringLiteral("boxes at %1, Help at %2").arg(first).arg(help)));
+        for (qsizetype i = 0; i < first; ++i)
+            QVERIFY2(!window.findChild<QWidget*>(QStringLiteral("Sb"))->isAncestorOf(chain.at(i)) ||
+                         chain.at(i)->objectName() == QLatin1String("Sb"),
+                     qPrintable(chain.at(i)->objectName()));
     });
 }
 
