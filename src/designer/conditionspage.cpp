@@ -620,6 +620,12 @@ void ConditionsPage::InitBtClick()
 
 // ---- advanced mode and connectors ------------------------------------------
 
+void ConditionsPage::showMode()
+{
+    showAdvancedControls(query_.advancedMode());
+    AskSourceDataChange();
+}
+
 void ConditionsPage::ProgresBtClick()
 {
     query_.enterAdvancedMode();

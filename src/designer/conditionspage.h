@@ -126,6 +126,9 @@ public:
     // The grid's own Ctrl+Delete: the current row alone, after a question.
     void AskGridDeleteKey();
 
+    // Shows the connector controls when the query is in advanced mode (a
+    // loaded query may have put it there).
+    void showMode();
     // Posts the current condition row when it is being edited.
     void postCurrentRow();
     // Shows the rows as ASKPRM.DB holds them now (after the builder or a

@@ -331,6 +331,7 @@ void TMSqlDlg::showLoadedQuery()
     if (!askTable_->isOpen())
         askTable_->open();
     conditionsPage_->refreshRows();
+    conditionsPage_->showMode();
     if (ui_->BackBtn->isEnabled()) {
         for (int page = pageIndex(); page > 0; --page)
             BackBtnClick();

@@ -71,7 +71,7 @@ void LodSqlClick(DesignerHost& designer)
     // Read and checked whole before anything of the designer changes.
     const SavedQuery query = readSavedQuery(table);
     const QList<query::ConditionRow> rows = conditionRowsOf(query);
-    applyToDesign(query, designer.query());
+    applyToDesign(query, rows, designer.query());
     query::writeConditionRows(designer.askTable(), rows);
     designer.showLoadedQuery();
 }

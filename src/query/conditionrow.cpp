@@ -22,4 +22,13 @@ ConditionRow ConditionRow::withOwnValuesOnly() const
     return row;
 }
 
+bool joinsByOr(const QList<ConditionRow>& rows)
+{
+    const QString orWord = QStringLiteral("OR");
+    for (const ConditionRow& row : rows)
+        if (row.inCon == orWord || row.extCon == orWord)
+            return true;
+    return false;
+}
+
 } // namespace query

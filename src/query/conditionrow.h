@@ -4,6 +4,7 @@
 // of one MainIndex, by ascending Index.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -39,5 +40,9 @@ struct ConditionRow {
 
     friend bool operator==(const ConditionRow&, const ConditionRow&) = default;
 };
+
+// Whether the rows join any two conditions by OR: only advanced mode writes
+// the rows' own connectors, so rows that do must be built in it.
+bool joinsByOr(const QList<ConditionRow>& rows);
 
 } // namespace query

@@ -129,7 +129,7 @@ QList<query::ConditionRow> conditionRowsOf(const SavedQuery& query)
     return rows;
 }
 
-void applyToDesign(const SavedQuery& saved, query::QueryDesign& design)
+void applyToDesign(const SavedQuery& saved, const QList<query::ConditionRow>& rows, query::QueryDesign& design)
 {
     const QList<query::FieldReference> view = referencesOf(saved, saved.viewFields, "fields to view");
     const QList<query::FieldReference> sort = referencesOf(saved, saved.sortFields, "sort fields");
@@ -143,6 +143,8 @@ void applyToDesign(const SavedQuery& saved, query::QueryDesign& design)
     design.setJoins(joins);
     design.setFields(view, sort);
     design.setSortDirection(query::SortDirection(saved.sortDirection));
+    if (query::joinsByOr(rows))
+        design.enterAdvancedMode();
 }
 
 } // namespace saved

@@ -51,9 +51,12 @@ SavedQuery readSavedQuery(const engine::Table& savedQueries);
 QList<query::ConditionRow> conditionRowsOf(const SavedQuery& query);
 
 // The design the saved query describes, put into the given one: its alias,
-// tables, joins, fields to view and sort, and direction; the options stay
-// as they were. Throws an EngineError naming the query and the line when a
-// field to view or sort is no field reference; nothing is changed then.
-void applyToDesign(const SavedQuery& query, query::QueryDesign& design);
+// tables, joins, fields to view and sort, and direction, and advanced mode
+// when its condition rows (conditionRowsOf) join conditions by OR, so that
+// it runs what it ran when it was saved; "Show duplicate" stays as it was,
+// and advanced mode once on stays on. Throws an EngineError naming the
+// query and the line when a field to view or sort is no field reference;
+// nothing is changed then.
+void applyToDesign(const SavedQuery& query, const QList<query::ConditionRow>& rows, query::QueryDesign& design);
 
 } // namespace saved

@@ -49,7 +49,7 @@ SavedStatement savedQueryStatement(const QString& workingDirectory, const QStrin
     table.close();
 
     query::QueryDesign design;
-    applyToDesign(query, design);
+    applyToDesign(query, rows, design);
     design.clearJoins();
     if (design.tables().size() > 1 && !query::FindJoins(design))
         throw engine::EngineError(

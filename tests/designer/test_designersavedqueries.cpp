@@ -156,6 +156,47 @@ private slots:
         QCOMPARE(saved.recordCount(), 0);
     }
 
+    void aQueryJoinedByOrRunsTheSameOnceLoaded()
+    {
+        DesignerAlias alias;
+        testsupport::ScriptedPrompter prompter;
+        QStringList executedLines;
+        QString countBefore;
+        DesignerRun first;
+        first.dialogs = {typeName(QStringLiteral("orq"))};
+        first.run({QStringLiteral("CUSTOMER")}, [&](TMSqlDlg& window) {
+            // City "Equal  to..." Eilat, OR to the next field, Name "Equal  to..." Ann.
+            child<QAbstractButton>(window, "ProgresBt")->click();
+            window.askTable().appendRecord(
+                {1, "CUSTOMER.\"City\"", 1, QVariant(), QVariant(), "Eilat", "2", QVariant(), "OR"});
+            window.askTable().appendRecord({2, "CUSTOMER.\"Name\"", 1, QVariant(), QVariant(), "Ann", "2"});
+            window.conditionsPage().refreshRows();
+            child<QPushButton>(window, "OKBtn")->click();
+            designerfixtures::setViewFields(window.query(), {QStringLiteral("CUSTOMER.\"Name\"")});
+            window.showState();
+            execute(window);
+            countBefore = child<QLabel>(window, "NumLbl")->text();
+            QVERIFY(window.buildStatementLines(executedLines));
+            child<QToolButton>(window, "SaveSql")->click();
+        });
+        QCOMPARE(countBefore, QStringLiteral("2"));
+        DesignerRun second;
+        second.dialogs = {pickName(QStringLiteral("orq"))};
+        second.run({QStringLiteral("ORDERS")}, [&](TMSqlDlg& window) {
+            child<QToolButton>(window, "LodSql")->click();
+            QVERIFY(window.query().advancedMode());
+            QVERIFY(child<QWidget>(window, "InRd")->isVisibleTo(&window));
+            QVERIFY(!child<QWidget>(window, "ProgresBt")->isVisibleTo(&window));
+            QStringList lines;
+            QVERIFY(window.buildStatementLines(lines));
+            QCOMPARE(lines, executedLines);
+            child<QPushButton>(window, "OKBtn")->click();
+            execute(window);
+            QCOMPARE(child<QLabel>(window, "NumLbl")->text(), QStringLiteral("2"));
+        });
+        QCOMPARE(prompter.texts(), QStringList{});
+    }
+
     void exportOfARefusedQueryWritesNothing()
     {
         DesignerAlias alias;

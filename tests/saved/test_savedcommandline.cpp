@@ -128,6 +128,24 @@ private slots:
         QCOMPARE(broken.out, QString());
     }
 
+    void aQueryJoinedByOrRunsAsSaved()
+    {
+        DesignerAlias alias;
+        query::QueryDesign design;
+        design.setAlias(designerfixtures::alias);
+        design.setTables({QStringLiteral("CUSTOMER")});
+        design.addViewField({QStringLiteral("CUSTOMER"), QStringLiteral("Name")});
+        design.addSortField({QStringLiteral("CUSTOMER"), QStringLiteral("Name")});
+        design.enterAdvancedMode();
+        // City "Equal  to..." Eilat, OR to the next field, Name "Equal  to..." Ann.
+        saveQuery(QStringLiteral("orq"), design,
+                  {{1, "CUSTOMER.\"City\"", 1, QVariant(), QVariant(), "Eilat", "2", QVariant(), "OR"},
+                   {2, "CUSTOMER.\"Name\"", 1, QVariant(), QVariant(), "Ann", "2", QVariant(), QVariant()}});
+        const ToolRun run = runTool({QStringLiteral("--saved"), QStringLiteral("orq")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.out, QStringLiteral("Name\r\nAnn\r\nBen\r\n"));
+    }
+
     void failuresAreReported_data()
     {
         QTest::addColumn<QStringList>("arguments");
