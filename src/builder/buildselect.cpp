@@ -94,10 +94,18 @@ Statement BuildSelect(const query::QueryDesign& query, const QList<query::Condit
                 lines.append((i == 0 ? QString() : QStringLiteral("AND ")) + joinForm(query.joins().at(i)));
         }
         lines.append(query.tables().size() == 1 ? QStringLiteral("(") : QStringLiteral("And ("));
+        const qsizetype opening = lines.size() - 1;
         if (!rows.isEmpty())
             statement.refusal = AddConditions(lines, ConditionInput{query, rows, types, locale}, statement.checkedRows);
         else if (severalTables)
             lines.removeLast();
+        // "A And (x) OR (y)" would take (y) without the joins A: the groups
+        // joined by OR stand in one pair of parentheses after the joins.
+        if (severalTables && statement.built() && !rows.isEmpty() &&
+            lines.indexOf(QStringLiteral(") OR ("), opening) >= 0) {
+            lines[opening] = QStringLiteral("And ((");
+            lines.last() += QLatin1Char(')');
+        }
     }
     if (query.hasSortFields())
         AddOrderBy(lines, query);

@@ -244,7 +244,22 @@ private:
         }
         if (!isSymbol(current(), "("))
             unfitHere();
-        conditions(rows, parentheses);
+        if (joins.isEmpty()) {
+            conditions(rows, parentheses);
+            return;
+        }
+        // After joins, groups joined by OR stand in one more parenthesis.
+        const size_t start = index_;
+        try {
+            conditions(rows, parentheses);
+        } catch (const Unfit&) {
+            index_ = start;
+            rows.clear();
+            parentheses = 0;
+            expectSymbol("(");
+            conditions(rows, parentheses);
+            expectSymbol(")");
+        }
     }
 
     void conditions(std::vector<ReadRow>& rows, int& parentheses)

@@ -221,6 +221,30 @@ void TestBuildSelect::statements_data()
         QTest::newRow("worked example of the connectors") << c;
     }
     {
+        // OR between the fields of two tables: the joins hold for both sides.
+        BuildCase c;
+        c.state = customerOrders();
+        c.state.viewFields = {QStringLiteral("CUSTOMER.\"NAME\""), QStringLiteral("ORDERS.\"QTY\"")};
+        c.state.advancedMode = true;
+        c.rows = {valueRow("CUSTOMER.\"CITY\"", 2, "Haifa", "", "OR"), rangeRow("ORDERS.\"QTY\"", "100", "", "", "")};
+        c.lines = QStringList{"SELECT DISTINCT   ",
+                              "CUSTOMER.\"NAME\" ,",
+                              "ORDERS.\"QTY\"",
+                              "FROM",
+                              "CUSTOMER A",
+                              ",",
+                              "ORDERS B",
+                              "WHERE",
+                              custNo,
+                              "And ((",
+                              "(CUSTOMER.\"CITY\"=\"Haifa\")",
+                              ") OR (",
+                              "(ORDERS.\"QTY\" >= 100)",
+                              "))"};
+        c.rowsReturned = {"Cohen|5", "Cohen|12", "O\"Hara|120"};
+        QTest::newRow("OR between the fields of joined tables") << c;
+    }
+    {
         BuildCase c;
         c.state = oneTable("CUSTOMER", {QStringLiteral("CUSTOMER.\"NAME\"")});
         c.state.showDuplicates = true;
