@@ -16,15 +16,6 @@
 namespace links {
 namespace {
 
-QString asciiLower(QStringView s)
-{
-    QString out = s.toString();
-    for (QChar& c : out)
-        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
-            c = QChar(char16_t(c.unicode() + 32));
-    return out;
-}
-
 // The table part of each field reference of a link text, as SaveLinks
 // matches links to tables: before the first point, and after the first "@"
 // up to the next point.
@@ -362,13 +353,13 @@ int LinkGraph::tableNumber(const QString& name)
     numbers_.insert(name, number);
     tableNames_.emplace_back(name);
     linksOf_.emplace_back();
-    const QString lower = asciiLower(name);
-    auto lowerNumber = lowerNumbers_.constFind(lower);
-    if (lowerNumber == lowerNumbers_.cend()) {
-        lowerNumber = lowerNumbers_.insert(lower, int(linksOfLower_.size()));
-        linksOfLower_.emplace_back();
+    const QString folded = engine::upperAscii(name);
+    auto foldedNumber = foldedNumbers_.constFind(folded);
+    if (foldedNumber == foldedNumbers_.cend()) {
+        foldedNumber = foldedNumbers_.insert(folded, int(linksOfFolded_.size()));
+        linksOfFolded_.emplace_back();
     }
-    lowerOf_.push_back(*lowerNumber);
+    foldedOf_.push_back(*foldedNumber);
     return number;
 }
 
@@ -387,9 +378,9 @@ LinkGraph::LinkGraph(const QStringList& sortedLinks)
         linksOf_[size_t(first)].push_back(index);
         if (second != first)
             linksOf_[size_t(second)].push_back(index);
-        linksOfLower_[size_t(lowerOf_[size_t(first)])].push_back(index);
-        if (lowerOf_[size_t(second)] != lowerOf_[size_t(first)])
-            linksOfLower_[size_t(lowerOf_[size_t(second)])].push_back(index);
+        linksOfFolded_[size_t(foldedOf_[size_t(first)])].push_back(index);
+        if (foldedOf_[size_t(second)] != foldedOf_[size_t(first)])
+            linksOfFolded_[size_t(foldedOf_[size_t(second)])].push_back(index);
     }
 }
 
@@ -432,11 +423,11 @@ engine::ProfileBlock LinkGraph::sectionBlock(const QString& table, const engine:
     next.reserve(tableCount);
 
     const int self = numbers_.value(table, -1);
-    const int lowerSelf = lowerNumbers_.value(asciiLower(table), -1);
-    if (lowerSelf >= 0) {
-        for (int index : linksOfLower_[size_t(lowerSelf)]) {
+    const int foldedSelf = foldedNumbers_.value(engine::upperAscii(table), -1);
+    if (foldedSelf >= 0) {
+        for (int index : linksOfFolded_[size_t(foldedSelf)]) {
             const Link& link = links_[size_t(index)];
-            const bool atStart = lowerOf_[size_t(link.first)] == lowerSelf;
+            const bool atStart = foldedOf_[size_t(link.first)] == foldedSelf;
             const int partner = atStart ? link.second : link.first;
             const int start = atStart ? link.first : link.second;
             const int n = ++reach[size_t(partner)].recorded;

@@ -103,11 +103,11 @@ private:
 
     std::vector<Link> links_; // those with "@", in sorted order
     std::vector<engine::ProfileText> tableNames_; // by table number
-    std::vector<int> lowerOf_; // table number -> number of its name with A..Z lowered
+    std::vector<int> foldedOf_; // table number -> number of its name with a..z as capitals
     QHash<QString, int> numbers_; // exact name -> table number
-    QHash<QString, int> lowerNumbers_;
+    QHash<QString, int> foldedNumbers_;
     std::vector<std::vector<int>> linksOf_; // table number -> its links
-    std::vector<std::vector<int>> linksOfLower_;
+    std::vector<std::vector<int>> linksOfFolded_;
 };
 
 // Appends to links the join texts of every link that the sections of the
