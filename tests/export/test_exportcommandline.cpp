@@ -86,6 +86,20 @@ QStringList workbookTexts(const QString& line)
     return texts;
 }
 
+// The folder of real tables beside the repository (../shared/corpus), or nothing.
+QString corpusDirectory()
+{
+    QDir dir(QStringLiteral(EXPORT_TEST_SOURCE_ROOT));
+    for (int level = 0; level < 4; ++level) {
+        const QString candidate = dir.absoluteFilePath(QStringLiteral("../shared/corpus"));
+        if (QFileInfo(candidate).isDir())
+            return QDir::cleanPath(candidate);
+        if (!dir.cdUp())
+            break;
+    }
+    return {};
+}
+
 } // namespace
 
 class TestExportCommandLine : public QObject {
@@ -98,6 +112,8 @@ private slots:
     void workbookHoldsWhatTheToolPrints();
     void outputOptionsRefused_data();
     void outputOptionsRefused();
+    void corpusTables_data();
+    void corpusTables();
     void fullDiskLeavesNothing_data();
     void fullDiskLeavesNothing();
 
@@ -228,6 +244,52 @@ void TestExportCommandLine::outputOptionsRefused()
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.startsWith(error), run.err.constData());
+}
+
+void TestExportCommandLine::corpusTables_data()
+{
+    QTest::addColumn<QString>("folder"); // of the corpus
+    QTest::addColumn<QString>("table");
+    for (const char* table : {"cp1251", "dbase_03", "dbase_30", "dbase_83", "dbase_8b", "dbase_f5"})
+        QTest::newRow(table) << QStringLiteral("dbase") << QString::fromLatin1(table);
+    for (const char* table : {"AREACODE", "STATES", "ZIPCODES"})
+        QTest::newRow(table) << QStringLiteral("paradox/areas") << QString::fromLatin1(table);
+}
+
+// Tables other programs wrote: the CSV export is what brindor-query prints,
+// and the workbook's cells read back are the texts of that CSV.
+void TestExportCommandLine::corpusTables()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, table);
+    const QString corpus = corpusDirectory();
+    if (corpus.isEmpty())
+        QFAIL("the corpus of real tables (../shared/corpus beside the repository) is not here");
+    testsupport::TestEnvironment environment;
+    environment.writeAliasFile(QStringLiteral("[CORPUS]\nPATH=%1/%2\n").arg(corpus, folder));
+    const QString query = QStringLiteral("SELECT * FROM \"%1\"").arg(table);
+    engine::sql::LocalSql sql;
+    const auto result = sql.runOnAlias(query, QStringLiteral("CORPUS"));
+    const QString csv = environment.root() + QStringLiteral("/rows.csv");
+    const QString workbook = environment.root() + QStringLiteral("/rows.xlsx");
+    resultexport::ExportOptions chosen;
+    resultexport::exportResult(*result, csv, chosen);
+    chosen.format = Format::Xlsx;
+    resultexport::exportResult(*result, workbook, chosen);
+
+    const testsupport::ToolRun printed = runQuery({"--alias", "CORPUS", query});
+    QCOMPARE(printed.exitCode, 0);
+    QCOMPARE(testsupport::readFile(csv), printed.out);
+    const QList<QStringList> csvRows = parseCsv(QString::fromUtf8(printed.out));
+    const QStringList sheet = exporttest::readWorkbook(workbook);
+    QCOMPARE(sheet.size(), csvRows.size() + 1);
+    for (qsizetype row = 0; row < csvRows.size(); ++row) {
+        const QStringList cells = workbookTexts(sheet[row + 1]);
+        if (cells != csvRows[row])
+            QFAIL(qPrintable(QStringLiteral("row %1: %2 in the workbook, %3 in the CSV")
+                                 .arg(row)
+                                 .arg(cells.join(QLatin1Char('|')), csvRows[row].join(QLatin1Char('|')))));
+    }
 }
 
 void TestExportCommandLine::fullDiskLeavesNothing_data()
