@@ -9,6 +9,10 @@
 #include "savedquerycommands.h"
 #include "statementrun.h"
 #include "statementview.h"
+
+#include "builder/statementreader.h"
+#include "chooser/tablechooser.h"
+#include "saved/textquerytable.h"
 #include "ui_designerwindow.h"
 
 #include "chooser/dragcursors.h"
@@ -116,6 +120,81 @@ void TMSqlDlg::makeStatementView()
         statementView_->activateWindow();
     });
     statementView_->follow(*this, conditionsPage_->rows());
+    connect(statementView_, &StatementView::editingChanged, this, [this] { showState(); });
+    connect(statementView_, &StatementView::designRequested, this,
+            [this] { platform::runUserAction([this] { takeTextIntoDesign(); }); });
+}
+
+namespace {
+
+// Joins compared as the link file knows them: each once, either way round.
+QStringList joinSet(const QList<query::LinkText>& joins)
+{
+    QStringList texts;
+    for (const query::LinkText& join : joins) {
+        const QString there = join.first.text() + QLatin1Char('=') + join.second.text();
+        const QString back = join.second.text() + QLatin1Char('=') + join.first.text();
+        texts << std::min(there, back);
+    }
+    texts.sort();
+    texts.removeDuplicates();
+    return texts;
+}
+
+QStringList tableSet(QStringList tables)
+{
+    for (QString& table : tables)
+        table = table.toUpper();
+    tables.sort();
+    return tables;
+}
+
+} // namespace
+
+bool TMSqlDlg::takeTextIntoDesign()
+{
+    const builder::DesignReading reading = builder::designOfStatement(statementView_->editedText());
+    QString unfit = reading.unfit;
+    if (reading.fits()) {
+        query::QueryDesign found = reading.design->design;
+        found.setAlias(query_.alias());
+        found.clearJoins();
+        const bool connected = found.tables().size() == 1 || query::FindJoins(found);
+        if (!connected || tableSet(found.tables()) != tableSet(reading.design->design.tables()))
+            unfit = QStringLiteral("tables the link file does not connect so");
+        else if (joinSet(found.joins()) != joinSet(reading.design->design.joins()))
+            unfit = QStringLiteral("a join the link file does not hold");
+    }
+    if (!unfit.isEmpty()) {
+        const QString place = reading.line > 0
+            ? QStringLiteral(" (line %1, column %2)").arg(reading.line).arg(reading.column)
+            : QString();
+        platform::prompter().inform(
+            QStringLiteral("The design cannot show %1%2; the query stays as text.").arg(unfit, place),
+            MessageKind::Information);
+        return false;
+    }
+    query::QueryDesign design = reading.design->design;
+    design.setAlias(query_.alias());
+    query_ = design;
+    query::writeConditionRows(*askTable_, reading.design->rows);
+    statementView_->setEditingText(false);
+    showLoadedQuery();
+    return true;
+}
+
+void TMSqlDlg::saveTextQuery()
+{
+    QString name;
+    if (!chooser::ChooseQueryName(chooser::QueryNameMode::Naming, name) || name.isEmpty())
+        return;
+    const std::optional<saved::TextQuery> existing = saved::findTextQuery(workingDirectory_, name);
+    if (existing &&
+        !platform::prompter().confirm(
+            QStringLiteral("A query by that name is already exist. do you want to replace it with the new one?"),
+            MessageKind::Warning))
+        return;
+    saved::writeTextQuery(workingDirectory_, saved::TextQuery{name, query_.alias(), statementView_->editedText()});
 }
 
 TMSqlDlg::~TMSqlDlg()
@@ -155,8 +234,17 @@ void TMSqlDlg::wireControls()
     const auto savedAction = [this](void (*command)(DesignerHost&)) {
         return [this, command] { platform::runUserAction([this, command] { command(*this); }); };
     };
-    connect(ui_->SaveSql, &QToolButton::clicked, this, savedAction(&SaveSqlClick));
-    connect(ui_->SaveQuery1, &QAction::triggered, this, savedAction(&SaveSqlClick));
+    // A statement edited as text is saved by name as text, beside the designed queries.
+    const auto save = [this] {
+        platform::runUserAction([this] {
+            if (statementView_->editsText())
+                saveTextQuery();
+            else
+                SaveSqlClick(*this);
+        });
+    };
+    connect(ui_->SaveSql, &QToolButton::clicked, this, save);
+    connect(ui_->SaveQuery1, &QAction::triggered, this, save);
     connect(ui_->LodSql, &QToolButton::clicked, this, savedAction(&LodSqlClick));
     connect(ui_->LoadQuery1, &QAction::triggered, this, savedAction(&LodSqlClick));
     connect(ui_->DelSqlBt, &QToolButton::clicked, this, [] { platform::runUserAction(&DelSqlBtClick); });
@@ -250,7 +338,7 @@ void TMSqlDlg::OKBtnClick()
     case 0:
         setForwardCaptions(*ui_, fieldsPage);
         ui_->BackBtn->setEnabled(true);
-        setOkEnabled(query_.canRun());
+        setOkEnabled(query_.canRun() || statementView_->editsText());
         break;
     case 1:
         if (!executeQuery())
@@ -309,6 +397,12 @@ bool TMSqlDlg::executeQuery()
 
 bool TMSqlDlg::buildStatementLines(QStringList& lines)
 {
+    // A statement edited as text runs, exports and saves as it stands.
+    if (statementView_ && statementView_->editsText()) {
+        const QString text = statementView_->editedText();
+        lines = text.trimmed().isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+        return !lines.isEmpty();
+    }
     conditionsPage_->postCurrentRow();
     builder::Statement statement = buildStatement(query_, *askTable_);
     // The rows keep only the values of their kinds now.
@@ -380,8 +474,9 @@ void TMSqlDlg::setResult(std::unique_ptr<engine::sql::ResultModel> model)
 void TMSqlDlg::showState()
 {
     fieldListsPage_->showState();
+    // A statement edited as text runs without fields to view in the design.
     if (pageIndex() == 1)
-        setOkEnabled(query_.canRun());
+        setOkEnabled(query_.canRun() || (statementView_ && statementView_->editsText()));
 }
 
 void TMSqlDlg::rebuildDiagram()

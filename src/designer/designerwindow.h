@@ -140,6 +140,12 @@ private:
     void FormShow();
     void wireControls();
     void makeStatementView();
+    // "Back to design": the edited text becomes the design when it fits one
+    // the link file's joins give; otherwise the user is told the part that
+    // does not fit and the query stays as text. False then.
+    bool takeTextIntoDesign();
+    // "Save Query" while the statement is edited as text: a text query.
+    void saveTextQuery();
     // Builds the statement, runs it and shows its rows; false when the
     // builder refused or the user cancelled.
     bool executeQuery();

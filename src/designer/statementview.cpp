@@ -64,7 +64,9 @@ StatementView::StatementView(Source source, QWidget* parent)
       source_(std::move(source)),
       editor_(new sqleditor::SqlEditor(this)),
       refusal_(new QLabel(this)),
-      pages_(new QStackedWidget(this))
+      pages_(new QStackedWidget(this)),
+      editButton_(new QPushButton(QStringLiteral("Edit as &text"), this)),
+      designButton_(new QPushButton(QStringLiteral("Back to &design"), this))
 {
     setObjectName(QStringLiteral("StatementView"));
     setWindowTitle(QStringLiteral("Statement"));
@@ -88,8 +90,16 @@ StatementView::StatementView(Source source, QWidget* parent)
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("CloseStatementBt"));
     close->setAutoDefault(false);
+    editButton_->setObjectName(QStringLiteral("EditTextBt"));
+    editButton_->setCheckable(true);
+    editButton_->setAutoDefault(false);
+    designButton_->setObjectName(QStringLiteral("DesignBt"));
+    designButton_->setAutoDefault(false);
+    designButton_->setEnabled(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(copy);
+    buttons->addWidget(editButton_);
+    buttons->addWidget(designButton_);
     buttons->addStretch(1);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
@@ -97,6 +107,35 @@ StatementView::StatementView(Source source, QWidget* parent)
     layout->addLayout(buttons);
     connect(copy, &QPushButton::clicked, editor_, &sqleditor::SqlEditor::copyStatement);
     connect(close, &QPushButton::clicked, this, &QDialog::hide);
+    connect(editButton_, &QPushButton::toggled, this, [this](bool on) {
+        if (on != editing_)
+            setEditingText(on);
+    });
+    connect(designButton_, &QPushButton::clicked, this, &StatementView::designRequested);
+}
+
+void StatementView::setEditingText(bool editing)
+{
+    editing_ = editing;
+    editButton_->setChecked(editing);
+    designButton_->setEnabled(editing);
+    editor_->setViewOnly(!editing);
+    if (editing) {
+        // A refused design is edited from an empty text.
+        if (shown_.refused)
+            editor_->clear();
+        pages_->setCurrentWidget(editor_);
+        editor_->setFocus();
+    } else {
+        shown_ = StatementPreview();
+        refresh();
+    }
+    emit editingChanged(editing);
+}
+
+QString StatementView::editedText() const
+{
+    return editor_->toPlainText();
 }
 
 void StatementView::follow(QWidget& window, ConditionRowsModel& rows)
@@ -136,6 +175,8 @@ void StatementView::scheduleRefresh()
 void StatementView::refresh()
 {
     pending_ = false;
+    if (editing_)
+        return;
     const StatementPreview preview = source_();
     if (preview == shown_ && !shown_.text.isEmpty())
         return;

@@ -5,6 +5,12 @@
 // builder refuses shows the refusal's message in its place. It follows the
 // query: every change of the design's controls, menu items and condition
 // rows asks for the statement again, once the event loop runs.
+//
+// "Edit as text" (EditTextBt) lets the user change the statement: the view
+// then stops following the design, and the designer runs, exports and saves
+// the text as it stands. "Back to design" (DesignBt) asks the designer to
+// take the text back into the design (designRequested); the designer ends
+// the editing when the text fits a design and keeps it otherwise.
 #pragma once
 
 #include "builder/buildselect.h"
@@ -15,6 +21,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 
 namespace sqleditor {
@@ -55,15 +62,28 @@ public:
     // A refresh once the event loop runs, however many changes ask for it before.
     void scheduleRefresh();
 
+    // The text is the user's while editing; the design's statement otherwise.
+    void setEditingText(bool editing);
+    bool editsText() const { return editing_; }
+    // The statement as edited, its lines as the editor holds them.
+    QString editedText() const;
+
     sqleditor::SqlEditor& editor() const { return *editor_; }
     const StatementPreview& shown() const { return shown_; }
     QString refusalText() const;
+
+signals:
+    void designRequested();
+    void editingChanged(bool editing);
 
 private:
     Source source_;
     sqleditor::SqlEditor* editor_;
     QLabel* refusal_;
     QStackedWidget* pages_;
+    QPushButton* editButton_;
+    QPushButton* designButton_;
+    bool editing_ = false;
     StatementPreview shown_;
     bool pending_ = false;
 };

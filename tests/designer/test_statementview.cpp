@@ -6,6 +6,7 @@
 #include "builder/conditionclauses.h"
 #include "designer/conditionspage.h"
 #include "designer/statementview.h"
+#include "saved/textquerytable.h"
 #include "sqleditor/sqleditor.h"
 
 #include "support/scriptedprompter.h"
@@ -13,8 +14,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 using designer::TMSqlDlg;
 using designerfixtures::child;
@@ -136,6 +140,94 @@ private slots:
             QVERIFY(window.statementView().editor().isVisible());
             QVERIFY(window.statementView().refusalText().isEmpty());
         });
+    }
+
+    // Edited as text, a statement that fits runs and comes back as the
+    // design: tables, joins, fields, sort and the condition rows.
+    void editRunAndReturnAStatementThatFits()
+    {
+        DesignerAlias fixture;
+        testsupport::ScriptedPrompter prompter;
+        runDesigner({"CUSTOMER", "ORDERS"}, [&](TMSqlDlg& window) {
+            window.findChild<QAction*>(QStringLiteral("StatementItem"))->trigger();
+            designer::StatementView& view = window.statementView();
+            child<QPushButton>(view, "EditTextBt")->click();
+            QVERIFY(view.editsText());
+            QVERIFY(!view.editor().isReadOnly());
+            view.editor().setPlainText(
+                QStringLiteral("SELECT C.\"Name\", O.\"Amount\"\nFROM CUSTOMER C, ORDERS O\n"
+                               "WHERE C.\"CustNo\" = O.\"CustNo\" AND ((O.\"Amount\" >= 100))\n"
+                               "ORDER BY O.\"Amount\" DESC"));
+            // The design's changes no longer write over the text.
+            window.findChild<QAction*>(QStringLiteral("N28"))->trigger();
+            QCoreApplication::processEvents();
+            QVERIFY(view.editedText().startsWith(QStringLiteral("SELECT C.")));
+
+            // Execute& runs the text as it stands, though the design has no fields to view.
+            child<QPushButton>(window, "OKBtn")->click();
+            QVERIFY(child<QPushButton>(window, "OKBtn")->isEnabled());
+            child<QPushButton>(window, "OKBtn")->click();
+            QCOMPARE(window.pageIndex(), 2);
+            QCOMPARE(child<QLabel>(window, "NumLbl")->text(), QStringLiteral("2"));
+
+            child<QPushButton>(view, "DesignBt")->click();
+            QCOMPARE(prompter.texts(), QStringList());
+            QVERIFY(!view.editsText());
+            QCOMPARE(window.query().tables(), (QStringList{"CUSTOMER", "ORDERS"}));
+            QCOMPARE(query::textsOf(window.query().viewFields()),
+                     (QStringList{"CUSTOMER.\"Name\"", "ORDERS.\"Amount\""}));
+            QCOMPARE(query::textsOf(window.query().sortFields()), QStringList{"ORDERS.\"Amount\""});
+            QCOMPARE(window.query().sortDirection(), query::SortDirection::Descending);
+            const QList<query::ConditionRow> rows = query::readConditionRows(window.askTable());
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.at(0).field, QStringLiteral("ORDERS.\"Amount\""));
+            QCOMPARE(rows.at(0).from, QStringLiteral("100"));
+            // The view follows the design again, and shows what Execute& runs.
+            QVERIFY(viewText(window).contains(QStringLiteral("(ORDERS.\"Amount\" >= 100)")));
+            QCOMPARE(viewText(window), executedText(window));
+        });
+    }
+
+    // A statement no design shows stays as text: it runs, it is told which
+    // part does not fit, and it saves by name and exports as text.
+    void editRunAndReturnAStatementThatDoesNotFit()
+    {
+        DesignerAlias fixture;
+        testsupport::ScriptedPrompter prompter;
+        designerfixtures::DesignerRun run;
+        run.dialogs << [](chooser::TDBDlg& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("SqlName"))->insert(QStringLiteral("per city"));
+            return QStringLiteral("OkBt");
+        };
+        const QString statement = QStringLiteral("SELECT C.\"City\", COUNT(*)\nFROM CUSTOMER C\nGROUP BY C.\"City\"");
+        run.run({"CUSTOMER"}, [&](TMSqlDlg& window) {
+            window.findChild<QAction*>(QStringLiteral("StatementItem"))->trigger();
+            designer::StatementView& view = window.statementView();
+            child<QPushButton>(view, "EditTextBt")->click();
+            view.editor().setPlainText(statement);
+
+            child<QPushButton>(view, "DesignBt")->click();
+            QCOMPARE(prompter.texts(),
+                     QStringList{"The design cannot show a total (line 1, column 18); the query stays as text."});
+            QVERIFY(view.editsText());
+            QCOMPARE(view.editedText(), statement);
+
+            child<QPushButton>(window, "OKBtn")->click();
+            child<QPushButton>(window, "OKBtn")->click();
+            QCOMPARE(window.pageIndex(), 2);
+            QCOMPARE(child<QLabel>(window, "NumLbl")->text(), QStringLiteral("2"));
+
+            child<QToolButton>(window, "SaveSql")->click();
+            prompter.saveFileNames.enqueue(fixture.environment.workingDirectory() + QStringLiteral("/cities"));
+            child<QToolButton>(window, "SavAskiBt")->click();
+        });
+        const std::optional<saved::TextQuery> saved =
+            saved::findTextQuery(fixture.environment.workingDirectory(), QStringLiteral("per city"));
+        QVERIFY(saved);
+        QCOMPARE(saved->statement, statement);
+        QCOMPARE(saved->alias, designerfixtures::alias);
+        QCOMPARE(testsupport::readFile(fixture.environment.workingDirectory() + QStringLiteral("/cities.SQL")),
+                 QString(statement).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toUtf8() + "\r\n");
     }
 
     void viewIsReadOnlyAndCopies()
