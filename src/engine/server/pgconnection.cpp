@@ -264,6 +264,8 @@ void PgConnection::reconnect()
                           QStringLiteral("The server of the alias %1 (%2) cannot be reached: %3")
                               .arg(alias_.name, alias_.describe(), connectionMessage(connection_)));
     streaming_ = false;
+    sent_.reset();
+    kept_.clear();
     // The transaction went with the old connection, and its cursors with it.
     cursorTransaction_.openCursors = 0;
     waitUntilConnected(true);
@@ -286,17 +288,73 @@ void PgConnection::beginStatement(const QString& statement)
 PgResult PgConnection::exec(const QString& statement, const QList<PgParameter>& parameters,
                             const std::optional<QDeadlineTimer>& deadline)
 {
+    settle();
+    sendStatement(statement, parameters);
+    return checked(receive(deadline.value_or(statementDeadline())));
+}
+
+quint64 PgConnection::send(const QString& statement, const QList<PgParameter>& parameters,
+                           const std::optional<QDeadlineTimer>& deadline)
+{
+    settle();
+    sendStatement(statement, parameters);
+    sent_ = Sent{++lastTicket_, deadline.value_or(statementDeadline())};
+    return sent_->ticket;
+}
+
+PgResult PgConnection::takeSent(quint64 ticket)
+{
+    for (auto kept = kept_.begin(); kept != kept_.end(); ++kept) {
+        if (kept->first == ticket) {
+            PgResult result = std::move(kept->second);
+            kept_.erase(kept);
+            return checked(std::move(result));
+        }
+    }
+    if (!sent_ || sent_->ticket != ticket)
+        throw ServerError(ServerError::Kind::Lost,
+                          QStringLiteral("The connection to the server of the alias %1 was lost").arg(alias_.name));
+    const QDeadlineTimer deadline = sent_->deadline;
+    sent_.reset();
+    return checked(receive(deadline));
+}
+
+void PgConnection::settle()
+{
+    if (!sent_)
+        return;
+    const Sent sent = *sent_;
+    sent_.reset();
+    kept_.emplace_back(sent.ticket, receive(sent.deadline));
+    // A failure there ended the cursors' transaction; the statement that
+    // wants the connection now must not meet it aborted.
+    if (pq().PQtransactionStatus(connection_) == PQTRANS_INERROR) {
+        cursorTransaction_.openCursors = 0;
+        exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+void PgConnection::sendStatement(const QString& statement, const QList<PgParameter>& parameters)
+{
     beginStatement(statement);
     const PgParameterArrays bound(parameters);
     const QByteArray text = statement.toUtf8();
     if (!pq().PQsendQueryParams(connection_, text.constData(), bound.count(), bound.types.data(), bound.values.data(),
                                 bound.lengths.data(), bound.formats.data(), 0))
         throwFailure(PgResult());
-    const QDeadlineTimer limit = deadline.value_or(statementDeadline());
+}
+
+PgResult PgConnection::receive(const QDeadlineTimer& deadline)
+{
     // One statement gives one result; a failure keeps the first.
-    PgResult result(awaitResult(limit));
-    while (pg_result* rest = awaitResult(limit))
+    PgResult result(awaitResult(deadline));
+    while (pg_result* rest = awaitResult(deadline))
         pq().PQclear(rest);
+    return result;
+}
+
+PgResult PgConnection::checked(PgResult result) const
+{
     const ExecStatusType status = result.isNull() ? PGRES_FATAL_ERROR : pq().PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throwFailure(result);

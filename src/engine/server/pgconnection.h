@@ -26,6 +26,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 struct pg_conn;
 struct pg_cancel;
@@ -54,6 +55,19 @@ public:
     // when cancel() stopped it.
     PgResult exec(const QString& statement, const QList<PgParameter>& parameters = {},
                   const std::optional<QDeadlineTimer>& deadline = std::nullopt);
+
+    // Sends a statement whose result is taken later with takeSent, so the
+    // server works on it while the caller does something else. One is sent
+    // at a time; a statement run before it is taken first takes its result
+    // in and keeps it. Answers the ticket to take it with.
+    quint64 send(const QString& statement, const QList<PgParameter>& parameters = {},
+                 const std::optional<QDeadlineTimer>& deadline = std::nullopt);
+    // The result of the statement sent with the ticket, waiting for it when
+    // it is not in yet. Throws as exec does.
+    PgResult takeSent(quint64 ticket);
+    // Takes in the result of a statement sent and not yet taken, so the
+    // connection's state is that after it.
+    void settle();
 
     // Statements running longer than this are stopped by the server (0: no limit).
     void setStatementTimeout(int milliseconds);
@@ -98,6 +112,12 @@ private:
     // Closes the connection under libpq's feet: it then reads the end of the
     // connection and counts it lost.
     void abandon();
+    // Sends the statement with its values bound.
+    void sendStatement(const QString& statement, const QList<PgParameter>& parameters);
+    // The whole result of the statement sent.
+    PgResult receive(const QDeadlineTimer& deadline);
+    // The result as exec answers it: thrown when it failed.
+    PgResult checked(PgResult result) const;
     // The error of a failed result or of the connection, as the engine reports it.
     [[noreturn]] void throwFailure(const PgResult& result) const;
 
@@ -106,6 +126,14 @@ private:
     int statementTimeoutMilliseconds_ = 0;
     bool streaming_ = false;
     CursorTransaction cursorTransaction_;
+    // The statement sent and not yet taken in, and the result of one taken in by another statement.
+    struct Sent {
+        quint64 ticket = 0;
+        QDeadlineTimer deadline;
+    };
+    std::optional<Sent> sent_;
+    std::vector<std::pair<quint64, PgResult>> kept_;
+    quint64 lastTicket_ = 0;
 
     std::mutex cancelMutex_;
     pg_cancel* cancelHandle_ = nullptr;

@@ -12,6 +12,7 @@ namespace engine::server {
 PgRowStream::PgRowStream(PgConnection& connection, const QString& statement, const QList<PgParameter>& parameters)
     : connection_(connection), deadline_(connection.statementDeadline())
 {
+    connection_.settle();
     connection_.beginStatement(statement);
     const PgParameterArrays bound(parameters);
     const QByteArray text = statement.toUtf8();

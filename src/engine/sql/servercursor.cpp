@@ -79,7 +79,7 @@ ServerCursor::ServerCursor(std::shared_ptr<PgConnection> connection, const Serve
     } catch (...) {
         // A failed DECLARE spoils the transaction; no other cursor could go on in it.
         try {
-            if (server::pq().PQtransactionStatus(connection_->handle()) == PQTRANS_INERROR)
+            if (transactionStatus() == PQTRANS_INERROR)
                 rollBack();
             else if (transaction.openCursors == 0 && !connection_->isLost())
                 connection_->exec(QStringLiteral("COMMIT"));
@@ -106,10 +106,10 @@ void ServerCursor::rollBack()
     connection_->exec(QStringLiteral("ROLLBACK"));
 }
 
-bool ServerCursor::inItsTransaction() const
+int ServerCursor::transactionStatus() const
 {
-    return !connection_->isLost() && server::pq().PQtransactionStatus(connection_->handle()) == PQTRANS_INTRANS &&
-        connection_->cursorTransaction().number == transaction_;
+    connection_->settle();
+    return server::pq().PQtransactionStatus(connection_->handle());
 }
 
 void ServerCursor::limitNextStatement()
@@ -126,7 +126,7 @@ void ServerCursor::limitNextStatement()
 void ServerCursor::beginTransaction()
 {
     PgConnection::CursorTransaction& transaction = connection_->cursorTransaction();
-    switch (server::pq().PQtransactionStatus(connection_->handle())) {
+    switch (transactionStatus()) {
     case PQTRANS_INERROR:
         // A failure ended every cursor of the transaction already.
         rollBack();
@@ -160,19 +160,25 @@ void ServerCursor::beginTransaction()
     }
 }
 
-PgResult ServerCursor::fetch(qint64 rows, const ProgressCallback& progress)
+ServerCursor::Fetched ServerCursor::fetch(qint64 rows, const ProgressCallback& progress)
 {
     if (!open_)
-        return PgResult();
+        return {};
     try {
+        if (ahead_) {
+            const quint64 ticket = *ahead_;
+            ahead_.reset();
+            return {connection_->takeSent(ticket), aheadRows_};
+        }
         limitNextStatement();
-        return watchedExec(*connection_, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(name_), {}, progress,
-                           deadline_);
+        return {watchedExec(*connection_, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(name_), {}, progress,
+                            deadline_),
+                rows};
     } catch (...) {
         // A failed or cancelled statement leaves a transaction that can only
         // be rolled back; one cancelled just as it ended leaves it whole.
         try {
-            if (!connection_->isLost() && server::pq().PQtransactionStatus(connection_->handle()) == PQTRANS_INERROR) {
+            if (!connection_->isLost() && transactionStatus() == PQTRANS_INERROR) {
                 open_ = false;
                 rollBack();
             } else
@@ -184,12 +190,43 @@ PgResult ServerCursor::fetch(qint64 rows, const ProgressCallback& progress)
     }
 }
 
+void ServerCursor::fetchAhead(qint64 rows)
+{
+    if (!open_ || ahead_ || (!deadline_.isForever() && deadline_.hasExpired()))
+        return;
+    try {
+        limitNextStatement();
+        ahead_ = connection_->send(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(name_), {}, deadline_);
+        aheadRows_ = rows;
+    } catch (...) {
+        // The next fetch asks again and meets the failure.
+        ahead_.reset();
+    }
+}
+
 void ServerCursor::close()
 {
     if (!open_)
         return;
     open_ = false;
-    if (!inItsTransaction())
+    if (ahead_) {
+        // The rows fetched ahead come in first; nobody wants them now.
+        const quint64 ticket = *ahead_;
+        ahead_.reset();
+        try {
+            connection_->takeSent(ticket);
+        } catch (const EngineError&) {
+        }
+    }
+    if (connection_->isLost() || connection_->cursorTransaction().number != transaction_)
+        return;
+    const int status = transactionStatus();
+    if (status == PQTRANS_INERROR) {
+        // The statement that failed ended its transaction's cursors; its locks go with it.
+        rollBack();
+        return;
+    }
+    if (status != PQTRANS_INTRANS)
         return;
     connection_->exec(QStringLiteral("CLOSE %1").arg(name_));
     // The last cursor of the transaction ends it.

@@ -27,12 +27,16 @@ qint64 ServerQueryResult::take(qint64 rows, const ProgressCallback& progress) co
 {
     if (rows <= 0 || !cursor_->isOpen())
         return 0;
-    const server::PgResult fetched = cursor_->fetch(rows, progress);
+    const ServerCursor::Fetched next = cursor_->fetch(rows, progress);
+    const server::PgResult& fetched = next.rows;
     const int count = fetched.rowCount();
     if (fetched.columnCount() != static_cast<int>(forms_.size()) && count > 0)
         throw EngineError(QStringLiteral("The server answered with %1 columns where %2 were asked for")
                               .arg(fetched.columnCount())
                               .arg(forms_.size()));
+    // The server makes the next rows while these are stored.
+    if (count >= next.asked)
+        cursor_->fetchAhead(qMax(next.asked, aheadStep));
     std::vector<QList<QVariant>> stored;
     stored.reserve(static_cast<size_t>(count));
     pg_result* result = fetched.get();
@@ -49,7 +53,7 @@ qint64 ServerQueryResult::take(qint64 rows, const ProgressCallback& progress) co
     }
     table_->append(stored);
     rowCount_ += count;
-    if (count < rows)
+    if (count < next.asked)
         cursor_->close();
     return count;
 }

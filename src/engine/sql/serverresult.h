@@ -29,6 +29,8 @@ private:
     // change only how many it holds so far.
     qint64 take(qint64 rows, const ProgressCallback& progress) const;
     static constexpr qint64 readStep = 1000;
+    // Rows asked for ahead while those fetched are stored.
+    static constexpr qint64 aheadStep = 5000;
 
     std::unique_ptr<ResultTable> table_;
     std::unique_ptr<ServerCursor> cursor_;

@@ -150,13 +150,10 @@ void TestServerTimeLimit::aFrozenServerIsGivenUp()
     LocalSql sql;
     const std::shared_ptr<QueryResult> result =
         sql.runOnAlias(QStringLiteral("SELECT T.\"N\" FROM TRICKLE T"), QLatin1String(aliasName));
-    engine::server::ServerAlias alias = testsupport::TestServer::shared().serverAlias(QLatin1String(aliasName));
-    alias.schema = QStringLiteral("limited");
-    alias.statementTimeoutSeconds = limitSeconds;
-    const int backend = engine::session()
-                            .serverConnections()
-                            .connection(alias)
-                            .exec(QStringLiteral("SELECT pg_backend_pid()"))
+    // The session's connection, found by the last statement it sent (the session itself would wait for it).
+    const int backend = testsupport::TestServer::shared()
+                            .adminExec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = "
+                                                      "'brindor' AND query LIKE 'FETCH%' AND pid <> pg_backend_pid()"))
                             .text(0, 0)
                             .toInt();
     QVERIFY(backend > 0);
