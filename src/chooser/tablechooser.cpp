@@ -233,6 +233,11 @@ void TDBDlg::DelSqlBtClick()
     const int row = selectedQueryRow();
     if (row < 0)
         return;
+    // A deleted query cannot be had back: ask first.
+    const QString name = queryNames_->index(row).data().toString();
+    if (!platform::prompter().confirm(QStringLiteral("Do you confirm the deleting of the query %1?").arg(name),
+                                      platform::MessageKind::Confirmation))
+        return;
     // The record deleted is the one the list shows selected.
     queryNames_->makeCurrent(row);
     SvTbl_->deleteRecord();

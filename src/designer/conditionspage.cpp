@@ -558,8 +558,10 @@ void ConditionsPage::RemoveFromCutClick()
         askTable_.deleteRecord();
         askTable_.last();
         askTable_.edit();
-        askTable_.setFieldAsString(ExtCon, QString());
-        askTable_.setFieldAsString(InCon, advancedMode() ? QString() : andWord);
+        // The row that is last now connects to nothing it does not show: as
+        // a row added now, "AND" to a next field outside advanced mode.
+        askTable_.setFieldAsString(ExtCon, advancedMode() ? QString() : andWord);
+        askTable_.setFieldAsString(InCon, QString());
         askTable_.post();
         return;
     }
@@ -791,7 +793,8 @@ void ConditionsPage::CancelBtnClick()
 
 void ConditionsPage::CloseBtClick()
 {
-    host_.closeDesigner(QDialog::Rejected);
+    // The designer is left without a trace of its query: ask, as "&Cancel" does.
+    CancelBtnClick();
 }
 
 } // namespace designer

@@ -103,8 +103,8 @@ public:
     // the diagram built, then FormShow. False, with no diagram, when more
     // than one table is chosen and the link file does not connect them all.
     bool prepare(const QString& alias, const QStringList& tables);
-    // "&Cancel" (also Escape): asks "Do you want to exit?"; "&Exit" closes
-    // at once. Both end the designer with the Cancel result.
+    // "&Cancel" (also Escape) and "&Exit": ask "Do you want to exit?" and
+    // end the designer with the Cancel result on OK.
     void CancelBtnClick();
     void CloseBtClick();
     // Ends the designer with the result, without a question.

@@ -328,6 +328,8 @@ private slots:
         testsupport::TestEnvironment environment;
         if (mode != QueryNameMode::Naming)
             writeSavedQueries(environment.workingDirectory(), {"Sales"});
+        // A delete asks first; the question is answered Cancel.
+        testsupport::ScriptedPrompter prompter;
         QString down;
         QString name;
         chooseQueryName(mode, name, [&](TDBDlg& dialog) {
@@ -354,12 +356,17 @@ private slots:
         testsupport::TestEnvironment environment;
         const QString directory = environment.workingDirectory();
         writeSavedQueries(directory, {"Orders", "Customers", "Parts", "Suppliers"});
+        testsupport::ScriptedPrompter prompter;
+        // Orders is kept: its question is answered Cancel.
+        prompter.answers.append({false, true, true});
         QString answered = QStringLiteral("stale");
         QList<QStringList> listedAfter;
         QList<QStringList> storedAfter;
         QList<bool> deleteEnabled;
         const bool result = chooseQueryName(QueryNameMode::Deleting, answered, [&](TDBDlg& dialog) {
             deleteEnabled.append(enabled(dialog, "DelSqlBt"));
+            clickName(dialog, QStringLiteral("Orders"));
+            QTest::mouseClick(child<QPushButton>(dialog, "DelSqlBt"), Qt::LeftButton);
             for (const QString& name : {QStringLiteral("Parts"), QStringLiteral("Customers")}) {
                 clickName(dialog, name);
                 deleteEnabled.append(enabled(dialog, "DelSqlBt"));
@@ -372,6 +379,10 @@ private slots:
         });
         QVERIFY(result);
         QVERIFY(answered.isEmpty());
+        QCOMPARE(prompter.texts(),
+                 (QStringList{"Do you confirm the deleting of the query Orders?",
+                              "Do you confirm the deleting of the query Parts?",
+                              "Do you confirm the deleting of the query Customers?"}));
         // Disabled at start, enabled by a click, disabled again by the delete.
         QCOMPARE(deleteEnabled, (QList<bool>{false, true, false, true, false}));
         const QList<QStringList> expected{{"Customers", "Orders", "Suppliers"}, {"Orders", "Suppliers"}};
@@ -389,6 +400,7 @@ private slots:
         const QString directory = environment.workingDirectory();
         writeSavedQueries(directory, {"Orders", "Parts"});
         testsupport::ScriptedPrompter prompter;
+        prompter.defaultAnswer = true;
         QString answered;
         QStringList listedAfter;
         bool stillShown = false;
@@ -414,8 +426,8 @@ private slots:
             return QStringLiteral("CancelBt");
         });
         QVERIFY(stillShown);
-        QCOMPARE(prompter.records.size(), 1);
-        QCOMPARE(prompter.records.first().kind, platform::MessageKind::Error);
+        QCOMPARE(prompter.records.size(), 2);
+        QCOMPARE(prompter.records.last().kind, platform::MessageKind::Error);
         QCOMPARE(listedAfter, (QStringList{"Orders", "Parts"}));
         QCOMPARE(savedNames(directory), (QStringList{"Orders", "Parts"}));
     }

@@ -39,7 +39,7 @@ private slots:
     void cleanAllCancelledKeepsTheRows();
     void gridDeletionAsksAndDeletesTheRowAlone();
     void cancelKeepsEverythingUnlessConfirmed();
-    void exitClosesWithoutAQuestion();
+    void exitAsksFirst();
     void formShowEmptiesTheTable();
 };
 
@@ -262,7 +262,7 @@ void TestConditions::removingRows_data()
                                          << QStringList{"1 PEOPLE.\"A\" 1 AND -", "1 PEOPLE.\"A\" 3 - OR",
                                                         "2 PEOPLE.\"B\" 1 - -"};
     QTest::newRow("last row, plain") << false << QStringList{"A 1 - AND", "B 1 - AND"} << 1
-                                     << QStringList{"1 PEOPLE.\"A\" 1 AND -"};
+                                     << QStringList{"1 PEOPLE.\"A\" 1 - AND"};
     QTest::newRow("last row, advanced") << true << QStringList{"A 1 OR AND", "B 1 - AND"} << 1
                                         << QStringList{"1 PEOPLE.\"A\" 1 - -"};
     QTest::newRow("first of a one-row group")
@@ -392,11 +392,17 @@ void TestConditions::cancelKeepsEverythingUnlessConfirmed()
     QCOMPARE(f.form.result(), int(QDialog::Rejected));
 }
 
-void TestConditions::exitClosesWithoutAQuestion()
+void TestConditions::exitAsksFirst()
 {
     Fixture f;
-    f.page->CloseBtClick();
-    QVERIFY(f.prompter.records.isEmpty());
+    f.drop({"A"});
+    f.answer({false});
+    f.named<QAction>("Exit1")->trigger();
+    QCOMPARE(f.prompter.texts(), QStringList{"Do you want to exit?"});
+    QVERIFY(f.form.isVisible());
+    QCOMPARE(f.rows().size(), 1);
+    f.answer({true});
+    f.named<QAction>("Exit1")->trigger();
     QVERIFY(!f.form.isVisible());
     QCOMPARE(f.form.result(), int(QDialog::Rejected));
 }

@@ -55,6 +55,7 @@ private slots:
     void connectorStates();
     void orIsRefusedBesideAFromToValue();
     void sameFieldOnAnEmptyTableChangesNothing();
+    void aRemovedLastRowLeavesNoHiddenConnector();
     void indicatorsFollowTheCurrentRow();
     void indicatorsStayBlackOutsideAdvancedMode();
     void showDuplicateKeepsCheckBoxAndMenuTogether();
@@ -188,6 +189,23 @@ void TestConditionsConnectors::orIsRefusedBesideAFromToValue()
     f.pickRow(1);
     f.sameField(1)->click();
     QCOMPARE(f.prompter.texts().size(), 1);
+}
+
+void TestConditionsConnectors::aRemovedLastRowLeavesNoHiddenConnector()
+{
+    // A, then B, "Del cut field" on B; then advanced mode and "Same field"
+    // "Or" on A adds A's second row at once, with nothing to confirm.
+    Fixture f;
+    f.drop({"A"});
+    f.drop({"B"});
+    f.pickRow(1);
+    f.named<QPushButton>("RemoveFromCut")->click();
+    QCOMPARE(f.rows(), QStringList{"1 PEOPLE.\"A\" 1 - - AND"});
+    f.ProgresBt->click();
+    f.pickRow(0);
+    f.sameField(1)->click();
+    QCOMPARE(f.prompter.texts(), QStringList{});
+    QCOMPARE(f.rows(), (QStringList{"1 PEOPLE.\"A\" 1 - OR -", "1 PEOPLE.\"A\" 2 - - AND"}));
 }
 
 void TestConditionsConnectors::sameFieldOnAnEmptyTableChangesNothing()
