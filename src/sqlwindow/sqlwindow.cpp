@@ -14,6 +14,7 @@
 #include "platform/modalrun.h"
 #include "platform/prompter.h"
 #include "platform/useraction.h"
+#include "resultview/exportcommand.h"
 #include "resultview/resultgrid.h"
 #include "saved/savedquery.h"
 #include "saved/statementfile.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace sqlwindow {
@@ -103,8 +105,17 @@ SqlWindow::SqlWindow(const QString& alias, QWidget* parent)
     buttons->addStretch(1);
     buttons->addWidget(closeButton);
 
+    // The result grid's export and chart on a tool bar, as in the designer.
+    auto* tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("SqlToolBar"));
+    tools->setIconSize(QSize(20, 20));
+    tools->addAction(grid_->exportAction());
+    tools->addAction(grid_->chartAction());
+    grid_->setAliasCodePage(resultview::codePageOfAlias(alias_));
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(tools);
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
     buildMenus();

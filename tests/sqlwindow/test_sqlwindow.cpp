@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolBar>
 
 using sqleditor::TextPosition;
 using sqlwindow::SqlWindow;
@@ -93,6 +94,21 @@ private slots:
         QVERIFY(window.execute());
         QCOMPARE(numLbl(window), QStringLiteral("1"));
         QCOMPARE(column(grid(window), 0), QStringList{"x"});
+    }
+
+    // The tool bar's Export Rows and Chart are the grid's, enabled once rows are shown.
+    void resultCommandsOnTheToolBar()
+    {
+        ShopAlias fixture;
+        SqlWindow window(sqlwindowfixture::alias);
+        auto* tools = window.findChild<QToolBar*>(QStringLiteral("SqlToolBar"));
+        QVERIFY(tools != nullptr);
+        QCOMPARE(tools->actions(), (QList<QAction*>{grid(window)->exportAction(), grid(window)->chartAction()}));
+        QVERIFY(!grid(window)->exportAction()->isEnabled());
+        window.editor().setPlainText(QStringLiteral("SELECT \"Name\" FROM CUSTOMER ORDER BY \"Name\""));
+        QVERIFY(window.execute());
+        QVERIFY(grid(window)->exportAction()->isEnabled());
+        QVERIFY(grid(window)->chartAction()->isEnabled());
     }
 
     void keysRunTheStatement_data()
