@@ -43,10 +43,22 @@ QString valueClause(const QString& field, query::ConditionKind kind, const QStri
     case query::NotEqual:
         return QLatin1Char('(') + field + QStringLiteral("<>") + literal + QLatin1Char(')');
     default: {
-        const QString pattern = kind == query::Containing ? opening + percent + inner + percent + closing
-            : kind == query::BeginWith                    ? opening + inner + percent + closing
-                                                          : opening + percent + inner + closing;
-        return QLatin1Char('(') + field + QStringLiteral(" LIKE ") + pattern + QLatin1Char(')');
+        // A typed "%" or "_" means itself: such a value is written with an
+        // escape character, and only such a value, so other lines stay as
+        // they always were.
+        const bool wildcards = inner.contains(QLatin1Char('%')) || inner.contains(QLatin1Char('_'));
+        QString plain = inner;
+        if (wildcards) {
+            plain.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            plain.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+            plain.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        }
+        const QString pattern = kind == query::Containing ? opening + percent + plain + percent + closing
+            : kind == query::BeginWith                    ? opening + plain + percent + closing
+                                                          : opening + percent + plain + closing;
+        const QString escape =
+            wildcards ? QStringLiteral(" ESCAPE ") + opening + QLatin1Char('\\') + closing : QString();
+        return QLatin1Char('(') + field + QStringLiteral(" LIKE ") + pattern + escape + QLatin1Char(')');
     }
     }
 }

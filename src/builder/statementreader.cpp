@@ -6,8 +6,55 @@
 
 #include <QSet>
 
+#include <optional>
+#include <vector>
+
 namespace builder {
 namespace {
+
+// A LIKE pattern as a condition row of page "1" holds it: a "%" at its start,
+// its end or both (the row's kind) around a value in which every other
+// character stands for itself (escaped, where the pattern names an escape
+// character); nothing for any other pattern.
+struct LikeShape {
+    query::ConditionKind kind;
+    QString value;
+};
+
+std::optional<LikeShape> likeShape(const QString& pattern, const QString& escape)
+{
+    struct Unit {
+        QChar c;
+        bool wildcard;
+    };
+    std::vector<Unit> units;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (!escape.isEmpty() && c == escape.front() && i + 1 < pattern.size())
+            units.push_back({pattern[++i], false});
+        else
+            units.push_back({c, c == QLatin1Char('%') || c == QLatin1Char('_')});
+    }
+    const auto percentAt = [&units](size_t at) { return units[at].wildcard && units[at].c == QLatin1Char('%'); };
+    const size_t n = units.size();
+    if (n < 2)
+        return std::nullopt;
+    const bool leading = percentAt(0);
+    const bool trailing = percentAt(n - 1);
+    const query::ConditionKind kind = leading && trailing ? query::Containing
+        : trailing                                        ? query::BeginWith
+        : leading                                         ? query::EndWith
+                                                          : query::NoKind;
+    if (kind == query::NoKind)
+        return std::nullopt;
+    QString value;
+    for (size_t at = leading ? 1 : 0; at < (trailing ? n - 1 : n); ++at) {
+        if (units[at].wildcard)
+            return std::nullopt;
+        value += units[at].c;
+    }
+    return LikeShape{kind, value};
+}
 
 using engine::sql::SourcePosition;
 using engine::sql::Token;
@@ -342,19 +389,17 @@ private:
             if (current().kind != TokenKind::String && current().kind != TokenKind::QuotedName)
                 unfit(QStringLiteral("a LIKE pattern the condition rows cannot show"));
             const QString pattern = literal();
-            const QChar percent = QLatin1Char('%');
-            if (pattern.size() >= 2 && pattern.startsWith(percent) && pattern.endsWith(percent)) {
-                kind(query::Containing);
-                read.row.value = pattern.mid(1, pattern.size() - 2);
-            } else if (pattern.size() >= 2 && pattern.endsWith(percent)) {
-                kind(query::BeginWith);
-                read.row.value = pattern.chopped(1);
-            } else if (pattern.size() >= 2 && pattern.startsWith(percent)) {
-                kind(query::EndWith);
-                read.row.value = pattern.mid(1);
-            } else {
-                throw Unfit{QStringLiteral("a LIKE pattern the condition rows cannot show"), where};
+            QString escape;
+            if (acceptWord("ESCAPE")) {
+                escape = literal();
+                if (escape.size() != 1)
+                    throw Unfit{QStringLiteral("a LIKE pattern the condition rows cannot show"), where};
             }
+            const std::optional<LikeShape> shape = likeShape(pattern, escape);
+            if (!shape)
+                throw Unfit{QStringLiteral("a LIKE pattern the condition rows cannot show"), where};
+            kind(shape->kind);
+            read.row.value = shape->value;
         } else {
             unfitHere();
         }

@@ -308,6 +308,18 @@ void TestBuildSelect::statements_data()
                  {"Cohen"});
     addCondition("begin with", "CUSTOMER", name, valueRow(city, 5, "Ha"), "(CUSTOMER.\"CITY\" LIKE \"Ha%\")",
                  {"Cohen"});
+    // A typed "%" or "_" means itself, so its row is written with an escape
+    // character; a value without them is written as it always was.
+    addCondition("containing a typed underscore", "CUSTOMER", name, valueRow(name, 4, "a_"),
+                 "(CUSTOMER.\"NAME\" LIKE \"%a\\_%\" ESCAPE \"\\\")", {});
+    addCondition("containing a typed percent", "CUSTOMER", name, valueRow(city, 4, "1%"),
+                 "(CUSTOMER.\"CITY\" LIKE \"%1\\%%\" ESCAPE \"\\\")", {});
+    addCondition("begin with a typed underscore", "CUSTOMER", name, valueRow(city, 5, "H_"),
+                 "(CUSTOMER.\"CITY\" LIKE \"H\\_%\" ESCAPE \"\\\")", {});
+    addCondition("end with a typed underscore and a backslash", "CUSTOMER", name, valueRow(city, 6, "\\_a"),
+                 "(CUSTOMER.\"CITY\" LIKE \"%\\\\\\_a\" ESCAPE \"\\\")", {});
+    addCondition("containing a backslash alone", "CUSTOMER", name, valueRow(city, 4, "\\"),
+                 "(CUSTOMER.\"CITY\" LIKE \"%\\%\")", {});
     addCondition("end with", "CUSTOMER", name, valueRow(city, 6, "fa"), "(CUSTOMER.\"CITY\" LIKE \"%fa\")", {"Cohen"});
     addCondition("from a lower bound only", "ORDERS", orderNo, rangeRow(qty, "10", ""), "(ORDERS.\"QTY\" >= 10)",
                  {"11", "13"});

@@ -121,30 +121,20 @@ public:
     QString text(bool pattern)
     {
         static const QStringList pieces = {
-            QStringLiteral("a"),
-            QStringLiteral("Haifa"),
-            QStringLiteral(" "),
-            QStringLiteral("\""),
-            QStringLiteral("'"),
-            QStringLiteral("%"),
-            QStringLiteral("_"),
-            QStringLiteral("("),
-            QStringLiteral(")"),
-            QStringLiteral(" AND "),
-            QString::fromUtf16(u"\u05D3\u05D5\u05D3"),
-            QStringLiteral("--"),
-            QStringLiteral(";"),
-            QStringLiteral("7"),
+            QStringLiteral("a"),  QStringLiteral("Haifa"), QStringLiteral(" "),
+            QStringLiteral("\""), QStringLiteral("'"),     QStringLiteral("%"),
+            QStringLiteral("_"),  QStringLiteral("\\"),    QStringLiteral("("),
+            QStringLiteral(")"),  QStringLiteral(" AND "), QString::fromUtf16(u"\u05D3\u05D5\u05D3"),
+            QStringLiteral("--"), QStringLiteral(";"),     QStringLiteral("7"),
         };
-        for (;;) {
-            QString value;
-            const int parts = 1 + below(4);
-            for (int i = 0; i < parts; ++i)
-                value += pick(pieces);
-            // A pattern's value with a "%" at an end reads as another kind.
-            if (!pattern || (!value.startsWith(QLatin1Char('%')) && !value.endsWith(QLatin1Char('%'))))
-                return value;
-        }
+        // A pattern's "%" and "_" are written escaped, so any value comes
+        // back as itself, a "%" at its ends too.
+        Q_UNUSED(pattern);
+        QString value;
+        const int parts = 1 + below(4);
+        for (int i = 0; i < parts; ++i)
+            value += pick(pieces);
+        return value;
     }
 
     QString value(engine::FieldType type, bool pattern)
@@ -376,6 +366,36 @@ private slots:
         }
     }
 
+    // Escaped characters of a pattern come back as the row's own value.
+    void escapedPatternsAreTheirValues_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("containing a percent")
+            << "A.\"X\" LIKE \"%10\\%%\" ESCAPE \"\\\"" << int(query::Containing) << "10%";
+        QTest::newRow("begin with an underscore")
+            << "A.\"X\" LIKE \"\\_a%\" ESCAPE \"\\\"" << int(query::BeginWith) << "_a";
+        QTest::newRow("end with an escaped escape")
+            << "A.\"X\" LIKE \"%c:\\\\\" ESCAPE \"\\\"" << int(query::EndWith) << "c:\\";
+        QTest::newRow("another escape character")
+            << "A.\"X\" LIKE '%!%!_%' ESCAPE '!'" << int(query::Containing) << "%_";
+        QTest::newRow("no escape: a backslash is plain") << "A.\"X\" LIKE \"%\\%\"" << int(query::Containing) << "\\";
+    }
+    void escapedPatternsAreTheirValues()
+    {
+        QFETCH(QString, condition);
+        QFETCH(int, kind);
+        QFETCH(QString, value);
+        const builder::DesignReading reading =
+            builder::designOfStatement(QStringLiteral("SELECT A.\"X\" FROM T A WHERE ((%1))").arg(condition));
+        QVERIFY2(reading.fits(), qPrintable(reading.unfit));
+        const QList<ConditionRow>& rows = reading.design->rows;
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).sign, QString::number(kind));
+        QCOMPARE(rows.at(0).value, value);
+    }
+
     // Texts a person writes: blanks, case and letters of their own are free.
     void handWrittenStatementsFit()
     {
@@ -434,6 +454,13 @@ private slots:
         QTest::newRow("a pattern in the middle")
             << "SELECT A.\"X\" FROM T A WHERE ((A.\"X\" LIKE \"a%b\"))"
             << "a LIKE pattern the condition rows cannot show" << QStringLiteral("\"a%b\"");
+        // A row's typed "_" is written escaped; a bare one is a wildcard no row holds.
+        QTest::newRow("a wildcard inside a containing pattern")
+            << "SELECT A.\"X\" FROM T A WHERE ((A.\"X\" LIKE \"%a_b%\"))"
+            << "a LIKE pattern the condition rows cannot show" << QStringLiteral("\"%a_b%\"");
+        QTest::newRow("an escape of two characters")
+            << "SELECT A.\"X\" FROM T A WHERE ((A.\"X\" LIKE \"%a%\" ESCAPE \"ab\"))"
+            << "a LIKE pattern the condition rows cannot show" << QStringLiteral("\"%a%\"");
         QTest::newRow("a range over two fields")
             << "SELECT A.\"X\" FROM T A WHERE (((A.\"X\" >= 1) And (A.\"Y\" <= 2)))"
             << "a range over two fields" << QStringLiteral("A.\"X\" >=");

@@ -24,27 +24,49 @@ QString valueAsText(sqlite3_value* value)
     }
 }
 
-void likeFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+void likeFunction(sqlite3_context* context, int count, sqlite3_value** arguments)
 {
     if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    sqlite3_result_int(context, likeMatches(valueAsText(arguments[0]), valueAsText(arguments[1])) ? 1 : 0);
+    char32_t escape = 0;
+    if (count == 3 && sqlite3_value_type(arguments[2]) != SQLITE_NULL) {
+        const QList<uint> units = valueAsText(arguments[2]).toUcs4();
+        if (units.size() != 1) {
+            sqlite3_result_error(context, "ESCAPE needs one character", -1);
+            return;
+        }
+        escape = units.front();
+    }
+    sqlite3_result_int(context, likeMatches(valueAsText(arguments[0]), valueAsText(arguments[1]), escape) ? 1 : 0);
 }
 
 } // namespace
 
 // Greedy matching that goes back only to the last "%": linear in practice,
 // at worst pattern length times text length, never exponential.
-bool likeMatches(const QString& pattern, const QString& text)
+bool likeMatches(const QString& pattern, const QString& text, char32_t escape)
 {
     const QList<uint> p = pattern.toUcs4();
     const QList<uint> t = text.toUcs4();
     qsizetype pi = 0, ti = 0;
     qsizetype starPattern = -1, starText = 0;
+    // An escape character before the pattern's last character makes that
+    // character plain; as the last character it is plain itself.
+    const auto escaped = [&](qsizetype at) { return escape != 0 && p[at] == escape && at + 1 < p.size(); };
     while (ti < t.size()) {
-        if (pi < p.size() && p[pi] == '%') {
+        if (pi < p.size() && escaped(pi)) {
+            if (p[pi + 1] == t[ti]) {
+                pi += 2;
+                ++ti;
+            } else if (starPattern >= 0) {
+                pi = starPattern + 1;
+                ti = ++starText;
+            } else {
+                return false;
+            }
+        } else if (pi < p.size() && p[pi] == '%') {
             starPattern = pi++;
             starText = ti;
         } else if (pi < p.size() && (p[pi] == '_' || p[pi] == t[ti])) {
@@ -64,9 +86,11 @@ bool likeMatches(const QString& pattern, const QString& text)
 
 void registerLikeFunction(sqlite3* database, const char* name)
 {
-    if (sqlite3_create_function_v2(database, name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &likeFunction,
-                                   nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw EngineError(QStringLiteral("Local SQL: cannot register the LIKE function"));
+    for (const int arguments : {2, 3}) {
+        if (sqlite3_create_function_v2(database, name, arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                       &likeFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw EngineError(QStringLiteral("Local SQL: cannot register the LIKE function"));
+    }
 }
 
 } // namespace engine::sql

@@ -212,7 +212,8 @@ private:
         // engine.
         const QString value = likeValue(*expr.args[0]);
         const QString pattern = expression(*expr.args[1]);
-        return QStringLiteral("(%1 %2LIKE %3 ESCAPE '')").arg(value, negation, pattern);
+        const QString escape = expr.args.size() == 3 ? expression(*expr.args[2]) : QStringLiteral("''");
+        return QStringLiteral("(%1 %2LIKE %3 ESCAPE %4)").arg(value, negation, pattern, escape);
     }
 
     QString aggregate(const Expr& expr) override

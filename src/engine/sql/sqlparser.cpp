@@ -319,6 +319,8 @@ private:
             node->negated = negated;
             adopt(*node, std::move(left));
             adopt(*node, operand());
+            if (acceptKeyword("ESCAPE"))
+                adopt(*node, operand());
             return node;
         }
         if (acceptKeyword("BETWEEN")) {

@@ -22,12 +22,20 @@ constexpr SqlDialect sqliteDialect{.commaJoin = QLatin1String(", "),
 
 // A LIKE pattern as a GLOB pattern: % and _ become * and ?, and GLOB's own
 // wildcards stand for themselves in brackets.
-QString globPattern(const QString& like)
+QString globPattern(const QString& like, const QString& escape)
 {
     QString glob;
     glob.reserve(like.size() + 8);
-    for (const QChar c : like) {
-        if (c == QLatin1Char('%'))
+    for (qsizetype i = 0; i < like.size(); ++i) {
+        QChar c = like[i];
+        if (!escape.isEmpty() && c == escape.front() && i + 1 < like.size()) {
+            // The character after the escape stands for itself.
+            c = like[++i];
+            if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+                glob += QLatin1Char('[') + c + QLatin1Char(']');
+            else
+                glob += c;
+        } else if (c == QLatin1Char('%'))
             glob += QLatin1Char('*');
         else if (c == QLatin1Char('_'))
             glob += QLatin1Char('?');
@@ -86,10 +94,17 @@ private:
         // one character for one, no escape; a number keeps the engine's
         // own matcher, which reads it in the engine's digits.
         const Expr& pattern = *expr.args[1];
-        if (expr.args[0]->valueKind == ValueKind::Text && isLiteral(pattern) && pattern.kind != ExprKind::Null)
+        const QString escape = expr.args.size() == 3 ? expr.args[2]->storedValue.toString() : QString();
+        // GLOB is read one character at a time, so only an escape of one
+        // UTF-16 unit can be turned into it.
+        if (expr.args[0]->valueKind == ValueKind::Text && isLiteral(pattern) && pattern.kind != ExprKind::Null &&
+            escape.size() <= 1)
             return QStringLiteral("(%1 %2GLOB %3)")
-                .arg(value, negation, parameter(globPattern(pattern.storedValue.toString())));
+                .arg(value, negation, parameter(globPattern(pattern.storedValue.toString(), escape)));
         const QString written = expression(pattern);
+        if (expr.args.size() == 3)
+            return QStringLiteral("(%1%2(%3, %4, %5))")
+                .arg(negation, QLatin1String(likeFunctionName), written, value, expression(*expr.args[2]));
         return QStringLiteral("(%1%2(%3, %4))").arg(negation, QLatin1String(likeFunctionName), written, value);
     }
 

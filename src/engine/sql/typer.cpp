@@ -339,6 +339,14 @@ private:
                 failAt(QStringLiteral("Type mismatch: a LIKE pattern must be a text, not %1").arg(describe(pattern)),
                        pattern.position);
         }
+        if (expr.args.size() == 3) {
+            // The escape character is written in the statement: one character in quotes.
+            Expr& escape = *expr.args[2];
+            if (escape.kind != ExprKind::String || escape.text.toUcs4().size() != 1)
+                failAt(QStringLiteral("ESCAPE needs one character in quotes"), escape.position);
+            typeFreeLiteral(escape);
+            escape.valueKind = ValueKind::Text;
+        }
         expr.valueKind = ValueKind::Condition;
     }
 

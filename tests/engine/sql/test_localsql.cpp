@@ -183,6 +183,23 @@ void TestLocalSql::statements_data()
     rows("underscore stands for one character",
          lines({"SELECT      ", "CUSTOMER.\"NAME\"", "FROM", "CUSTOMER A", "WHERE", "(CUSTOMER.\"NAME\" LIKE 'L_vi')"}),
          {"Levi"});
+    // With an escape character the character after it stands for itself.
+    rows("an escaped underscore is an underscore",
+         QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER A WHERE (CUSTOMER.\"NAME\" LIKE 'L!_vi' ESCAPE '!')"),
+         {});
+    rows("an escaped letter is that letter",
+         QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER A WHERE (CUSTOMER.\"NAME\" LIKE \"%!o%\" ESCAPE \"!\") "
+                        "ORDER BY A.\"NAME\""),
+         {"Cohen"});
+    rows("an escaped percent on a number field",
+         QStringLiteral("SELECT ORDERS.\"QTY\" FROM ORDERS A WHERE (ORDERS.\"QTY\" LIKE \"%12!%\" ESCAPE \"!\")"), {});
+    rows("an escape with nothing escaped",
+         QStringLiteral("SELECT ORDERS.\"QTY\" FROM ORDERS A WHERE (ORDERS.\"QTY\" LIKE \"%12%\" ESCAPE \"\\\") "
+                        "ORDER BY A.\"QTY\""),
+         {"12", "120"});
+    fails("an escape of two characters",
+          QStringLiteral("SELECT CUSTOMER.\"NAME\" FROM CUSTOMER A WHERE CUSTOMER.\"NAME\" LIKE 'L%' ESCAPE 'ab'"),
+          "ESCAPE needs one character in quotes at line 1, column 79");
     rows("lower bound only",
          lines({"SELECT      ", "ORDERS.\"ORDERNO\"", "FROM", "ORDERS A", "WHERE", "(", "(ORDERS.\"QTY\" >= 12)", ")",
                 "ORDER BY", "A.\"ORDERNO\"", "ASC ;"}),

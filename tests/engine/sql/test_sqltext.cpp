@@ -20,6 +20,8 @@ class TestSqlText : public QObject {
 private slots:
     void like_data();
     void like();
+    void likeWithEscape_data();
+    void likeWithEscape();
     void numberText_data();
     void numberText();
     void valueText_data();
@@ -76,6 +78,37 @@ void TestSqlText::like()
     QFETCH(QString, text);
     QFETCH(bool, matches);
     QCOMPARE(likeMatches(pattern, text), matches);
+}
+
+void TestSqlText::likeWithEscape_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("escaped percent inside") << "%10\\%%"
+                                            << "a 10% rise" << true;
+    QTest::newRow("escaped percent is no wildcard") << "%10\\%%"
+                                                    << "a 100 rise" << false;
+    QTest::newRow("escaped underscore") << "a\\_b"
+                                        << "a_b" << true;
+    QTest::newRow("escaped underscore is no wildcard") << "a\\_b"
+                                                       << "axb" << false;
+    QTest::newRow("escaped escape") << "c:\\\\%"
+                                    << "c:\\dir" << true;
+    QTest::newRow("escape as the last character is plain") << "ab\\"
+                                                           << "ab\\" << true;
+    QTest::newRow("backtracking over an escaped percent") << "%\\%x"
+                                                          << "a%b%x" << true;
+    QTest::newRow("backtracking over an escaped percent, no match") << "%\\%x"
+                                                                    << "a%b%y" << false;
+}
+
+void TestSqlText::likeWithEscape()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QFETCH(bool, matches);
+    QCOMPARE(likeMatches(pattern, text, U'\\'), matches);
 }
 
 void TestSqlText::numberText_data()
