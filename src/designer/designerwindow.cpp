@@ -13,6 +13,8 @@
 #include "builder/statementreader.h"
 #include "chooser/tablechooser.h"
 #include "saved/textquerytable.h"
+#include "sqleditor/sqleditor.h"
+#include "sqleditor/textquerydialog.h"
 #include "ui_designerwindow.h"
 
 #include "chooser/dragcursors.h"
@@ -119,6 +121,10 @@ void TMSqlDlg::makeStatementView()
         statementView_->raise();
         statementView_->activateWindow();
     });
+    auto* load = new QAction(QStringLiteral("Load Saved S&tatement..."), this);
+    load->setObjectName(QStringLiteral("LoadStatementItem"));
+    ui_->File1->insertAction(ui_->SaveQuery1, load);
+    connect(load, &QAction::triggered, this, [this] { platform::runUserAction([this] { loadTextQuery(); }); });
     statementView_->follow(*this, conditionsPage_->rows());
     connect(statementView_, &StatementView::editingChanged, this, [this] { showState(); });
     connect(statementView_, &StatementView::designRequested, this,
@@ -180,6 +186,27 @@ bool TMSqlDlg::takeTextIntoDesign()
     query::writeConditionRows(*askTable_, reading.design->rows);
     statementView_->setEditingText(false);
     showLoadedQuery();
+    return true;
+}
+
+bool TMSqlDlg::loadTextQuery()
+{
+    const QStringList names = saved::textQueryNamesOn(workingDirectory_, query_.alias());
+    if (names.isEmpty()) {
+        platform::prompter().inform(QStringLiteral("No statement is saved on the alias %1.").arg(query_.alias()),
+                                    MessageKind::Information);
+        return false;
+    }
+    const QString name = sqleditor::askTextQueryName(sqleditor::TextQueryDialog::Mode::Opening, names, this);
+    if (name.isEmpty())
+        return false;
+    const std::optional<saved::TextQuery> query = saved::findTextQuery(workingDirectory_, name);
+    if (!query)
+        return false;
+    statementView_->setEditingText(true);
+    statementView_->editor().setPlainText(query->statement);
+    statementView_->show();
+    statementView_->raise();
     return true;
 }
 

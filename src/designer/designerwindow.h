@@ -144,6 +144,9 @@ private:
     // the link file's joins give; otherwise the user is told the part that
     // does not fit and the query stays as text. False then.
     bool takeTextIntoDesign();
+    // "Load Saved Statement...": a text query of the alias into the
+    // statement view, as text; false when there is none or the user cancelled.
+    bool loadTextQuery();
     // "Save Query" while the statement is edited as text: a text query.
     void saveTextQuery();
     // Builds the statement, runs it and shows its rows; false when the

@@ -65,6 +65,19 @@ QStringList textQueryNames(const QString& workingDirectory)
     return names;
 }
 
+QStringList textQueryNamesOn(const QString& workingDirectory, const QString& alias)
+{
+    engine::Table table;
+    QStringList names;
+    if (!openTextQueries(table, workingDirectory, false))
+        return names;
+    for (table.first(); !table.eof(); table.next()) {
+        if (table.fieldAsString(TextAlias).compare(alias, Qt::CaseInsensitive) == 0)
+            names.append(table.fieldAsString(TextName));
+    }
+    return names;
+}
+
 std::optional<TextQuery> findTextQuery(const QString& workingDirectory, const QString& name)
 {
     engine::Table table;

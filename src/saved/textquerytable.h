@@ -30,6 +30,9 @@ const engine::TableLayout& textQueryTableLayout();
 // The names of the directory's text queries in key order; none without a SAVTXT.DB.
 QStringList textQueryNames(const QString& workingDirectory);
 
+// The names of those saved on the alias (compared without regard to case).
+QStringList textQueryNamesOn(const QString& workingDirectory, const QString& alias);
+
 // The text query of the name (compared in its first 50 characters); nothing when none.
 std::optional<TextQuery> findTextQuery(const QString& workingDirectory, const QString& name);
 

@@ -2,10 +2,9 @@
 // query commands, and the run through the designer's runStatement.
 #include "sqlwindow.h"
 
-#include "textquerydialog.h"
-
 #include "sqleditor/findreplacebar.h"
 #include "sqleditor/sqleditor.h"
+#include "sqleditor/textquerydialog.h"
 
 #include "designer/statementrun.h"
 #include "engine/codepages.h"
@@ -316,18 +315,12 @@ bool SqlWindow::saveTo(const QString& path)
 
 QStringList SqlWindow::aliasQueryNames() const
 {
-    QStringList names;
-    for (const QString& name : saved::textQueryNames(QDir::currentPath())) {
-        const std::optional<saved::TextQuery> query = saved::findTextQuery(QDir::currentPath(), name);
-        if (query && query->alias.compare(alias_, Qt::CaseInsensitive) == 0)
-            names << name;
-    }
-    return names;
+    return saved::textQueryNamesOn(QDir::currentPath(), alias_);
 }
 
 bool SqlWindow::saveAsQuery()
 {
-    const QString name = askTextQueryName(TextQueryDialog::Mode::Saving, aliasQueryNames(), this);
+    const QString name = sqleditor::askTextQueryName(sqleditor::TextQueryDialog::Mode::Saving, aliasQueryNames(), this);
     return !name.isEmpty() && saveAsQuery(name);
 }
 
@@ -355,7 +348,7 @@ bool SqlWindow::openQuery()
                                     platform::MessageKind::Information);
         return false;
     }
-    const QString name = askTextQueryName(TextQueryDialog::Mode::Opening, names, this);
+    const QString name = sqleditor::askTextQueryName(sqleditor::TextQueryDialog::Mode::Opening, names, this);
     return !name.isEmpty() && openQuery(name);
 }
 

@@ -204,6 +204,7 @@ void TestDesignerWindow::menuInOrder()
     QCOMPARE(texts,
              QStringList({"&File",
                           "  &Load Query",
+                          "  Load Saved S&tatement...",
                           "  &Save Query",
                           "-",
                           "  Save Query &As Aski File",

@@ -6,8 +6,10 @@
 #include "builder/conditionclauses.h"
 #include "designer/conditionspage.h"
 #include "designer/statementview.h"
+#include "platform/modalrun.h"
 #include "saved/textquerytable.h"
 #include "sqleditor/sqleditor.h"
+#include "sqleditor/textquerydialog.h"
 
 #include "support/scriptedprompter.h"
 
@@ -16,6 +18,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
@@ -228,6 +231,40 @@ private slots:
         QCOMPARE(saved->alias, designerfixtures::alias);
         QCOMPARE(testsupport::readFile(fixture.environment.workingDirectory() + QStringLiteral("/cities.SQL")),
                  QString(statement).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    }
+
+    // A statement saved by name loads back as text, and from there into the design.
+    void savedStatementLoadsAsText()
+    {
+        DesignerAlias fixture;
+        testsupport::ScriptedPrompter prompter;
+        const QString here = fixture.environment.workingDirectory();
+        const QString statement = QStringLiteral(
+            "SELECT CUSTOMER.\"Name\"\nFROM CUSTOMER A\nWHERE\n(\n"
+            "(CUSTOMER.\"City\"=\"Haifa\")\n)");
+        saved::writeTextQuery(here, saved::TextQuery{QStringLiteral("Haifa"), designerfixtures::alias, statement});
+        saved::writeTextQuery(
+            here,
+            saved::TextQuery{QStringLiteral("other alias"), QStringLiteral("ELSEWHERE"), QStringLiteral("SELECT 1")});
+        QStringList listed;
+        runDesigner({"CUSTOMER"}, [&](TMSqlDlg& window) {
+            const platform::ScopedModalRunner pick([&](QDialog& dialog) {
+                auto& names = dynamic_cast<sqleditor::TextQueryDialog&>(dialog);
+                for (int row = 0; row < names.list()->count(); ++row)
+                    listed << names.list()->item(row)->text();
+                return int(QDialog::Accepted);
+            });
+            window.findChild<QAction*>(QStringLiteral("LoadStatementItem"))->trigger();
+            designer::StatementView& view = window.statementView();
+            QVERIFY(view.isVisible());
+            QVERIFY(view.editsText());
+            QCOMPARE(view.editedText(), statement);
+            child<QPushButton>(view, "DesignBt")->click();
+            QCOMPARE(prompter.texts(), QStringList());
+            QCOMPARE(query::textsOf(window.query().viewFields()), QStringList{"CUSTOMER.\"Name\""});
+            QCOMPARE(query::readConditionRows(window.askTable()).size(), 1);
+        });
+        QCOMPARE(listed, QStringList{"Haifa"});
     }
 
     void viewIsReadOnlyAndCopies()

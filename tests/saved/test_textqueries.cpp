@@ -90,8 +90,11 @@ private slots:
         const QString here = QDir::currentPath();
         saved::writeTextQuery(here, TextQuery{"b", "SHOP", "SELECT 1 FROM T"});
         saved::writeTextQuery(here, TextQuery{"a", "SHOP", "SELECT 2 FROM T"});
+        QCOMPARE(saved::textQueryNamesOn(here, "shop"), (QStringList{"a", "b"}));
         saved::writeTextQuery(here, TextQuery{"b", "OTHER", "SELECT 3 FROM T"});
         QCOMPARE(saved::textQueryNames(here), (QStringList{"a", "b"}));
+        QCOMPARE(saved::textQueryNamesOn(here, "SHOP"), QStringList{"a"});
+        QCOMPARE(saved::textQueryNamesOn(here, "other"), QStringList{"b"});
         QCOMPARE(saved::findTextQuery(here, "b"), std::optional<TextQuery>(TextQuery{"b", "OTHER", "SELECT 3 FROM T"}));
         QVERIFY(saved::deleteTextQuery(here, "a"));
         QVERIFY(!saved::deleteTextQuery(here, "a"));

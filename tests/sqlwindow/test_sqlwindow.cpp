@@ -9,8 +9,8 @@
 #include "sqleditor/errorposition.h"
 #include "sqleditor/findreplacebar.h"
 #include "sqleditor/sqleditor.h"
+#include "sqleditor/textquerydialog.h"
 #include "sqlwindow/sqlwindow.h"
-#include "sqlwindow/textquerydialog.h"
 
 #include "engine/tables/table.h"
 #include "platform/modalrun.h"
@@ -298,7 +298,7 @@ private slots:
         QStringList listed;
         const auto answer = [&](const QString& name, bool accept) {
             return [&listed, name, accept](QDialog& dialog) {
-                auto& named = dynamic_cast<sqlwindow::TextQueryDialog&>(dialog);
+                auto& named = dynamic_cast<sqleditor::TextQueryDialog&>(dialog);
                 listed.clear();
                 for (int row = 0; row < named.list()->count(); ++row)
                     listed << named.list()->item(row)->text();

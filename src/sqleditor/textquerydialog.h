@@ -10,7 +10,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace sqlwindow {
+namespace sqleditor {
 
 class TextQueryDialog : public QDialog {
     Q_OBJECT
@@ -37,4 +37,4 @@ private:
 // The name the user gives or picks through the modal-run seam; empty when cancelled.
 QString askTextQueryName(TextQueryDialog::Mode mode, const QStringList& names, QWidget* parent);
 
-} // namespace sqlwindow
+} // namespace sqleditor

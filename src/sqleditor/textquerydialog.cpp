@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace sqlwindow {
+namespace sqleditor {
 
 TextQueryDialog::TextQueryDialog(Mode mode, const QStringList& names, QWidget* parent)
     : QDialog(parent), mode_(mode), list_(new QListWidget(this)), name_(new QLineEdit(this))
@@ -76,4 +76,4 @@ QString askTextQueryName(TextQueryDialog::Mode mode, const QStringList& names, Q
     return dialog.chosenName();
 }
 
-} // namespace sqlwindow
+} // namespace sqleditor
