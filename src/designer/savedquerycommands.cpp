@@ -74,6 +74,9 @@ void LodSqlClick(DesignerHost& designer)
     applyToDesign(query, rows, designer.query());
     query::writeConditionRows(designer.askTable(), rows);
     designer.showLoadedQuery();
+    const QString changed = changedJoinsMessage(query, designer.query());
+    if (!changed.isEmpty())
+        platform::prompter().inform(changed, platform::MessageKind::Warning);
 }
 
 void DelSqlBtClick()

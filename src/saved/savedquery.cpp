@@ -147,4 +147,21 @@ void applyToDesign(const SavedQuery& saved, const QList<query::ConditionRow>& ro
         design.enterAdvancedMode();
 }
 
+QString changedJoinsMessage(const SavedQuery& saved, const query::QueryDesign& design)
+{
+    QStringList before = saved.joins;
+    QStringList now = query::joinTextsOf(design.joins());
+    before.sort();
+    now.sort();
+    if (before == now)
+        return {};
+    const auto listed = [](const QStringList& joins) {
+        return joins.isEmpty() ? QStringLiteral("  (none)") : QStringLiteral("  ") + joins.join(QStringLiteral("\n  "));
+    };
+    return QStringLiteral(
+               "The links of the alias %1 have changed since the query %2 was saved; it now runs with the "
+               "joins the link file gives.\nSaved with:\n%3\nNow:\n%4")
+        .arg(saved.alias, saved.name, listed(saved.joins), listed(query::joinTextsOf(design.joins())));
+}
+
 } // namespace saved

@@ -59,4 +59,9 @@ QList<query::ConditionRow> conditionRowsOf(const SavedQuery& query);
 // nothing is changed then.
 void applyToDesign(const SavedQuery& query, const QList<query::ConditionRow>& rows, query::QueryDesign& design);
 
+// When the joins the link file gives the design now differ from those the
+// query was saved with: a message that says so and shows both; otherwise
+// an empty text.
+QString changedJoinsMessage(const SavedQuery& saved, const query::QueryDesign& design);
+
 } // namespace saved

@@ -6,6 +6,7 @@
 
 #include "builder/buildselect.h"
 #include "engine/engineerror.h"
+#include "engine/session.h"
 #include "engine/tables/table.h"
 #include "engine/tables/tableservices.h"
 #include "query/joinfinder.h"
@@ -57,6 +58,9 @@ SavedStatement savedQueryStatement(const QString& workingDirectory, const QStrin
                            "alias %2; mend the links in the link editor.")
                 .arg(query.name, query.alias));
 
+    const QString changed = changedJoinsMessage(query, design);
+    if (!changed.isEmpty())
+        engine::session().warn(changed);
     builder::Statement built =
         builder::BuildSelect(design, rows, builder::FieldTypes::read(query.alias, builder::conditionTables(rows)));
     if (!built.built())

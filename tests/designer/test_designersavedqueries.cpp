@@ -197,6 +197,33 @@ private slots:
         QCOMPARE(prompter.texts(), QStringList{});
     }
 
+    void changedLinksAreToldOnLoading()
+    {
+        DesignerAlias alias;
+        testsupport::ScriptedPrompter prompter;
+        DesignerRun first;
+        first.dialogs = {typeName(QStringLiteral("q"))};
+        first.run({QStringLiteral("CUSTOMER"), QStringLiteral("ORDERS")}, [&](TMSqlDlg& window) {
+            designQuery(window);
+            child<QToolButton>(window, "SaveSql")->click();
+        });
+        QCOMPARE(prompter.texts(), QStringList{});
+        // CUSTOMER and ORDERS are now linked by other fields.
+        alias.saveLinks({QStringLiteral("CUSTOMER.\"CustNo\"@ORDERS.\"OrderNo\""),
+                         QStringLiteral("ITEMS.\"OrderNo\"@ORDERS.\"OrderNo\"")});
+        DesignerRun second;
+        second.dialogs = {pickName(QStringLiteral("q"))};
+        second.run({QStringLiteral("CUSTOMER"), QStringLiteral("ORDERS")}, [&](TMSqlDlg& window) {
+            child<QToolButton>(window, "LodSql")->click();
+            QCOMPARE(query::joinTextsOf(window.query().joins()), QStringList{"CUSTOMER.\"CustNo\"=ORDERS.\"OrderNo\""});
+        });
+        QCOMPARE(prompter.texts().size(), 1);
+        QCOMPARE(prompter.records.first().kind, platform::MessageKind::Warning);
+        const QString told = prompter.texts().first();
+        QVERIFY2(told.contains(QStringLiteral("CUSTOMER.\"CustNo\"=ORDERS.\"CustNo\"")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("CUSTOMER.\"CustNo\"=ORDERS.\"OrderNo\"")), qPrintable(told));
+    }
+
     void exportOfARefusedQueryWritesNothing()
     {
         DesignerAlias alias;

@@ -90,6 +90,11 @@ private slots:
         const ToolRun run = runTool({QStringLiteral("--saved"), QStringLiteral("big, orders")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(run.out, QStringLiteral("Name,Amount\r\nAnn,250\r\nAnn,100\r\n"));
+        // The joins it was saved with are not those the link file gives now: said, with both.
+        QVERIFY2(run.err.contains(QStringLiteral("have changed since the query big, orders was saved")),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("stale, taken from the link file instead")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("CUSTOMER.\"CustNo\"=ORDERS.\"CustNo\"")), qPrintable(run.err));
     }
 
     // Statements saved as text run by name on their own alias and are listed
