@@ -10,9 +10,9 @@ set(CPACK_PACKAGE_NAME brindor)
 set(CPACK_PACKAGE_VENDOR "The Brindor developers")
 set(CPACK_PACKAGE_CONTACT "The Brindor developers <brindor@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "visual SQL SELECT designer over Paradox and dBASE tables")
+# The summary is the description's first line; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "visual SQL SELECT designer over Paradox and dBASE tables\n\
-Brindor designs SELECT statements over a database alias: a folder of\n\
+    "Brindor designs SELECT statements over a database alias: a folder of\n\
 Paradox and dBASE tables, or a schema on a PostgreSQL server. Links between\n\
 the tables' fields are drawn in its link editor; tables, conditions and the\n\
 fields to view and sort are picked in its query designer, which runs the\n\

@@ -14,6 +14,12 @@ for program in brindor brindor-table brindor-query; do
   [[ -s /usr/share/man/man1/$program.1.gz ]] || fail "no manual page of $program"
 done
 
+# The menu entry, its description for software centres and the icon.
+for file in applications/org.brindor.Brindor.desktop metainfo/org.brindor.Brindor.metainfo.xml \
+  icons/hicolor/scalable/apps/org.brindor.Brindor.svg icons/hicolor/48x48/apps/org.brindor.Brindor.png; do
+  [[ -s /usr/share/$file ]] || fail "no /usr/share/$file"
+done
+
 # The tools on the installed sample tables: a file read directly, and the
 # DEMO alias filled from them on first use.
 brindor-table --schema /usr/share/brindor/demo/CUSTOMER.DB | grep -q '^Company,' ||
@@ -44,3 +50,4 @@ while read -r path; do
   [[ -d "$path" || ! -e "$path" ]] || fail "$path is left after the package was purged"
 done < /tmp/brindor.files
 [[ ! -e /usr/share/brindor ]] || fail "/usr/share/brindor is left after the package was purged"
+if dpkg-query -W brindor >/dev/null 2>&1; then fail "dpkg still knows the package after it was purged"; fi
