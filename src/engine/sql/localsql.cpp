@@ -47,15 +47,26 @@ void LocalSql::setLoadThreads(int threads)
     store_->setLoadThreads(threads);
 }
 
+StatementFootprint LocalSql::lastFootprint() const
+{
+    return database_->footprint();
+}
+
 std::shared_ptr<QueryResult> LocalSql::run(const QString& statement, const TableSource& source,
                                            const ProgressCallback& progress)
 {
     const CompiledStatement compiled = compileStatement(statement, source);
     const std::vector<TableLoad> loads = planLoads(compiled);
     store_->beginStatement();
+    // A load builds nothing temporary, and its pages beyond the cache go to the file.
+    database_->setFootprint(StatementFootprint::inMemory());
     std::vector<QString> storedNames;
-    for (size_t i = 0; i < compiled.tables.size(); ++i)
+    std::vector<qint64> copyBytes;
+    for (size_t i = 0; i < compiled.tables.size(); ++i) {
         storedNames.push_back(store_->ensureLoaded(compiled.tables[i].source, loads[i], progress));
+        copyBytes.push_back(store_->bytesOf(storedNames.back()));
+    }
+    database_->setFootprint(footprintOf(compiled.syntax, copyBytes, largeCopyBytes_));
     const TranslatedQuery query = translateStatement(compiled, storedNames);
 
     // The result table is dropped with its owner, also when the run fails.

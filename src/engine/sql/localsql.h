@@ -11,6 +11,7 @@
 
 #include "queryprogress.h"
 #include "queryresult.h"
+#include "statementfootprint.h"
 #include "tablesource.h"
 
 #include <QString>
@@ -46,10 +47,16 @@ public:
     void setCopyMemoryBound(qint64 bytes);
     // How many threads read a large table's copy; 0, the default, as many as the machine has cores for.
     void setLoadThreads(int threads);
+    // The bytes past which a copy is large, so that sorting it spills
+    // (statementfootprint.h).
+    void setLargeCopyBytes(qint64 bytes) { largeCopyBytes_ = bytes; }
+    // The footprint the last statement ran with.
+    StatementFootprint lastFootprint() const;
 
 private:
     std::shared_ptr<SqliteDatabase> database_;
     std::unique_ptr<TableStore> store_;
+    qint64 largeCopyBytes_ = defaultLargeCopyBytes;
 };
 
 // The program's one local SQL, whose table copies serve every query of the

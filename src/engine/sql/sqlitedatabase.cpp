@@ -30,8 +30,7 @@ SqliteDatabase::SqliteDatabase()
     // Nothing here must survive a crash: the tables are copies of files.
     execute(QStringLiteral("PRAGMA journal_mode=OFF"));
     execute(QStringLiteral("PRAGMA synchronous=OFF"));
-    execute(QStringLiteral("PRAGMA cache_size=-262144"));
-    execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    applyFootprint(StatementFootprint::inMemory());
 }
 
 SqliteDatabase::~SqliteDatabase()
@@ -47,6 +46,20 @@ void SqliteDatabase::execute(const QString& sql)
         sqlite3_free(error);
         throw EngineError(QStringLiteral("Local SQL: %1").arg(message));
     }
+}
+
+void SqliteDatabase::setFootprint(const StatementFootprint& footprint)
+{
+    if (footprint != footprint_)
+        applyFootprint(footprint);
+}
+
+void SqliteDatabase::applyFootprint(const StatementFootprint& footprint)
+{
+    execute(QStringLiteral("PRAGMA main.cache_size=-%1").arg(footprint.cacheKiB));
+    execute(footprint.temporaryInMemory ? QStringLiteral("PRAGMA temp_store=MEMORY")
+                                        : QStringLiteral("PRAGMA temp_store=FILE"));
+    footprint_ = footprint;
 }
 
 SqliteStatement SqliteDatabase::prepare(const QString& sql)

@@ -3,6 +3,8 @@
 // become EngineError with SQLite's message.
 #pragma once
 
+#include "statementfootprint.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -20,7 +22,7 @@ class SqliteDatabase {
 public:
     // A private temporary database: its pages stay in memory while they
     // fit the cache and go to a temporary file after that. It is used by
-    // one thread at a time.
+    // one thread at a time, and starts with StatementFootprint::inMemory().
     SqliteDatabase();
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
@@ -30,6 +32,11 @@ public:
     SqliteStatement prepare(const QString& sql);
     sqlite3* handle() const { return handle_; }
     qint64 changes() const;
+
+    // Sets the page cache and where temporary structures go, between
+    // statements (changing the latter drops the temp schema's objects).
+    void setFootprint(const StatementFootprint& footprint);
+    const StatementFootprint& footprint() const { return footprint_; }
 
     // Calls `proceed` every few thousand steps of the running statement
     // while the guard lives; a false answer interrupts the statement.
@@ -51,7 +58,10 @@ public:
     };
 
 private:
+    void applyFootprint(const StatementFootprint& footprint);
+
     sqlite3* handle_ = nullptr;
+    StatementFootprint footprint_;
 };
 
 class SqliteStatement {

@@ -110,6 +110,14 @@ QString TableStore::ensureLoaded(const SourceTable& table, const TableLoad& load
     return storedName;
 }
 
+qint64 TableStore::bytesOf(const QString& storedName) const
+{
+    for (const Copy& copy : copies_)
+        if (copy.storedName == storedName)
+            return copy.bytes;
+    return 0;
+}
+
 void TableStore::drop(const QString& key)
 {
     const auto it = copies_.find(key);

@@ -37,6 +37,9 @@ public:
     // whose load was stopped or failed is not kept.
     QString ensureLoaded(const SourceTable& table, const TableLoad& load, const ProgressCallback& progress);
 
+    // The bytes of the kept copy of that stored name, about; 0 when there is none.
+    qint64 bytesOf(const QString& storedName) const;
+
     void setMemoryBound(qint64 bytes) { memoryBound_ = bytes; }
     // How many threads read a large table; 0 for as many as the machine has cores for.
     void setLoadThreads(int threads) { loadThreads_ = threads; }
