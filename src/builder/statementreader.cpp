@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <optional>
 #include <vector>
 
@@ -165,6 +167,17 @@ public:
         if (current().kind != TokenKind::End)
             unfitHere();
 
+        // The design's tables meet through its joins: the statement of
+        // tables without one would have nothing after its WHERE.
+        if (tables_.size() > 1) {
+            for (qsizetype i = 0; i < tables_.size(); ++i) {
+                const bool joined = std::any_of(joins.begin(), joins.end(), [&](const query::LinkText& join) {
+                    return join.first.table == tables_.at(i) || join.second.table == tables_.at(i);
+                });
+                if (!joined)
+                    throw Unfit{QStringLiteral("a table no join connects"), tablePositions_.at(i)};
+            }
+        }
         out.design.setTables(tables_);
         out.design.setJoins(joins);
         QList<query::FieldReference> view;
@@ -237,6 +250,7 @@ private:
         if (!isName(current()))
             unfitHere();
         QString name = current().text;
+        tablePositions_.append(current().position);
         ++index_;
         // CUSTOMER.DB names the table CUSTOMER.
         if (isSymbol(current(), ".") && (sameWord(ahead(1), "DB") || sameWord(ahead(1), "DBF")))
@@ -490,6 +504,7 @@ private:
     size_t index_ = 0;
     QStringList tables_;
     QStringList letters_;
+    QList<SourcePosition> tablePositions_;
 };
 
 } // namespace

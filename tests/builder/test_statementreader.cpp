@@ -473,6 +473,8 @@ private slots:
         QTest::newRow("a letter FROM does not name")
             << "SELECT Z.\"X\" FROM T A"
             << "a field of Z, which FROM does not name" << QStringLiteral("Z.");
+        QTest::newRow("a table no join connects") << "SELECT A.\"X\" FROM T A, U B, V C WHERE T.\"X\" = U.\"X\""
+                                                  << "a table no join connects" << QStringLiteral("V C");
         QTest::newRow("a calculation") << "SELECT A.\"X\" FROM T A WHERE ((A.\"X\" = 1 + 2))"
                                        << "a calculation" << QStringLiteral("+");
     }
