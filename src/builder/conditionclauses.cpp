@@ -76,8 +76,13 @@ QString clauseField(const QString& text)
 std::optional<Refusal> AddConditions(QStringList& lines, const ConditionInput& input, int& checkedRows)
 {
     checkedRows = 0;
-    const auto refusal = [](const QString& message, Refusal::Kind kind, int row, bool stepBack) {
-        return Refusal{message, kind, row, stepBack};
+    const auto refusal = [&input](const QString& message, Refusal::Kind kind, int row, bool stepBack,
+                                  const QString& value = {}) {
+        const QString field = input.rows.at(row).field;
+        const QString detail = value.isNull()
+            ? QStringLiteral("The cut field %1, row %2.").arg(field).arg(row + 1)
+            : QStringLiteral("The cut field %1, row %2: \"%3\".").arg(field).arg(row + 1).arg(value);
+        return Refusal{message, kind, row, stepBack, detail};
     };
     for (int at = 0; at < input.rows.size(); ++at) {
         const ConditionRow& row = input.rows.at(at);
@@ -92,7 +97,8 @@ std::optional<Refusal> AddConditions(QStringList& lines, const ConditionInput& i
             const QString low = row.from.isEmpty() ? QString() : literalOf(input, row, row.from);
             const QString high = row.to.isEmpty() ? QString() : literalOf(input, row, row.to);
             if (low == refusalMark || high == refusalMark)
-                return refusal(invalidValueMessage, Refusal::Kind::Error, at, false);
+                return refusal(invalidValueMessage, Refusal::Kind::Error, at, false,
+                               low == refusalMark ? row.from : row.to);
             if (!row.from.isEmpty() && !row.to.isEmpty())
                 lines.append(QStringLiteral("((%1 >= %2) And (%1 <= %3))").arg(field, low, high));
             else if (!row.from.isEmpty())
@@ -105,7 +111,7 @@ std::optional<Refusal> AddConditions(QStringList& lines, const ConditionInput& i
             checkedRows = at + 1;
             const QString literal = literalOf(input, row, row.value);
             if (literal == refusalMark)
-                return refusal(invalidValueMessage, Refusal::Kind::Error, at, false);
+                return refusal(invalidValueMessage, Refusal::Kind::Error, at, false, row.value);
             lines.append(valueClause(field, kind, literal));
         }
         if (!input.query.advancedMode()) {

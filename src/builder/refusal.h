@@ -14,6 +14,11 @@ struct Refusal {
     Kind kind = Kind::Error;
     int row = -1; // the refused condition row, from 0 in the rows' order
     bool stepBack = false;
+    // Which row and field, and the value refused: what the message leaves out.
+    QString detail;
+
+    // The message and its detail, as the designer shows them.
+    QString text() const { return detail.isEmpty() ? message : message + QLatin1Char('\n') + detail; }
 
     friend bool operator==(const Refusal&, const Refusal&) = default;
 };

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
+#include <QToolTip>
 #include <algorithm>
 
 namespace designer {
@@ -45,6 +46,7 @@ const QString orWithRangeMessage =
 const QString changeConnectorQuestion = QStringLiteral("Do you confirm the changing of the conecting word? (AND/OR)");
 const QString exitQuestion = QStringLiteral("Do you want to exit?");
 const QString deleteRecordQuestion = QStringLiteral("Delete record?");
+const QString valueTooLongNote = QStringLiteral("A condition value holds at most %1 characters.").arg(valueWidth);
 
 QString refusedFieldMessage(const QString& field)
 {
@@ -174,8 +176,12 @@ void ConditionsPage::prepareControls()
     clearSelection(c_.kinds);
     clearSelection(c_.sameFieldWords);
     clearSelection(c_.otherFieldWords);
-    for (QLineEdit* edit : {c_.valueEdit, c_.fromEdit, c_.toEdit})
+    for (QLineEdit* edit : {c_.valueEdit, c_.fromEdit, c_.toEdit}) {
         edit->setMaxLength(valueWidth);
+        // A value is kept in 20 characters: more are refused, and said so.
+        connect(edit, &QLineEdit::inputRejected, this,
+                [edit] { QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), valueTooLongNote, edit); });
+    }
     c_.readOnly->setEnabled(false);
     c_.readOnlyItem->setEnabled(false);
     c_.showDuplicatesItem->setCheckable(true);

@@ -435,7 +435,7 @@ bool TMSqlDlg::buildStatementLines(QStringList& lines)
     // The rows keep only the values of their kinds now.
     conditionsPage_->refreshRows();
     if (const std::optional<builder::Refusal>& refusal = statement.refusal) {
-        platform::prompter().inform(refusal->message,
+        platform::prompter().inform(refusal->text(),
                                     refusal->kind == builder::Refusal::Kind::Warning ? MessageKind::Warning
                                                                                      : MessageKind::Error);
         if (refusal->stepBack)

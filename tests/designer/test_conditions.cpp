@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QStackedWidget>
+#include <QToolTip>
 
 using conditionsfixture::Fixture;
 using platform::MessageKind;
@@ -40,6 +41,7 @@ private slots:
     void gridDeletionAsksAndDeletesTheRowAlone();
     void cancelKeepsEverythingUnlessConfirmed();
     void exitAsksFirst();
+    void aValueTooLongIsSaid();
     void formShowEmptiesTheTable();
 };
 
@@ -405,6 +407,22 @@ void TestConditions::exitAsksFirst()
     f.named<QAction>("Exit1")->trigger();
     QVERIFY(!f.form.isVisible());
     QCOMPARE(f.form.result(), int(QDialog::Rejected));
+}
+
+void TestConditions::aValueTooLongIsSaid()
+{
+    Fixture f;
+    f.drop({"A"});
+    f.pickRow(0);
+    f.kind(1)->click();
+    auto* edit = f.named<QLineEdit>("DiffrentEdit");
+    edit->setFocus();
+    QTest::keyClicks(edit, QString(20, QLatin1Char('x')));
+    QVERIFY(!QToolTip::isVisible());
+    QTest::keyClicks(edit, QStringLiteral("y"));
+    QCOMPARE(edit->text(), QString(20, QLatin1Char('x')));
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("A condition value holds at most 20 characters."));
 }
 
 void TestConditions::formShowEmptiesTheTable()

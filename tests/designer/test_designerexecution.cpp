@@ -186,10 +186,17 @@ void TestDesignerExecution::valueThatDoesNotFitStaysOnPageTwo()
     DesignerAlias fixture;
     testsupport::ScriptedPrompter prompter;
     runDesigner({"ORDERS"}, [&](TMSqlDlg& window) {
-        addConditionRow(window, R"(ORDERS."Amount")", QStringLiteral("2"), QStringLiteral("lots"));
+        addConditionRow(window, R"(ORDERS."OrderNo")", QStringLiteral("2"), QStringLiteral("11"));
+        window.askTable().appendRecord({2, R"(ORDERS."Amount")", 1, QString(), QString(), QStringLiteral("lots"),
+                                        QStringLiteral("2"), QString(), QStringLiteral("AND")});
+        window.conditionsPage().refreshRows();
         toFieldsPage(window, {R"(ORDERS."OrderNo")"});
         okButton(window)->click();
-        QCOMPARE(prompter.records.size(), 1);
+        // The message says which row and field hold the value, and the grid is on that row.
+        QCOMPARE(prompter.texts(),
+                 QStringList{"The value is invalid for the field type. please enter a new one!\n"
+                             "The cut field ORDERS.\"Amount\", row 2: \"lots\"."});
+        QCOMPARE(child<QTableView>(window, "AskGrid")->currentIndex().row(), 1);
         QCOMPARE(window.pageIndex(), 1);
         QCOMPARE(okButton(window)->text(), QStringLiteral("Execute&"));
         QVERIFY(window.resultModel() == nullptr);

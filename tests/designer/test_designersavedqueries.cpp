@@ -238,7 +238,8 @@ private slots:
             child<QAction>(window, "SaveQueryAsAskiFile1")->trigger();
         });
         QCOMPARE(prompter.texts(),
-                 (QStringList{"You havent insert a condition for one\\some of the cut fields!",
+                 (QStringList{"You havent insert a condition for one\\some of the cut fields!\n"
+                              "The cut field ORDERS.\"Amount\", row 1.",
                               "Please, finish the query first!"}));
         QVERIFY(prompter.saveFileRequests.isEmpty());
     }
