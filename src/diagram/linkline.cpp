@@ -200,6 +200,18 @@ std::optional<TFLine::Figure> TFLine::figure() const
     return f;
 }
 
+void TFLine::setPenStyle(Qt::PenStyle style)
+{
+    penStyle_ = style;
+    update();
+}
+
+QPolygon TFLine::figurePoints() const
+{
+    const std::optional<Figure> f = figure();
+    return f ? f->points : QPolygon();
+}
+
 void TFLine::shapeToFigure()
 {
     // A band a few pixels wide along the polyline, and the markers: wide
@@ -285,6 +297,7 @@ void TFLine::paintEvent(QPaintEvent*)
     QPainter painter(this);
     QPen pen(toQColor(color_));
     pen.setWidth(hovered_ ? penWidth_ + 2 : penWidth_);
+    pen.setStyle(penStyle_);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);

@@ -155,6 +155,13 @@ public:
     // fields are marked in their lists).
     bool isHovered() const { return hovered_; }
 
+    // Solid by default; a suggested link is drawn dashed.
+    Qt::PenStyle penStyle() const { return penStyle_; }
+    void setPenStyle(Qt::PenStyle style);
+    // The drawn polyline in the line's own coordinates (where it takes the
+    // mouse); empty for a LineMode outside the five.
+    QPolygon figurePoints() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -182,6 +189,7 @@ private:
     TColor linkColorLeft_ = clBlack;
     TColor linkColorRight_ = clBlack;
     qint16 penWidth_ = 1;
+    Qt::PenStyle penStyle_ = Qt::SolidLine;
     TAlign align_ = alNone;
     QString linkName_;
     TLineRec lineRec_;

@@ -6,6 +6,7 @@
 #include "lineends.h"
 #include "linklayout.h"
 #include "query/linkfile.h"
+#include "suggestionpanel.h"
 #include "ui_linkeditor.h"
 
 #include "diagram/diagramarea.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -52,6 +54,25 @@ const QString unreadableMark = QStringLiteral("unreadable");
 const QString passedOverHeading = QStringLiteral(
     "These table files have the name of another table, which the link file cannot tell apart; they were "
     "passed over:");
+const QString noSuggestionsMessage = QStringLiteral("No links to suggest.");
+const QString suggestionsFailedHeading = QStringLiteral("Links could not be suggested:");
+
+// The colour of a suggested line by its kind; stored links are blue.
+diagram::TColor colourOfKind(engine::links::SuggestionKind kind)
+{
+    switch (kind) {
+    case engine::links::SuggestionKind::ReferentialRule:
+        return 0x00008000; // green
+    case engine::links::SuggestionKind::ForeignKey:
+        return 0x00800080; // purple
+    case engine::links::SuggestionKind::PrimaryKey:
+        return 0x000080FF; // orange
+    case engine::links::SuggestionKind::ContainedValues:
+        break;
+    }
+    return 0x00808000; // teal
+}
+
 const QString unreadableHeading =
     QStringLiteral("These tables cannot be read; their boxes are empty and their links are kept:");
 
@@ -98,6 +119,15 @@ TLinkFrm::TLinkFrm(const QString& alias, QWidget* parent)
     connect(ui_->OkBt, &QPushButton::clicked, this, [this] { platform::runUserAction([this] { OkBtClick(); }); });
     connect(ui_->CancelBt, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->HelpBt, &QPushButton::clicked, this, [this] { HelpBtClick(); });
+    connect(ui_->SuggestBt, &QPushButton::clicked, this,
+            [this] { platform::runUserAction([this] { SuggestBtClick(); }); });
+    suggestionPanel_ = new SuggestionPanel(this);
+    suggestionPanel_->hide();
+    ui_->FormLayout->insertWidget(1, suggestionPanel_);
+    connect(suggestionPanel_, &SuggestionPanel::acceptAsked, this,
+            [this](const QList<int>& ids) { platform::runUserAction([&] { AcceptSuggestions(ids); }); });
+    connect(suggestionPanel_, &SuggestionPanel::rejectAsked, this,
+            [this](const QList<int>& ids) { RejectSuggestions(ids); });
     setWindowState(Qt::WindowMaximized);
 }
 
@@ -106,6 +136,8 @@ TLinkFrm::~TLinkFrm()
     // A list that loses the focus while it is being destroyed must not reach
     // BoxExit any more.
     filteredLists_.clear();
+    for (const Suggested& shown : std::as_const(suggested_))
+        delete shown.line;
     // The lines first, then the boxes, the last made first.
     for (qsizetype i = components_.size() - 1; i >= 0; --i)
         delete components_.at(i).widget;
@@ -299,14 +331,12 @@ void TLinkFrm::PassPoints(int firstList, int secondList, int firstRow, int secon
     createLine(lineRec_, firstList, firstRow, secondList, secondRow, joinText);
 }
 
-TFLine* TLinkFrm::createLine(const diagram::TLineRec& rec, int firstList, int firstRow, int secondList, int secondRow,
-                             const QString& joinText)
+TFLine* TLinkFrm::makeLine(const diagram::TLineRec& rec, int firstList, int firstRow, int secondList, int secondRow,
+                           const QString& joinText)
 {
     TScrollEngListBox* first = listAt(firstList);
     TScrollEngListBox* second = listAt(secondList);
     auto* line = new TFLine(ui_->Sb->widget());
-    components_.append({line, QString()});
-    lines_ << line;
     line->setLinkColorLeft(diagram::clBlue);
     line->setLinkColorRight(diagram::clBlue);
     line->setRows(firstRow, secondRow);
@@ -325,6 +355,160 @@ TFLine* TLinkFrm::createLine(const diagram::TLineRec& rec, int firstList, int fi
     // fields; it takes no mouse, so the boxes below still get their clicks.
     line->raise();
     return line;
+}
+
+TFLine* TLinkFrm::createLine(const diagram::TLineRec& rec, int firstList, int firstRow, int secondList, int secondRow,
+                             const QString& joinText)
+{
+    TFLine* line = makeLine(rec, firstList, firstRow, secondList, secondRow, joinText);
+    components_.append({line, QString()});
+    lines_ << line;
+    return line;
+}
+
+int TLinkFrm::rowOfField(int listPosition, const QString& field) const
+{
+    const QListWidget* list = listAt(listPosition);
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text() == field)
+            return row;
+    }
+    return -1;
+}
+
+int TLinkFrm::ShowSuggestions(const QList<engine::links::LinkSuggestion>& suggestions)
+{
+    QSet<QString> shownTexts;
+    for (const Suggested& shown : std::as_const(suggested_))
+        shownTexts.insert(shown.linkText);
+    const diagram::TLineRec pick = lineRec_;
+    int count = 0;
+    for (const engine::links::LinkSuggestion& suggestion : suggestions) {
+        const auto first = boxIndex_.constFind(engine::upperAscii(suggestion.table));
+        const auto second = boxIndex_.constFind(engine::upperAscii(suggestion.referredTable));
+        if (first == boxIndex_.constEnd() || second == boxIndex_.constEnd())
+            continue;
+        const QString firstFile = components_.at(first.value()).fileName;
+        const QString secondFile = components_.at(second.value()).fileName;
+        if (!isLinkableFieldName(suggestion.field) || !isLinkableFieldName(suggestion.referredField) ||
+            !isLinkableTableName(QFileInfo(firstFile).completeBaseName()) ||
+            !isLinkableTableName(QFileInfo(secondFile).completeBaseName()))
+            continue;
+        // The text a drawn link of the two fields has (their types are the
+        // same: the suggestions come from the same headers).
+        const QString linkText = query::linkTextOf(firstFile, suggestion.field, secondFile, suggestion.referredField);
+        int known = 0;
+        if (engine::FindInList(linkList_, linkText, known) || shownTexts.contains(linkText))
+            continue;
+        Suggested shown{suggestion,     linkText,
+                        first.value(),  rowOfField(first.value(), suggestion.field),
+                        second.value(), rowOfField(second.value(), suggestion.referredField),
+                        nullptr};
+        if (shown.firstRow < 0 || shown.secondRow < 0)
+            continue;
+        setStartEnd(lineRec_, lineEndAt(listAt(shown.firstList), shown.firstRow));
+        setEndEnd(lineRec_, lineEndAt(listAt(shown.secondList), shown.secondRow));
+        shown.line = makeLine(lineRec_, shown.firstList, shown.firstRow, shown.secondList, shown.secondRow,
+                              storedLinkOf(linkText).joinText);
+        const diagram::TColor colour = colourOfKind(suggestion.kind);
+        shown.line->setColor(colour);
+        shown.line->setPenStyle(Qt::DashLine);
+        shown.line->setToolTip(suggestion.reason); // in place of the join text
+        shown.line->installEventFilter(this);
+        shown.line->setAccessibleName(suggestion.reason);
+        const int id = nextSuggestion_++;
+        suggested_.insert(id, shown);
+        shownTexts.insert(linkText);
+        suggestionPanel_->add(id, int(suggestion.kind),
+                              suggestion.reason + QStringLiteral(" (") +
+                                  engine::links::suggestionKindName(suggestion.kind) + QLatin1Char(')'),
+                              diagram::toQColor(colour));
+        ++count;
+    }
+    lineRec_ = pick; // a pick under way keeps its start
+    suggestionPanel_->setVisible(suggestionPanel_->count() > 0);
+    fitClientArea();
+    return count;
+}
+
+void TLinkFrm::dropSuggestion(int id)
+{
+    const auto found = suggested_.constFind(id);
+    if (found == suggested_.constEnd())
+        return;
+    delete found->line;
+    suggested_.erase(found);
+    suggestionPanel_->remove(id);
+    suggestionPanel_->setVisible(suggestionPanel_->count() > 0);
+}
+
+void TLinkFrm::AcceptSuggestions(const QList<int>& ids)
+{
+    const diagram::TLineRec pick = lineRec_;
+    for (const int id : ids) {
+        const auto found = suggested_.constFind(id);
+        if (found == suggested_.constEnd())
+            continue;
+        const Suggested shown = found.value();
+        dropSuggestion(id);
+        int known = 0;
+        if (engine::FindInList(linkList_, shown.linkText, known))
+            continue;
+        linkList_.append(shown.linkText);
+        PassPoints(shown.firstList, shown.secondList, shown.firstRow, shown.secondRow,
+                   storedLinkOf(shown.linkText).joinText);
+    }
+    lineRec_ = pick;
+    fitClientArea();
+}
+
+void TLinkFrm::RejectSuggestions(const QList<int>& ids)
+{
+    for (const int id : ids)
+        dropSuggestion(id);
+}
+
+void TLinkFrm::SuggestBtClick()
+{
+    std::optional<platform::BusyCursor> busy(std::in_place);
+    const int shown = ShowSuggestions(engine::links::suggestAliasLinks(alias_, tables_));
+    busy.reset();
+    if (shown == 0 && suggested_.isEmpty())
+        platform::prompter().inform(noSuggestionsMessage, MessageKind::Information);
+}
+
+QList<TFLine*> TLinkFrm::suggestionLines() const
+{
+    QList<TFLine*> result;
+    for (auto it = suggested_.cbegin(); it != suggested_.cend(); ++it)
+        result.append(it->line);
+    std::sort(result.begin(), result.end(),
+              [this](const TFLine* a, const TFLine* b) { return suggestionOfLine(a) < suggestionOfLine(b); });
+    return result;
+}
+
+int TLinkFrm::suggestionOfLine(const TFLine* line) const
+{
+    for (auto it = suggested_.cbegin(); it != suggested_.cend(); ++it)
+        if (it->line == line)
+            return it.key();
+    return -1;
+}
+
+void TLinkFrm::SuggestedLineMouseDown(TFLine* line, const QPoint& global)
+{
+    const int id = suggestionOfLine(line);
+    if (id < 0)
+        return;
+    delete findChild<QMenu*>(QStringLiteral("SuggestMenu"), Qt::FindDirectChildrenOnly); // one at a time
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("SuggestMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSection(suggested_.value(id).suggestion.reason);
+    menu->addAction(QStringLiteral("&Accept"), this,
+                    [this, id] { platform::runUserAction([&] { AcceptSuggestions({id}); }); });
+    menu->addAction(QStringLiteral("&Reject"), this, [this, id] { RejectSuggestions({id}); });
+    menu->popup(global);
 }
 
 diagram::TPoint TLinkFrm::rowPoint(TScrollEngListBox* list, int row, int x) const
@@ -492,6 +676,12 @@ void TLinkFrm::decideLink()
     linkList_.append(*linkText);
     createLine(lineRec_, firstListPosition_, firstRow_, secondListPosition_, secondRow_,
                storedLinkOf(*linkText).joinText);
+    // A suggestion of the same link is answered by the drawn one.
+    for (auto it = suggested_.cbegin(); it != suggested_.cend(); ++it)
+        if (it->linkText == *linkText) {
+            dropSuggestion(it.key());
+            break;
+        }
     fitClientArea();
 }
 
@@ -509,6 +699,15 @@ void TLinkFrm::removeLinesNamed(const QString& joinText)
 
 bool TLinkFrm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress) {
+        // A suggested line takes the mouse on its figure: its menu.
+        auto* line = qobject_cast<TFLine*>(watched);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (line && mouse->button() == Qt::LeftButton && suggestionOfLine(line) >= 0) {
+            SuggestedLineMouseDown(line, mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -587,7 +786,9 @@ void TLinkFrm::showListFocus(TScrollEngListBox* list, bool focused)
         list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 }
 
-void OpenLinkEditor(const QString& alias)
+namespace {
+
+void openEditor(const QString& alias, bool showSuggestions)
 {
     TLinkFrm form(alias);
     std::optional<platform::BusyCursor> busy(std::in_place);
@@ -607,6 +808,15 @@ void OpenLinkEditor(const QString& alias)
     links.clear();
     for (StoredLink& link : stored)
         links.append(std::move(link.linkText));
+    // A new alias has no link file: what its tables declare is offered at once.
+    QString suggestionFault;
+    if (showSuggestions || !QFileInfo::exists(linkFilePath(alias))) {
+        try {
+            form.ShowSuggestions(engine::links::suggestAliasLinks(alias, tables));
+        } catch (const engine::EngineError& error) {
+            suggestionFault = error.message(); // the links can still be drawn by hand
+        }
+    }
     // The window is about to show: the cursor is the normal one again.
     busy.reset();
     if (!listing.passedOver.isEmpty())
@@ -615,8 +825,23 @@ void OpenLinkEditor(const QString& alias)
         platform::prompter().inform(listedMessage(unreadableHeading, form.unreadableTables()), MessageKind::Warning);
     if (!stale.empty())
         platform::prompter().inform(staleLinksMessage(stale), MessageKind::Warning);
+    if (!suggestionFault.isEmpty())
+        platform::prompter().inform(suggestionsFailedHeading + QLatin1Char(' ') + suggestionFault,
+                                    MessageKind::Warning);
     // "&Ok" has written the link file before the window closed.
     platform::runModal(form);
+}
+
+} // namespace
+
+void OpenLinkEditor(const QString& alias)
+{
+    openEditor(alias, false);
+}
+
+void OpenLinkEditorWithSuggestions(const QString& alias)
+{
+    openEditor(alias, true);
 }
 
 } // namespace links

@@ -4,11 +4,18 @@
 // type in another to add a link, or picks the two fields of a link to remove
 // it. Changes reach the alias's link file only through "&Ok", which writes
 // the file before the window closes and keeps it open when that fails.
+//
+// It also offers suggested links (engine/links/linksuggestions.h): each a
+// dashed line in its kind's colour, its reason as the line's tooltip, and a
+// row of the suggestion list below the diagram. A suggestion accepted (on
+// its line, or from the list) becomes a link as a drawn one does; one
+// rejected goes; none is written before it is accepted and "&Ok" pressed.
 #pragma once
 
 #include "diagram/linetrack.h"
 #include "diagram/linkline.h"
 #include "engine/fieldtype.h"
+#include "engine/links/linksuggestions.h"
 #include "query/linkfile.h"
 
 #include <QDialog>
@@ -33,8 +40,14 @@ class TLinkFrm;
 
 namespace links {
 
-// Opens the link editor for the alias; returns when it is closed.
+class SuggestionPanel;
+
+// Opens the link editor for the alias; returns when it is closed. The
+// suggestions are shown at once when the alias has no link file yet;
+// otherwise "&Suggest" shows them.
 void OpenLinkEditor(const QString& alias);
+// The same with the suggestions shown at once in any case.
+void OpenLinkEditorWithSuggestions(const QString& alias);
 
 class TLinkFrm : public QDialog {
     Q_OBJECT
@@ -85,6 +98,22 @@ public:
     std::optional<QString> MakeLinkText(const QString& firstFileName, const QString& secondFileName,
                                         const QString& firstField, const QString& secondField);
 
+    // Shows the suggestions that the link list does not hold already and
+    // whose fields are in the boxes and may be linked; answers how many.
+    int ShowSuggestions(const QList<engine::links::LinkSuggestion>& suggestions);
+    // By the numbers the suggestion list gives them. Accepting adds the link
+    // text a drawn link of the two fields has and its line; either way the
+    // suggestion's line and row go.
+    void AcceptSuggestions(const QList<int>& ids);
+    void RejectSuggestions(const QList<int>& ids);
+    // "&Suggest": the alias's suggestions, computed now.
+    void SuggestBtClick();
+    // A press on a suggested line: a menu to accept or reject it.
+    void SuggestedLineMouseDown(diagram::TFLine* line, const QPoint& global);
+    QList<diagram::TFLine*> suggestionLines() const;
+    // The number of the suggestion the line shows, -1 for no suggested line.
+    int suggestionOfLine(const diagram::TFLine* line) const;
+
     // What the editor holds, for its callers and tests.
     const QStringList& boxMap() const { return boxMap_; }
     QList<diagram::TFLine*> lines() const { return lines_; }
@@ -120,6 +149,10 @@ private:
     void runPick(diagram::TScrollEngListBox* list, int x, int y);
     void decideLink();
     void removeLinesNamed(const QString& joinText);
+    diagram::TFLine* makeLine(const diagram::TLineRec& rec, int firstList, int firstRow, int secondList, int secondRow,
+                              const QString& joinText);
+    int rowOfField(int listPosition, const QString& field) const;
+    void dropSuggestion(int id);
     void fitClientArea();
 
     std::unique_ptr<Ui::TLinkFrm> ui_;
@@ -138,6 +171,20 @@ private:
     QHash<const QObject*, diagram::TScrollEngListBox*> filteredLists_; // a list and its viewport
     diagram::TLineRec lineRec_;
     diagram::LineTracker tracker_; // ListScroll with its own working record
+
+    // The suggestions shown, by their number.
+    struct Suggested {
+        engine::links::LinkSuggestion suggestion;
+        QString linkText;
+        int firstList = -1;
+        int firstRow = -1;
+        int secondList = -1;
+        int secondRow = -1;
+        diagram::TFLine* line = nullptr;
+    };
+    QHash<int, Suggested> suggested_;
+    int nextSuggestion_ = 0;
+    SuggestionPanel* suggestionPanel_ = nullptr;
 
     // The state of the pick.
     bool firstPick_ = false;

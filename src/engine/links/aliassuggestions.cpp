@@ -8,12 +8,14 @@
 #include "engine/aliasregistry.h"
 #include "engine/engineerror.h"
 #include "engine/paradox/declaredrelations.h"
+#include "engine/paradox/paradoxsource.h"
 #include "engine/server/servercatalog.h"
 #include "engine/server/serverkeys.h"
 #include "engine/tables/tableformats.h"
 #include "engine/tables/tableservices.h"
 
-#include <QFileInfo>
+#include <QDir>
+#include <QHash>
 
 namespace engine::links {
 namespace {
@@ -39,7 +41,12 @@ std::optional<QList<QStringList>> sampleFile(const QString& path, const QList<Fi
                                              const QStringList& wanted, int records)
 {
     try {
-        const std::unique_ptr<TableReader> reader = openTableReader(path);
+        // Without the table's lock: a sample read while another program
+        // rewrites the table gives at worst one suggestion more or less.
+        // No blob file is looked for: blob fields are never sampled.
+        const std::unique_ptr<TableReader> reader = tableFormatOf(path) == TableFormat::Paradox
+            ? paradox::openReaderFrom(std::make_unique<paradox::FileSource>(path), path, {}, path)
+            : tableformats::openReader(TableFormat::Dbase, path);
         std::vector<int> indexes;
         for (const QString& name : wanted)
             for (qsizetype i = 0; i < fields.size(); ++i)
@@ -66,13 +73,23 @@ std::optional<QList<QStringList>> sampleFile(const QString& path, const QList<Fi
 
 void addFolderTables(const QString& alias, const QStringList& tables, SuggestionInput& input)
 {
+    // One listing of the folder finds every table's file and .VAL.
+    const QDir directory(aliasDirectory(alias));
+    QHash<QString, QString> files; // case-folded name -> as on disk
+    for (const QString& file : directory.entryList(QDir::Files | QDir::Hidden))
+        files.insert(file.toCaseFolded(), file);
+    const auto find = [&](const QString& name) { return files.value(name.toCaseFolded()); };
     QHash<QString, QString> paths; // table -> its file
     QHash<QString, QList<FieldInfo>> fieldsOf;
     for (const QString& table : tables) {
-        QString path;
+        QString file = find(table + QStringLiteral(".db"));
+        if (file.isEmpty())
+            file = find(table + QStringLiteral(".dbf"));
+        if (file.isEmpty())
+            continue;
+        const QString path = directory.filePath(file);
         tableformats::TableHeader header;
         try {
-            path = tableFilePath(alias, table);
             header = tableformats::readHeader(path);
         } catch (const EngineError&) {
             continue; // the editor shows it as unreadable
@@ -83,10 +100,11 @@ void addFolderTables(const QString& alias, const QStringList& tables, Suggestion
         input.tables.append(entry);
         paths.insert(table, path);
         fieldsOf.insert(table, header.fields);
-        if (!path.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive))
+        const QString val = find(table + QStringLiteral(".val"));
+        if (val.isEmpty() || !file.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive))
             continue;
         try {
-            for (const paradox::DeclaredRelation& relation : paradox::declaredRelations(path))
+            for (const paradox::DeclaredRelation& relation : paradox::declaredRelations(path, directory.filePath(val)))
                 for (qsizetype i = 0; i < relation.fields.size() && i < relation.referredFields.size(); ++i)
                     input.declared.append({SuggestionKind::ReferentialRule, relation.table, relation.fields[i],
                                            relation.referredTable, relation.referredFields[i], relation.declaredBy,

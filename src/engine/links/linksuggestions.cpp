@@ -9,6 +9,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <set>
+#include <vector>
 
 namespace engine::links {
 namespace {
@@ -52,13 +56,12 @@ bool linkable(const FieldInfo& field)
     return field.type != FieldType::Unknown && !isBlobLike(field.type);
 }
 
-QString pairKey(const FieldRef& a, const FieldRef& b)
+// A pair of fields either way round; a field is known by its one FieldInfo
+// in the input, however a relation spelled its name.
+using FieldPair = std::pair<const FieldInfo*, const FieldInfo*>;
+FieldPair pairOf(const FieldRef& a, const FieldRef& b)
 {
-    QString first = fold(a.table->name) + QLatin1Char('.') + fold(a.field->name);
-    QString second = fold(b.table->name) + QLatin1Char('.') + fold(b.field->name);
-    if (second < first)
-        std::swap(first, second);
-    return first + QLatin1Char('|') + second;
+    return std::less<const FieldInfo*>()(a.field, b.field) ? FieldPair{a.field, b.field} : FieldPair{b.field, a.field};
 }
 
 class Collector {
@@ -68,16 +71,14 @@ public:
     {
         if (from.table == to.table || from.field->type != to.field->type || !linkable(*from.field))
             return false;
-        const QString key = pairKey(from, to);
-        if (seen_.contains(key))
+        if (!seen_.insert(pairOf(from, to)).second)
             return false;
-        seen_.insert(key);
         found_.append({kind, from.table->name, from.field->name, to.table->name, to.field->name,
                        QStringLiteral("%1.%2 refers to %3.%4: %5")
                            .arg(from.table->name, from.field->name, to.table->name, to.field->name, why)});
         return true;
     }
-    bool has(const FieldRef& a, const FieldRef& b) const { return seen_.contains(pairKey(a, b)); }
+    bool has(const FieldRef& a, const FieldRef& b) const { return seen_.count(pairOf(a, b)) > 0; }
 
     QList<LinkSuggestion> result()
     {
@@ -87,7 +88,7 @@ public:
     }
 
 private:
-    QSet<QString> seen_;
+    std::set<FieldPair> seen_;
     QList<LinkSuggestion> found_;
 };
 
@@ -111,9 +112,20 @@ bool isSoleKey(const FieldRef& ref)
         ref.table->keyFields[0].compare(ref.field->name, Qt::CaseInsensitive) == 0;
 }
 
+// Every linkable field by its folded name, in the tables' order.
+QHash<QString, QList<FieldRef>> fieldsByName(const QList<SuggestionTable>& tables)
+{
+    QHash<QString, QList<FieldRef>> byName;
+    for (const SuggestionTable& table : tables)
+        for (const FieldInfo& field : table.fields)
+            if (linkable(field))
+                byName[fold(field.name)].append({&table, &field});
+    return byName;
+}
+
 // A key of one field names what other tables refer to more surely than a
 // field of a longer key, so those come first.
-void addKeys(const QList<SuggestionTable>& tables, Collector& out)
+void addKeys(const QList<SuggestionTable>& tables, const QHash<QString, QList<FieldRef>>& byName, Collector& out)
 {
     QList<const SuggestionTable*> keyed;
     for (const SuggestionTable& table : tables)
@@ -122,55 +134,83 @@ void addKeys(const QList<SuggestionTable>& tables, Collector& out)
     std::stable_sort(keyed.begin(), keyed.end(), [](const SuggestionTable* a, const SuggestionTable* b) {
         return a->keyFields.size() < b->keyFields.size();
     });
-    const TableIndex index(tables);
     for (const SuggestionTable* table : keyed) {
         for (const QString& key : table->keyFields) {
-            const std::optional<FieldRef> to = index.find(table->name, key);
-            if (!to)
+            const QList<FieldRef> named = byName.value(fold(key));
+            const auto to =
+                std::find_if(named.begin(), named.end(), [&](const FieldRef& ref) { return ref.table == table; });
+            if (to == named.end())
                 continue;
-            for (const SuggestionTable& other : tables) {
-                const std::optional<FieldRef> from = index.find(other.name, key);
+            for (const FieldRef& from : named) {
                 // Two tables each keyed by one field of the same name ("Id"
                 // and "Id") are mostly not one the other's part.
-                if (from && from->table != to->table && !(table->keyFields.size() == 1 && isSoleKey(*from)))
+                if (from.table != table && !(table->keyFields.size() == 1 && isSoleKey(from)))
                     out.add(
-                        SuggestionKind::PrimaryKey, *from, *to,
+                        SuggestionKind::PrimaryKey, from, *to,
                         QStringLiteral("the key of %1, matched by a field of the same name and type").arg(table->name));
             }
         }
     }
 }
 
+// A set's values as bits of their hashes: a set holds another only when its
+// bits hold the other's, which rules out most pairs without a lookup.
+class ValueBits {
+public:
+    void add(const QString& value)
+    {
+        const size_t bit = qHash(value) % (64 * words_.size());
+        words_[bit / 64] |= quint64(1) << (bit % 64);
+    }
+    bool mayHold(const ValueBits& other) const
+    {
+        for (size_t i = 0; i < words_.size(); ++i)
+            if (other.words_[i] & ~words_[i])
+                return false;
+        return true;
+    }
+
+private:
+    std::array<quint64, 16> words_{};
+};
+
 struct Sampled {
     QSet<QString> first; // distinct values of the first sampledRecords records
     QSet<QString> all; // of the first searchedRecords records
+    ValueBits firstBits;
+    ValueBits allBits;
+    qsizetype read = 0; // values read (blanks left out)
+    // No value read twice: the field could be a key. A reference points at a
+    // key, so only such a field is referred to.
+    bool unique() const { return all.size() == read; }
 };
 
-void addContainedValues(const SuggestionInput& input, Collector& out)
+void addContainedValues(const SuggestionInput& input, const QHash<QString, QList<FieldRef>>& byName, Collector& out)
 {
     if (!input.sample)
         return;
-    // Fields of one name and type in more than one table, by table.
-    QHash<QString, QList<FieldRef>> groups;
-    QStringList groupOrder;
+    // Fields of one name and type in more than one table, in the tables' order.
+    QList<QList<FieldRef>> groups;
+    QHash<const SuggestionTable*, QStringList> wanted;
     for (const SuggestionTable& table : input.tables)
         for (const FieldInfo& field : table.fields) {
-            if (!linkable(field))
-                continue;
-            const QString key = fold(field.name) + QLatin1Char('/') + QString::number(int(field.type));
-            if (!groups.contains(key))
-                groupOrder.append(key);
-            groups[key].append({&table, &field});
+            const QList<FieldRef> named = byName.value(fold(field.name));
+            if (named.isEmpty() || named.first().field != &field)
+                continue; // not linkable, or its name was met before
+            QHash<int, QList<FieldRef>> byType;
+            QList<int> typeOrder;
+            for (const FieldRef& ref : named) {
+                if (!byType.contains(int(ref.field->type)))
+                    typeOrder.append(int(ref.field->type));
+                byType[int(ref.field->type)].append(ref);
+            }
+            for (const int type : typeOrder)
+                if (byType[type].size() > 1) {
+                    groups.append(byType[type]);
+                    for (const FieldRef& ref : byType[type])
+                        wanted[ref.table].append(ref.field->name);
+                }
         }
-    QHash<const SuggestionTable*, QStringList> wanted;
-    for (const QString& key : groupOrder) {
-        const QList<FieldRef>& group = groups[key];
-        if (group.size() < 2)
-            continue;
-        for (const FieldRef& ref : group)
-            if (!wanted[ref.table].contains(ref.field->name))
-                wanted[ref.table].append(ref.field->name);
-    }
     // One read of each table serves all its fields.
     QHash<const FieldInfo*, Sampled> samples;
     for (const SuggestionTable& table : input.tables) {
@@ -188,44 +228,54 @@ void addContainedValues(const SuggestionInput& input, Collector& out)
             Sampled& sampled = samples[field];
             const QStringList& list = values->at(i);
             for (qsizetype row = 0; row < list.size(); ++row) {
-                if (row < sampledRecords)
+                if (row < sampledRecords) {
                     sampled.first.insert(list[row]);
+                    sampled.firstBits.add(list[row]);
+                }
                 sampled.all.insert(list[row]);
+                sampled.allBits.add(list[row]);
             }
+            sampled.read = list.size();
         }
     }
-    const auto contained = [&](const FieldRef& from, const FieldRef& to) {
-        const auto a = samples.constFind(from.field);
-        const auto b = samples.constFind(to.field);
-        if (a == samples.cend() || b == samples.cend() || a->first.size() < fewestSampledValues)
-            return false;
-        for (const QString& value : a->first)
-            if (!b->all.contains(value))
-                return false;
-        return true;
-    };
-    for (const QString& key : groupOrder) {
-        const QList<FieldRef>& group = groups[key];
-        for (qsizetype i = 0; i < group.size(); ++i)
-            for (qsizetype j = i + 1; j < group.size(); ++j) {
-                FieldRef a = group[i];
-                FieldRef b = group[j];
-                if (a.table == b.table || out.has(a, b))
+    for (const QList<FieldRef>& group : groups) {
+        std::vector<const Sampled*> sampled(size_t(group.size()), nullptr);
+        std::vector<qsizetype> referable; // holding each value once: could be a key
+        for (qsizetype t = 0; t < group.size(); ++t) {
+            const auto found = samples.constFind(group[t].field);
+            if (found == samples.cend())
+                continue;
+            sampled[size_t(t)] = &found.value();
+            if (found->unique())
+                referable.push_back(t);
+        }
+        for (qsizetype a = 0; a < group.size(); ++a) {
+            const Sampled* from = sampled[size_t(a)];
+            if (!from || from->first.size() < fewestSampledValues)
+                continue;
+            for (const qsizetype b : referable) {
+                const Sampled* to = sampled[size_t(b)];
+                if (group[b].table == group[a].table || !to->allBits.mayHold(from->firstBits))
                     continue;
-                const bool aInB = contained(a, b);
-                const bool bInA = contained(b, a);
-                if (!aInB && !bInA)
+                const bool contained = std::all_of(from->first.cbegin(), from->first.cend(),
+                                                   [&](const QString& value) { return to->all.contains(value); });
+                if (!contained || out.has(group[a], group[b]))
                     continue;
-                // Found both ways, the fields hold the same values: a key of
-                // either would have been suggested as such, so any way serves.
-                if (bInA && !aInB)
-                    std::swap(a, b);
-                const int count = int(samples.value(a.field).first.size());
-                out.add(SuggestionKind::ContainedValues, a, b,
-                        QStringLiteral("the same name and type, and all %1 values read of %2.%3 are in %4.%5")
-                            .arg(count)
-                            .arg(a.table->name, a.field->name, b.table->name, b.field->name));
+                // Found both ways (both fields hold the same keys), the
+                // earlier table refers to the later one.
+                const bool back = from->unique() && from->allBits.mayHold(to->firstBits) &&
+                    std::all_of(to->first.cbegin(), to->first.cend(),
+                                [&](const QString& value) { return from->all.contains(value); });
+                const FieldRef& referring = back && b < a ? group[b] : group[a];
+                const FieldRef& referred = back && b < a ? group[a] : group[b];
+                const int count = int((back && b < a ? to : from)->first.size());
+                out.add(
+                    SuggestionKind::ContainedValues, referring, referred,
+                    QStringLiteral("the same name and type, and all %1 values read of %2.%3 are in %4.%5")
+                        .arg(count)
+                        .arg(referring.table->name, referring.field->name, referred.table->name, referred.field->name));
             }
+        }
     }
 }
 
@@ -251,8 +301,9 @@ QList<LinkSuggestion> suggestLinks(const SuggestionInput& input)
     const TableIndex index(input.tables);
     Collector out;
     addDeclared(input, index, out);
-    addKeys(input.tables, out);
-    addContainedValues(input, out);
+    const QHash<QString, QList<FieldRef>> byName = fieldsByName(input.tables);
+    addKeys(input.tables, byName, out);
+    addContainedValues(input, byName, out);
     return out.result();
 }
 

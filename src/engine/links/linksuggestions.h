@@ -7,7 +7,8 @@
 //   3. a table's primary key matched by a field of the same name and type
 //      in another table;
 //   4. fields of the same name and type where every value read from one
-//      (a sample of its first records) is among the values of the other.
+//      (a sample of its first records) is among the values of the other,
+//      and the other holds no value twice (it could be a key).
 //
 // A pair of fields is suggested once, by its strongest source. Widget-free:
 // the link editor and the designer show what this gives.

@@ -39,6 +39,11 @@ QList<DeclaredRelation> declaredRelations(const QString& dbPath)
     const QString valPath = findValidityFile(dbPath);
     if (valPath.isEmpty())
         return {};
+    return declaredRelations(dbPath, valPath);
+}
+
+QList<DeclaredRelation> declaredRelations(const QString& dbPath, const QString& valPath)
+{
     const QFileInfo info(dbPath);
     const QString directory = info.absolutePath();
     const QString self = info.completeBaseName();

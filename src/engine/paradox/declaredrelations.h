@@ -28,5 +28,7 @@ struct DeclaredRelation {
 // A field number that the other table's header does not name is written
 // "#n". Raises EngineError for a damaged .VAL or table header.
 QList<DeclaredRelation> declaredRelations(const QString& dbPath);
+// The same from the .VAL file at valPath, found by the caller.
+QList<DeclaredRelation> declaredRelations(const QString& dbPath, const QString& valPath);
 
 } // namespace engine::paradox

@@ -131,6 +131,7 @@ private slots:
         QTest::newRow("B in A") << numbers(1, 50) << numbers(5, 9)
                                 << "B.Code refers to A.Code: the same name and type, and all 5 values read of B.Code "
                                    "are in A.Code";
+        QTest::newRow("referred field repeats a value") << numbers(1, 5) << numbers(1, 10) + QStringList{"3"} << "";
         QTest::newRow("one value missing") << numbers(1, 10) << numbers(2, 50) << "";
         QTest::newRow("too few values") << QStringList{"1", "2", "1"} << numbers(1, 50) << "";
         QTest::newRow("the same values")
