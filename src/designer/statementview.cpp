@@ -66,7 +66,7 @@ StatementView::StatementView(Source source, QWidget* parent)
       refusal_(new QLabel(this)),
       pages_(new QStackedWidget(this)),
       editButton_(new QPushButton(QStringLiteral("Edit as &text"), this)),
-      designButton_(new QPushButton(QStringLiteral("Back to &design"), this))
+      designButton_(new QPushButton(QStringLiteral("&Back to design"), this))
 {
     setObjectName(QStringLiteral("StatementView"));
     setWindowTitle(QStringLiteral("Statement"));
@@ -84,7 +84,9 @@ StatementView::StatementView(Source source, QWidget* parent)
     pages_->addWidget(editor_);
     pages_->addWidget(refusal_);
 
-    auto* copy = new QPushButton(QStringLiteral("&Copy"), this);
+    // Mnemonics the designer's own buttons do not use: the view is a tool
+    // window of the designer, whose shortcuts stay in reach beside it.
+    auto* copy = new QPushButton(QStringLiteral("C&opy"), this);
     copy->setObjectName(QStringLiteral("CopyStatementBt"));
     copy->setAutoDefault(false);
     auto* close = new QPushButton(QStringLiteral("Close"), this);

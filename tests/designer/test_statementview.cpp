@@ -13,6 +13,7 @@
 
 #include "support/scriptedprompter.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -265,6 +267,28 @@ private slots:
             QCOMPARE(query::readConditionRows(window.askTable()).size(), 1);
         });
         QCOMPARE(listed, QStringList{"Haifa"});
+    }
+
+    // The view is a tool window of the designer, whose buttons' Alt keys
+    // stay in reach beside it: a key both had would press neither.
+    void viewsKeysAreNotTheDesigners()
+    {
+        TMSqlDlg window;
+        const auto keysOf = [](const QWidget& root, const QWidget* skip) {
+            QSet<QString> keys;
+            for (const QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+                if (skip && (button == skip || skip->isAncestorOf(button)))
+                    continue;
+                const QKeySequence key = QKeySequence::mnemonic(button->text());
+                if (!key.isEmpty())
+                    keys << key.toString();
+            }
+            return keys;
+        };
+        const QSet<QString> viewKeys = keysOf(window.statementView(), nullptr);
+        QCOMPARE(viewKeys.size(), 3);
+        const QSet<QString> shared = viewKeys & keysOf(window, &window.statementView());
+        QVERIFY2(shared.isEmpty(), qPrintable(QStringList(shared.begin(), shared.end()).join(QLatin1Char(' '))));
     }
 
     void viewIsReadOnlyAndCopies()
