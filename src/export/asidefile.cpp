@@ -20,15 +20,33 @@ QString reasonOf(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The process's umask, read where the kernel shows it: setting it to learn
+// it would change it for a moment for every thread that makes a file then.
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool octal = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&octal, 8);
+            if (octal)
+                return mode_t(mask & 0777);
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 // The mode a new file of the user gets, or that of the file it replaces.
 mode_t modeFor(const QString& path)
 {
     struct stat existing { };
     if (::stat(QFile::encodeName(path).constData(), &existing) == 0)
         return existing.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~currentUmask();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using resultexport::ExportOptions;
@@ -80,6 +81,7 @@ private slots:
     void refusals();
     void failedExportKeepsTheOlderFile_data();
     void failedExportKeepsTheOlderFile();
+    void newFileTakesTheUsersMode();
     void readOnlyFolder_data();
     void readOnlyFolder();
     void fullDiskOnTheWritePath();
@@ -247,6 +249,27 @@ void TestResultExport::failedExportKeepsTheOlderFile()
     QCOMPARE(told, (QList<qint64>{resultexport::rowsPerPiece, 2 * resultexport::rowsPerPiece}));
     QCOMPARE(testsupport::readFile(path), QByteArray("older rows\r\n"));
     QCOMPARE(folderEntries(folder.path()), QStringList{QStringLiteral("rows.out")});
+}
+
+// A new file gets the mode any new file of the user gets (0666 less the
+// umask); a replaced one keeps its own.
+void TestResultExport::newFileTakesTheUsersMode()
+{
+    QTemporaryDir root;
+    const QString fresh = root.filePath(QStringLiteral("fresh.csv"));
+    const QString replaced = root.filePath(QStringLiteral("replaced.csv"));
+    testsupport::writeFile(replaced, "older rows\r\n");
+    QVERIFY(::chmod(QFile::encodeName(replaced).constData(), 0604) == 0);
+    const exporttest::GeneratedResult result(3, QStringLiteral("text"));
+    const mode_t before = ::umask(027);
+    resultexport::exportResult(result, fresh, options(Format::Csv));
+    resultexport::exportResult(result, replaced, options(Format::Csv));
+    ::umask(before);
+    struct stat made { };
+    QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &made), 0);
+    QCOMPARE(made.st_mode & 0777, mode_t(0640));
+    QCOMPARE(::stat(QFile::encodeName(replaced).constData(), &made), 0);
+    QCOMPARE(made.st_mode & 0777, mode_t(0604));
 }
 
 void TestResultExport::readOnlyFolder_data()
