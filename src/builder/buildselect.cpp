@@ -78,7 +78,7 @@ void AddOrderBy(QStringList& lines, const query::QueryDesign& query)
 }
 
 Statement BuildSelect(const query::QueryDesign& query, const QList<query::ConditionRow>& rows, const FieldTypes& types,
-                      const QLocale& locale)
+                      const QLocale& locale, const QDate& today)
 {
     Statement statement;
     QStringList& lines = statement.lines;
@@ -96,7 +96,8 @@ Statement BuildSelect(const query::QueryDesign& query, const QList<query::Condit
         lines.append(query.tables().size() == 1 ? QStringLiteral("(") : QStringLiteral("And ("));
         const qsizetype opening = lines.size() - 1;
         if (!rows.isEmpty())
-            statement.refusal = AddConditions(lines, ConditionInput{query, rows, types, locale}, statement.checkedRows);
+            statement.refusal =
+                AddConditions(lines, ConditionInput{query, rows, types, locale, today}, statement.checkedRows);
         else if (severalTables)
             lines.removeLast();
         // "A And (x) OR (y)" would take (y) without the joins A: the groups

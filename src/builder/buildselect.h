@@ -14,6 +14,7 @@
 #include "query/conditionrow.h"
 #include "query/querydesign.h"
 
+#include <QDate>
 #include <QList>
 #include <QLocale>
 #include <QStringList>
@@ -35,11 +36,11 @@ struct Statement {
 };
 
 // The statement of the query. Dates, times and numbers of the condition
-// values are read in the locale's formats. Throws EngineError for a sort
+// values are read in the locale's formats, two-digit years near today. Throws EngineError for a sort
 // field whose table is not among the chosen tables and for a condition row
 // whose field or connector cannot be written.
 Statement BuildSelect(const query::QueryDesign& query, const QList<query::ConditionRow>& rows, const FieldTypes& types,
-                      const QLocale& locale = QLocale::system());
+                      const QLocale& locale = QLocale::system(), const QDate& today = QDate::currentDate());
 
 // The columns, one line each, "TABLE."FIELD" ," but the last.
 void AddViewColumns(QStringList& lines, const query::QueryDesign& query);

@@ -26,7 +26,17 @@ QString literalOf(const ConditionInput& input, const ConditionRow& row, const QS
     const std::optional<query::FieldReference> reference = query::FieldReference::parse(row.field);
     if (!reference)
         throw engine::EngineError(QStringLiteral("The condition field %1 names no field of a table").arg(row.field));
-    return FormatLiteral(input.types.type(reference->table, reference->field), value, row.kind(), input.locale);
+    return FormatLiteral(input.types.type(reference->table, reference->field), value, row.kind(), input.locale,
+                         input.today);
+}
+
+// The form the row's field takes a value in, where a refusal is to say it.
+QString formHintOf(const ConditionInput& input, const ConditionRow& row)
+{
+    const std::optional<query::FieldReference> reference = query::FieldReference::parse(row.field);
+    if (!reference)
+        return QString();
+    return valueFormHint(input.types.type(reference->table, reference->field), row.kind(), input.locale, input.today);
 }
 
 // The clause of a row of the kinds 2 to 6, from its literal.
@@ -79,9 +89,11 @@ std::optional<Refusal> AddConditions(QStringList& lines, const ConditionInput& i
     const auto refusal = [&input](const QString& message, Refusal::Kind kind, int row, bool stepBack,
                                   const QString& value = {}) {
         const QString field = input.rows.at(row).field;
-        const QString detail = value.isNull()
+        QString detail = value.isNull()
             ? QStringLiteral("The cut field %1, row %2.").arg(field).arg(row + 1)
             : QStringLiteral("The cut field %1, row %2: \"%3\".").arg(field).arg(row + 1).arg(value);
+        if (const QString hint = value.isNull() ? QString() : formHintOf(input, input.rows.at(row)); !hint.isEmpty())
+            detail += QLatin1Char(' ') + hint;
         return Refusal{message, kind, row, stepBack, detail};
     };
     for (int at = 0; at < input.rows.size(); ++at) {

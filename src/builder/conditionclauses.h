@@ -10,6 +10,7 @@
 #include "query/conditionrow.h"
 #include "query/querydesign.h"
 
+#include <QDate>
 #include <QList>
 #include <QLocale>
 #include <QStringList>
@@ -29,6 +30,7 @@ struct ConditionInput {
     const QList<query::ConditionRow>& rows;
     const FieldTypes& types;
     QLocale locale;
+    QDate today; // two-digit years are read near it
 };
 
 // Appends the clauses, or answers the refusal of the first row refused.

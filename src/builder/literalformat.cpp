@@ -35,7 +35,8 @@ QString numberLiteral(const std::optional<QString>& number, query::ConditionKind
 
 } // namespace
 
-QString FormatLiteral(engine::FieldType type, const QString& value, query::ConditionKind kind, const QLocale& locale)
+QString FormatLiteral(engine::FieldType type, const QString& value, query::ConditionKind kind, const QLocale& locale,
+                      const QDate& today)
 {
     using engine::FieldType;
     switch (type) {
@@ -57,7 +58,7 @@ QString FormatLiteral(engine::FieldType type, const QString& value, query::Condi
         return word;
     }
     case FieldType::Date: {
-        const std::optional<QDate> date = typedDate(value, locale);
+        const std::optional<QDate> date = typedDate(value, locale, today);
         return date && !isPatternKind(kind) ? quotedText(dateForm(*date)) : refusalMark;
     }
     case FieldType::Time: {
@@ -65,7 +66,7 @@ QString FormatLiteral(engine::FieldType type, const QString& value, query::Condi
         return time && !isPatternKind(kind) ? quotedText(timeForm(*time)) : refusalMark;
     }
     case FieldType::DateTime: {
-        const std::optional<QDateTime> stamp = typedDateTime(value, locale);
+        const std::optional<QDateTime> stamp = typedDateTime(value, locale, today);
         if (!stamp || isPatternKind(kind))
             return refusalMark;
         return quotedText(dateForm(stamp->date()) + QLatin1Char(' ') + timeForm(stamp->time()));
@@ -74,6 +75,18 @@ QString FormatLiteral(engine::FieldType type, const QString& value, query::Condi
         // Binary, memo and unknown fields hold no value a condition can compare.
         return refusalMark;
     }
+}
+
+QString valueFormHint(engine::FieldType type, query::ConditionKind kind, const QLocale& locale, const QDate& today)
+{
+    if (isPatternKind(kind))
+        return QString();
+    if (type == engine::FieldType::Date)
+        return QStringLiteral("A date is typed as %1.").arg(dateFormsText(locale, today));
+    if (type == engine::FieldType::DateTime)
+        return QStringLiteral("A date is typed as %1, a time after it such as %2.")
+            .arg(dateFormsText(locale, today), locale.toString(QTime(14, 30), QLocale::ShortFormat));
+    return QString();
 }
 
 } // namespace builder

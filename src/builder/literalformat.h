@@ -7,6 +7,7 @@
 #include "engine/fieldtype.h"
 #include "query/conditionrow.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QString>
 
@@ -16,7 +17,15 @@ namespace builder {
 inline const QString refusalMark = QStringLiteral("###");
 
 // The literal for the value compared with a field of the type by a
-// condition of the kind, or refusalMark.
-QString FormatLiteral(engine::FieldType type, const QString& value, query::ConditionKind kind, const QLocale& locale);
+// condition of the kind, or refusalMark. Today is the date a two-digit year
+// is read near.
+QString FormatLiteral(engine::FieldType type, const QString& value, query::ConditionKind kind, const QLocale& locale,
+                      const QDate& today = QDate::currentDate());
+
+// The form FormatLiteral takes a date in, for a field of the type compared by
+// a condition of the kind, as a sentence ("A date is typed as yyyy-mm-dd or
+// m/d/yy."); empty where the type has no such form to tell.
+QString valueFormHint(engine::FieldType type, query::ConditionKind kind, const QLocale& locale,
+                      const QDate& today = QDate::currentDate());
 
 } // namespace builder

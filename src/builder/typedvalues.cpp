@@ -59,14 +59,21 @@ QString withoutLeadingZeros(const QString& digits)
 struct DatePattern {
     QRegularExpression expression;
     QString order; // the fields in the order of the expression's groups: 'd', 'M', 'y'
+    QString letters; // the form as a person reads it, such as "m/d/yy"
 };
 
-// The order and separators of the locale's short date format, when it is
-// made of day, month and year numbers.
-std::optional<DatePattern> shortDatePattern(const QLocale& locale)
+// The locale's short date format when it is one of numbers. The C locale's
+// own in Qt names the month; its C library's short form is %m/%d/%y.
+QString numericShortFormat(const QLocale& locale)
 {
-    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    return locale.language() == QLocale::C ? QStringLiteral("MM/dd/yy") : locale.dateFormat(QLocale::ShortFormat);
+}
+
+// The order and separators of a date format made of day, month and year numbers.
+std::optional<DatePattern> datePatternOf(const QString& format)
+{
     QString order;
+    QString letters;
     QStringList separators;
     QString between;
     for (qsizetype i = 0; i < format.size();) {
@@ -87,10 +94,13 @@ std::optional<DatePattern> shortDatePattern(const QLocale& locale)
             ++run;
         if ((c != QLatin1Char('y') && run > 2) || order.contains(c))
             return std::nullopt; // names of days or months, or a field twice
-        if (!order.isEmpty())
+        if (!order.isEmpty()) {
             separators.append(between);
+            letters += between;
+        }
         between.clear();
         order += c;
+        letters += QString(c == QLatin1Char('y') ? (run > 2 ? 4 : 2) : run, c.toLower());
         i += run;
     }
     if (order.size() != 3)
@@ -105,10 +115,51 @@ std::optional<DatePattern> shortDatePattern(const QLocale& locale)
         pattern +=
             order.at(field) == QLatin1Char('y') ? QStringLiteral("(\\d{4}|\\d{2})") : QStringLiteral("(\\d{1,2})");
     }
-    if (const QString trailing = between.trimmed(); !trailing.isEmpty())
+    if (const QString trailing = between.trimmed(); !trailing.isEmpty()) {
         pattern += QStringLiteral("(?:\\s*%1)?").arg(QRegularExpression::escape(trailing));
+        letters += between;
+    }
     pattern += QStringLiteral("\\s*$");
-    return DatePattern{QRegularExpression(pattern), order};
+    return DatePattern{QRegularExpression(pattern), order, letters.trimmed()};
+}
+
+// The year of a year's last two digits nearest to today's, the earlier one
+// of two as near.
+int nearestYear(int lastTwoDigits, const QDate& today)
+{
+    const int year = today.year();
+    const int century = year - ((year % 100) + 100) % 100;
+    int best = century - 100 + lastTwoDigits;
+    for (int candidate = century + lastTwoDigits; candidate <= century + 100 + lastTwoDigits; candidate += 100) {
+        if (std::abs(candidate - year) < std::abs(best - year))
+            best = candidate;
+    }
+    return best;
+}
+
+std::optional<QDate> dateByPattern(const QString& typed, const DatePattern& pattern, const QDate& today)
+{
+    const QRegularExpressionMatch match = pattern.expression.match(typed);
+    if (!match.hasMatch())
+        return std::nullopt;
+    int day = 0, month = 0, year = 0;
+    for (int field = 0; field < 3; ++field) {
+        const QString digits = match.captured(field + 1);
+        const int number = digits.toInt();
+        switch (pattern.order.at(field).toLatin1()) {
+        case 'd':
+            day = number;
+            break;
+        case 'M':
+            month = number;
+            break;
+        default:
+            year = digits.size() == 2 ? nearestYear(number, today) : number;
+            break;
+        }
+    }
+    const QDate date(year, month, day);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
 // The locale's character between hours and minutes.
@@ -165,34 +216,37 @@ std::optional<QString> decimalNumberForm(const QString& typed, const QLocale& lo
     return sign + whole + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
 }
 
-std::optional<QDate> typedDate(const QString& typed, const QLocale& locale)
+std::optional<QDate> typedDate(const QString& typed, const QLocale& locale, const QDate& today)
 {
-    const std::optional<DatePattern> pattern = shortDatePattern(locale);
-    if (!pattern) {
-        const QDate date = locale.toDate(typed.trimmed(), QLocale::ShortFormat);
+    static const QRegularExpression iso(QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})\\s*$"));
+    if (const QRegularExpressionMatch match = iso.match(typed); match.hasMatch()) {
+        const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
         return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
     }
-    const QRegularExpressionMatch match = pattern->expression.match(typed);
-    if (!match.hasMatch())
-        return std::nullopt;
-    int day = 0, month = 0, year = 0;
-    for (int field = 0; field < 3; ++field) {
-        const QString digits = match.captured(field + 1);
-        const int number = digits.toInt();
-        switch (pattern->order.at(field).toLatin1()) {
-        case 'd':
-            day = number;
-            break;
-        case 'M':
-            month = number;
-            break;
-        default:
-            year = digits.size() == 2 ? 1900 + number : number;
-            break;
-        }
+    if (const std::optional<DatePattern> pattern = datePatternOf(numericShortFormat(locale))) {
+        if (const std::optional<QDate> date = dateByPattern(typed, *pattern, today))
+            return date;
     }
-    const QDate date(year, month, day);
+    // The locale's short form with names, as the result grid writes a date.
+    const QDate date = locale.toDate(typed.trimmed(), QLocale::ShortFormat);
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+QString dateFormsText(const QLocale& locale, const QDate& today)
+{
+    QStringList forms{QStringLiteral("yyyy-mm-dd")};
+    if (const std::optional<DatePattern> pattern = datePatternOf(numericShortFormat(locale)))
+        forms.append(pattern->letters);
+    if (!datePatternOf(locale.dateFormat(QLocale::ShortFormat)))
+        forms.append(locale.toString(QDate(today.year(), 12, 31), QLocale::ShortFormat));
+    const QString last = forms.takeLast();
+    return forms.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+QString datePlaceholder(const QLocale& locale)
+{
+    const std::optional<DatePattern> pattern = datePatternOf(numericShortFormat(locale));
+    return pattern ? pattern->letters : QStringLiteral("yyyy-mm-dd");
 }
 
 std::optional<QTime> typedTime(const QString& typed, const QLocale& locale)
@@ -211,15 +265,15 @@ std::optional<QTime> typedTime(const QString& typed, const QLocale& locale)
     return std::nullopt;
 }
 
-std::optional<QDateTime> typedDateTime(const QString& typed, const QLocale& locale)
+std::optional<QDateTime> typedDateTime(const QString& typed, const QLocale& locale, const QDate& today)
 {
     const QString text = typed.trimmed();
-    if (const std::optional<QDate> date = typedDate(text, locale))
+    if (const std::optional<QDate> date = typedDate(text, locale, today))
         return QDateTime(*date, QTime(0, 0), Qt::UTC);
     // The time follows the date after a blank; the date itself may hold blanks.
     for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank > 0;
          blank = text.indexOf(QLatin1Char(' '), blank + 1)) {
-        const std::optional<QDate> date = typedDate(text.left(blank), locale);
+        const std::optional<QDate> date = typedDate(text.left(blank), locale, today);
         const std::optional<QTime> time = date ? typedTime(text.mid(blank + 1), locale) : std::nullopt;
         if (time)
             return QDateTime(*date, *time, Qt::UTC);

@@ -23,15 +23,25 @@ std::optional<QString> wholeNumberForm(const QString& typed, const QLocale& loca
 // and for an exponent so large that its plain form would not be read.
 std::optional<QString> decimalNumberForm(const QString& typed, const QLocale& locale);
 
-// A date by the locale's short date format, its year in two or four digits
-// (two digits are a year of the 1900s, as the locale's own reading has it).
-std::optional<QDate> typedDate(const QString& typed, const QLocale& locale);
+// A date as yyyy-mm-dd, whatever the locale; by the locale's short date
+// format of numbers (for the C locale the C library's, mm/dd/yy), its year
+// in two or four digits; or as the locale writes a date in short, which is
+// how the result grid shows one. Two digits of a year mean the nearest such
+// year within fifty years of today, the earlier one when two are as near.
+std::optional<QDate> typedDate(const QString& typed, const QLocale& locale, const QDate& today = QDate::currentDate());
+
+// The forms typedDate takes, as a person reads them: "yyyy-mm-dd or m/d/yy";
+// a form with names of months as an example, the last day of today's year.
+QString dateFormsText(const QLocale& locale, const QDate& today = QDate::currentDate());
+// The form of dates that people of the locale type, such as "m/d/yy".
+QString datePlaceholder(const QLocale& locale);
 
 // A time by the locale's time formats, with or without seconds.
 std::optional<QTime> typedTime(const QString& typed, const QLocale& locale);
 
 // A date, or a date and a time after a blank.
-std::optional<QDateTime> typedDateTime(const QString& typed, const QLocale& locale);
+std::optional<QDateTime> typedDateTime(const QString& typed, const QLocale& locale,
+                                       const QDate& today = QDate::currentDate());
 
 // M/d/yyyy, the month and day without leading zeros: what the local SQL reads.
 QString dateForm(const QDate& date);

@@ -31,6 +31,7 @@ struct BuildCase {
     QStringList rowsReturned; // values joined by "|"; in order when the statement sorts
     bool paradoxOnly = false; // tables of types dBASE does not hold
     QString locale = QStringLiteral("en_US");
+    QDate today = QDate(2027, 1, 5); // two-digit years are read near it
     QStringList messages; // refused: the message; the lines then hold what was written
     int stepBacks = 0;
 };
@@ -123,6 +124,7 @@ QStringList rowsOf(const engine::sql::QueryResult& result)
 } // namespace
 
 Q_DECLARE_METATYPE(BuildCase)
+Q_DECLARE_METATYPE(query::ConditionRow)
 
 class TestBuildSelect : public QObject {
     Q_OBJECT
@@ -133,6 +135,8 @@ private slots:
     void cleanup();
     void statements_data();
     void statements();
+    void refusedDatesSayTheirForm_data();
+    void refusedDatesSayTheirForm();
 
 private:
     void check(const BuildCase& build, const QString& alias);
@@ -341,8 +345,43 @@ void TestBuildSelect::statements_data()
                  "(CUSTOMER.\"BORN\"=\"1/15/1996\")", {"Cohen"}, "de_DE");
     addCondition("a date outside the two-digit window", "ORDERS", orderNo, valueRow("ORDERS.\"DATE\"", 2, "1/15/1920"),
                  "(ORDERS.\"DATE\"=\"1/15/1920\")", {"13"});
-    addCondition("a two-digit year of the 1900s", "ORDERS", orderNo, valueRow("ORDERS.\"DATE\"", 2, "1/15/20"),
-                 "(ORDERS.\"DATE\"=\"1/15/1920\")", {"13"});
+    {
+        // Two digits of a year are the nearest such year to today's within fifty years.
+        const struct {
+            const char* name;
+            const char* typed;
+            QDate today;
+            const char* clause;
+            QStringList rows;
+        } years[] = {
+            {"a two-digit year of the past century",
+             "1/15/20",
+             QDate(1960, 6, 1),
+             "(ORDERS.\"DATE\"=\"1/15/1920\")",
+             {"13"}},
+            {"a two-digit year of this century", "2/1/00", QDate(2027, 1, 5), "(ORDERS.\"DATE\"=\"2/1/2000\")", {"11"}},
+            {"a two-digit year fifty years back",
+             "3/1/99",
+             QDate(2049, 3, 1),
+             "(ORDERS.\"DATE\"=\"3/1/1999\")",
+             {"12"}},
+        };
+        for (const auto& year : years) {
+            BuildCase c;
+            c.state = oneTable("ORDERS", {QString::fromLatin1(orderNo)});
+            c.rows = {valueRow("ORDERS.\"DATE\"", 2, QString::fromLatin1(year.typed))};
+            c.lines = oneTableLines(QStringLiteral("ORDERS"), QString::fromLatin1(orderNo), {year.clause});
+            c.rowsReturned = year.rows;
+            c.today = year.today;
+            QTest::newRow(year.name) << c;
+        }
+    }
+    addCondition("an ISO date whatever the locale", "ORDERS", orderNo, valueRow("ORDERS.\"DATE\"", 2, "1999-03-01"),
+                 "(ORDERS.\"DATE\"=\"3/1/1999\")", {"12"}, "de_DE");
+    addCondition("a month-day-year date in the C locale", "ORDERS", orderNo, valueRow("ORDERS.\"DATE\"", 2, "03/01/99"),
+                 "(ORDERS.\"DATE\"=\"3/1/1999\")", {"12"}, "C");
+    addCondition("the C locale's date with the month's name", "ORDERS", orderNo,
+                 valueRow("ORDERS.\"DATE\"", 2, "1 Mar 1999"), "(ORDERS.\"DATE\"=\"3/1/1999\")", {"12"}, "C");
     addCondition("dates from and to", "CUSTOMER", name, rangeRow("CUSTOMER.\"BORN\"", "1/1/1950", "12/31/2049"),
                  "((CUSTOMER.\"BORN\" >= \"1/1/1950\") And (CUSTOMER.\"BORN\" <= \"12/31/2049\"))",
                  {"Cohen", "O\"Hara", "Newman"});
@@ -601,9 +640,9 @@ void TestBuildSelect::check(const BuildCase& build, const QString& alias)
     testsupport::ScriptedPrompter prompter;
     DesignerState state = build.state;
     state.alias = alias;
-    const builder::Statement statement =
-        builder::BuildSelect(builderfixtures::designOf(state), rows,
-                             builder::FieldTypes::read(alias, builder::conditionTables(rows)), QLocale(build.locale));
+    const builder::Statement statement = builder::BuildSelect(
+        builderfixtures::designOf(state), rows, builder::FieldTypes::read(alias, builder::conditionTables(rows)),
+        QLocale(build.locale), build.today);
     QCOMPARE(statement.lines, build.lines);
     QCOMPARE(statement.refusal ? QStringList{statement.refusal->message} : QStringList(), build.messages);
     QCOMPARE(statement.built(), build.messages.isEmpty());
@@ -656,6 +695,44 @@ void TestBuildSelect::statements()
         return;
     if (!build.paradoxOnly)
         check(build, builderfixtures::dbaseAlias);
+}
+
+void TestBuildSelect::refusedDatesSayTheirForm_data()
+{
+    QTest::addColumn<QList<ConditionRow>>("rows");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    const ConditionRow city = valueRow("CUSTOMER.\"CITY\"", 2, "Haifa");
+    const QString invalid = builder::invalidValueMessage + QLatin1Char('\n');
+    QTest::newRow("a date by the locale")
+        << QList<ConditionRow>{city, valueRow("CUSTOMER.\"BORN\"", 2, "15/1/96")} << "en_US"
+        << invalid + "The cut field CUSTOMER.\"BORN\", row 2: \"15/1/96\". A date is typed as yyyy-mm-dd or m/d/yy.";
+    QTest::newRow("a date in the C locale") << QList<ConditionRow>{valueRow("CUSTOMER.\"BORN\"", 3, "31/12/99")} << "C"
+                                            << invalid +
+            "The cut field CUSTOMER.\"BORN\", row 1: \"31/12/99\". A date is typed as yyyy-mm-dd, mm/dd/yy "
+            "or 31 Dec 2027.";
+    QTest::newRow("an upper bound of dates")
+        << QList<ConditionRow>{rangeRow("CUSTOMER.\"BORN\"", "1.1.90", "31.2.90")} << "de_DE"
+        << invalid + "The cut field CUSTOMER.\"BORN\", row 1: \"31.2.90\". A date is typed as yyyy-mm-dd or dd.mm.yy.";
+    // Only a date has a form to tell; a pattern never takes one.
+    QTest::newRow("a number") << QList<ConditionRow>{rangeRow("CUSTOMER.\"CUSTNO\"", "x", "")} << "en_US"
+                              << invalid + "The cut field CUSTOMER.\"CUSTNO\", row 1: \"x\".";
+    QTest::newRow("a pattern on a date") << QList<ConditionRow>{valueRow("CUSTOMER.\"BORN\"", 4, "1996")} << "en_US"
+                                         << invalid + "The cut field CUSTOMER.\"BORN\", row 1: \"1996\".";
+}
+
+void TestBuildSelect::refusedDatesSayTheirForm()
+{
+    QFETCH(QList<ConditionRow>, rows);
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    DesignerState state = oneTable("CUSTOMER", {QStringLiteral("CUSTOMER.\"NAME\"")});
+    state.alias = builderfixtures::paradoxAlias;
+    const builder::Statement statement = builder::BuildSelect(
+        builderfixtures::designOf(state), rows, builder::FieldTypes::read(state.alias, builder::conditionTables(rows)),
+        QLocale(locale), QDate(2027, 1, 5));
+    QVERIFY(statement.refusal);
+    QCOMPARE(statement.refusal->text(), text);
 }
 
 QTEST_GUILESS_MAIN(TestBuildSelect)
