@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSet>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -153,7 +154,8 @@ private slots:
     {
         DesignerAlias fixture;
         testsupport::ScriptedPrompter prompter;
-        runDesigner({"CUSTOMER", "ORDERS"}, [&](TMSqlDlg& window) {
+        // The text brings in a table the design did not have.
+        runDesigner({"CUSTOMER"}, [&](TMSqlDlg& window) {
             window.findChild<QAction*>(QStringLiteral("StatementItem"))->trigger();
             designer::StatementView& view = window.statementView();
             child<QPushButton>(view, "EditTextBt")->click();
@@ -179,6 +181,11 @@ private slots:
             QCOMPARE(prompter.texts(), QStringList());
             QVERIFY(!view.editsText());
             QCOMPARE(window.query().tables(), (QStringList{"CUSTOMER", "ORDERS"}));
+            // The diagram, the grid of condition rows and the lists are built anew.
+            QCOMPARE(window.diagram().boxes().size(), 2);
+            QVERIFY(designerfixtures::boxList(window, QStringLiteral("ORDERS")));
+            QCOMPARE(child<QTableView>(window, "AskGrid")->model()->rowCount(), 1);
+            QCOMPARE(child<QListWidget>(window, "TheFields")->count(), 2);
             QCOMPARE(query::textsOf(window.query().viewFields()),
                      (QStringList{"CUSTOMER.\"Name\"", "ORDERS.\"Amount\""}));
             QCOMPARE(query::textsOf(window.query().sortFields()), QStringList{"ORDERS.\"Amount\""});
