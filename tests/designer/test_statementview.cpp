@@ -298,6 +298,30 @@ private slots:
         QVERIFY2(shared.isEmpty(), qPrintable(QStringList(shared.begin(), shared.end()).join(QLatin1Char(' '))));
     }
 
+    // F4 shows the view from each of the three pages.
+    void f4ShowsTheViewFromEveryPage()
+    {
+        DesignerAlias fixture;
+        testsupport::ScriptedPrompter prompter;
+        runDesigner({"CUSTOMER"}, [&](TMSqlDlg& window) {
+            QApplication::setActiveWindow(&window);
+            for (int page = 0; page < 3; ++page) {
+                QCOMPARE(window.pageIndex(), page);
+                window.statementView().hide();
+                QTest::keyClick(&window, Qt::Key_F4);
+                QVERIFY2(window.statementView().isVisible(), qPrintable(QString::number(page)));
+                QApplication::setActiveWindow(&window);
+                if (page == 0) {
+                    child<QPushButton>(window, "OKBtn")->click();
+                    designerfixtures::setViewFields(window.query(), {"CUSTOMER.\"Name\""});
+                    window.showState();
+                } else if (page == 1) {
+                    child<QPushButton>(window, "OKBtn")->click();
+                }
+            }
+        });
+    }
+
     void viewIsReadOnlyAndCopies()
     {
         DesignerAlias fixture;
