@@ -4,6 +4,9 @@
 #include "conditionrowsmodel.h"
 #include "ui_designerwindow.h"
 
+#include "builder/fieldtypes.h"
+#include "builder/literalformat.h"
+#include "builder/typedvalues.h"
 #include "diagram/scrolllistbox.h"
 #include "engine/engineerror.h"
 #include "engine/fieldtype.h"
@@ -11,6 +14,7 @@
 #include "engine/tables/tableservices.h"
 #include "platform/prompter.h"
 #include "platform/useraction.h"
+#include "query/fieldreference.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -413,8 +417,41 @@ void ConditionsPage::refreshBoundControls()
         if (edit->text() != text(field))
             edit->setText(text(field));
     }
+    showValueForm(text(FldName));
     fillingControls_ = false;
     RdBtClick();
+}
+
+void ConditionsPage::showValueForm(const QString& fieldReference)
+{
+    // A date is typed in one of a few forms: the edits name them while the
+    // current row's field is a date.
+    const engine::FieldType type = fieldTypeOf(fieldReference);
+    const bool dated = type == engine::FieldType::Date || type == engine::FieldType::DateTime;
+    const QLocale locale = QLocale::system();
+    const QString placeholder = dated ? builder::datePlaceholder(locale) : QString();
+    const QString hint = dated ? builder::valueFormHint(type, query::EqualTo, locale) : QString();
+    for (QLineEdit* edit : {c_.valueEdit, c_.fromEdit, c_.toEdit}) {
+        edit->setPlaceholderText(placeholder);
+        edit->setToolTip(hint);
+    }
+}
+
+engine::FieldType ConditionsPage::fieldTypeOf(const QString& fieldReference)
+{
+    if (const auto known = fieldTypes_.constFind(fieldReference); known != fieldTypes_.constEnd())
+        return known.value();
+    engine::FieldType type = engine::FieldType::Unknown;
+    if (const std::optional<FieldReference> reference = FieldReference::parse(fieldReference)) {
+        try {
+            type =
+                builder::FieldTypes::read(query_.alias(), {reference->table}).type(reference->table, reference->field);
+        } catch (const engine::EngineError&) {
+            // A table or field not found is reported by the step that needs it; the edits name no form.
+        }
+    }
+    fieldTypes_.insert(fieldReference, type);
+    return type;
 }
 
 void ConditionsPage::RdBtClick()

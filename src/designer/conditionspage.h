@@ -16,9 +16,11 @@
 #include "designerhost.h"
 #include "diagram/scrolllistbox.h"
 
+#include "engine/fieldtype.h"
 #include "query/conditiontable.h"
 #include "query/querydesign.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -152,6 +154,8 @@ private:
     bool hasCurrentRow() const;
     void writeField(query::ConditionField field, const QString& text);
     void refreshBoundControls();
+    void showValueForm(const QString& fieldReference);
+    engine::FieldType fieldTypeOf(const QString& fieldReference);
     void rowsShown(int row);
     void setKindSelection(int item);
     int kindSelection() const;
@@ -175,6 +179,7 @@ private:
     bool syncingGrid_ = false;
     bool fillingControls_ = false;
     int handling_ = 0; // depth of the user actions running
+    QHash<QString, engine::FieldType> fieldTypes_; // of the rows' field references, read once
 };
 
 } // namespace designer

@@ -37,7 +37,7 @@ using engine::FieldType;
 
 using testsupport::field;
 
-// PEOPLE: A, B, C (texts), M (memo), N (number). The long table's field
+// PEOPLE: A, B, C (texts), M (memo), N (number), D (date). The long table's field
 // makes a reference of more than 35 characters.
 inline const QString longTable = QStringLiteral("CUSTOMERADDRESSHISTORY");
 inline const QString longField = QStringLiteral("PREVIOUSSTREETNAME");
@@ -52,7 +52,7 @@ public:
             directory, QStringLiteral("PEOPLE.db"),
             {field(QStringLiteral("A"), FieldType::String, 10), field(QStringLiteral("B"), FieldType::String, 10),
              field(QStringLiteral("C"), FieldType::String, 10), field(QStringLiteral("M"), FieldType::Memo, 10),
-             field(QStringLiteral("N"), FieldType::Integer)});
+             field(QStringLiteral("N"), FieldType::Integer), field(QStringLiteral("D"), FieldType::Date)});
         testsupport::makeTable(
             directory, longTable + QStringLiteral(".db"),
             {field(longField, FieldType::String, 10), field(QStringLiteral("ID"), FieldType::Integer)});

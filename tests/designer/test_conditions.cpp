@@ -4,6 +4,8 @@
 // rows, "Clean all", the grid's own deletion, and leaving by "&Cancel".
 #include "conditionsfixture.h"
 
+#include "builder/literalformat.h"
+#include "builder/typedvalues.h"
 #include "designer/conditionrowsmodel.h"
 #include "engine/engineerror.h"
 #include "platform/useraction.h"
@@ -43,6 +45,7 @@ private slots:
     void exitAsksFirst();
     void aValueTooLongIsSaid();
     void formShowEmptiesTheTable();
+    void aDateFieldNamesItsForm();
 };
 
 void TestConditions::numberingFollowsTheLastFieldByName_data()
@@ -432,6 +435,28 @@ void TestConditions::formShowEmptiesTheTable()
     f.page->FormShow();
     QCOMPARE(f.rows(), QStringList{});
     QCOMPARE(f.page->rows().rowCount(), 0);
+}
+
+void TestConditions::aDateFieldNamesItsForm()
+{
+    // While the current row's field is a date, the value edits name the
+    // form a date is typed in: in short as their placeholder, whole as their tooltip.
+    Fixture f;
+    f.drop({"A", "D"});
+    f.pickRow(1);
+    const QLocale locale = QLocale::system();
+    for (const char* name : {"DiffrentEdit", "FromEdit", "ToEdit"}) {
+        auto* edit = f.named<QLineEdit>(QString::fromLatin1(name));
+        QCOMPARE(edit->placeholderText(), builder::datePlaceholder(locale));
+        QVERIFY(!edit->placeholderText().isEmpty());
+        QCOMPARE(edit->toolTip(), builder::valueFormHint(engine::FieldType::Date, query::EqualTo, locale));
+        QVERIFY(edit->toolTip().contains(QStringLiteral("yyyy-mm-dd")));
+    }
+    f.pickRow(0);
+    for (const char* name : {"DiffrentEdit", "FromEdit", "ToEdit"}) {
+        QVERIFY(f.named<QLineEdit>(QString::fromLatin1(name))->placeholderText().isEmpty());
+        QVERIFY(f.named<QLineEdit>(QString::fromLatin1(name))->toolTip().isEmpty());
+    }
 }
 
 QTEST_MAIN(TestConditions)
