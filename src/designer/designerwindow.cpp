@@ -6,6 +6,7 @@
 #include "designerdiagram.h"
 #include "designerform.h"
 #include "fieldlistspage.h"
+#include "linkoffer.h"
 #include "savedquerycommands.h"
 #include "statementrun.h"
 #include "statementview.h"
@@ -610,10 +611,14 @@ void OpenDesigner(const QString& alias, const QStringList& tables)
         engine::Table& table;
         ~CloseOnExit() { table.close(); }
     } closeAskTable{window.askTable()};
-    if (window.prepare(alias, tables))
+    if (window.prepare(alias, tables)) {
         platform::runModal(window);
-    else
-        platform::prompter().inform(notConnectedMessage, MessageKind::Error);
+        return;
+    }
+    platform::prompter().inform(notConnectedMessage, MessageKind::Error);
+    // The links the tables point to may connect them: offered, then tried again.
+    if (OfferConnectingLinks(alias, tables) && window.prepare(alias, tables))
+        platform::runModal(window);
 }
 
 } // namespace designer

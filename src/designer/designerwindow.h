@@ -51,7 +51,9 @@ class StatementView;
 
 // Opens the query designer on the chosen tables; returns when it is closed.
 // More than one table that the link file does not connect: the message
-// "Some of the choosen tables has no conections!" and no window.
+// "Some of the choosen tables has no conections!", then the suggested links
+// that would connect them (OfferConnectingLinks); the window opens when
+// links written then connect them.
 void OpenDesigner(const QString& alias, const QStringList& tables);
 
 class TMSqlDlg : public QDialog, public DesignerHost {

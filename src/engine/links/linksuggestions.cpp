@@ -308,3 +308,82 @@ QList<LinkSuggestion> suggestLinks(const SuggestionInput& input)
 }
 
 } // namespace engine::links
+
+namespace engine::links {
+namespace {
+
+// Tables as parts joined by links; names compared case-folded.
+class Parts {
+public:
+    QString find(const QString& table)
+    {
+        QString name = table.toCaseFolded();
+        while (parent_.contains(name) && parent_.value(name) != name)
+            name = parent_.value(name);
+        return name;
+    }
+    // False when the two were one part already.
+    bool join(const QString& a, const QString& b)
+    {
+        const QString first = find(a);
+        const QString second = find(b);
+        if (first == second)
+            return false;
+        parent_.insert(first, second);
+        return true;
+    }
+    bool together(const QStringList& tables)
+    {
+        for (const QString& table : tables)
+            if (find(table) != find(tables.first()))
+                return false;
+        return true;
+    }
+
+private:
+    QHash<QString, QString> parent_;
+};
+
+bool connects(const QList<LinkSuggestion>& taken, const QList<std::pair<QString, QString>>& linkedTables,
+              const QStringList& chosen)
+{
+    Parts parts;
+    for (const auto& [a, b] : linkedTables)
+        parts.join(a, b);
+    for (const LinkSuggestion& s : taken)
+        parts.join(s.table, s.referredTable);
+    return parts.together(chosen);
+}
+
+} // namespace
+
+QList<LinkSuggestion> connectingSuggestions(const QList<LinkSuggestion>& suggestions,
+                                            const QList<std::pair<QString, QString>>& linkedTables,
+                                            const QStringList& chosen)
+{
+    if (chosen.size() < 2)
+        return {};
+    Parts parts;
+    for (const auto& [a, b] : linkedTables)
+        parts.join(a, b);
+    QList<LinkSuggestion> taken;
+    for (const LinkSuggestion& s : suggestions) {
+        if (parts.together(chosen))
+            break;
+        if (parts.join(s.table, s.referredTable))
+            taken.append(s);
+    }
+    if (!parts.together(chosen))
+        return {};
+    // The weakest first: what joins only tables outside the way between
+    // the chosen ones goes.
+    for (qsizetype i = taken.size() - 1; i >= 0; --i) {
+        QList<LinkSuggestion> without = taken;
+        without.removeAt(i);
+        if (connects(without, linkedTables, chosen))
+            taken = without;
+    }
+    return taken;
+}
+
+} // namespace engine::links

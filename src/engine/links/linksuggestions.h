@@ -84,6 +84,15 @@ inline constexpr int fewestSampledValues = 3;
 // fields in the input's order.
 QList<LinkSuggestion> suggestLinks(const SuggestionInput& input);
 
+// The suggestions that connect the chosen tables, together with the links
+// made already (pairs of tables they link): taken strongest first while
+// each joins two parts not yet joined, until the chosen tables are one
+// part; then every one that can be left out without parting them again is
+// left out. Empty when even all of them do not connect the chosen tables.
+QList<LinkSuggestion> connectingSuggestions(const QList<LinkSuggestion>& suggestions,
+                                            const QList<std::pair<QString, QString>>& linkedTables,
+                                            const QStringList& chosen);
+
 // The input for the tables of an alias (a folder's or a server's): their
 // headers, Paradox .VAL files or the server's keys, and a sampler reading
 // the table files. A table that cannot be read is passed over.

@@ -14,6 +14,8 @@ using namespace engine::links;
 using engine::FieldType;
 using testsupport::field;
 
+Q_DECLARE_METATYPE(QList<int>)
+
 namespace {
 
 SuggestionTable table(const QString& name, const QList<engine::FieldInfo>& fields, const QStringList& key = {})
@@ -164,6 +166,34 @@ private slots:
             return;
         }
         QCOMPARE(texts(got), QStringList{QString(expected).replace("B.Code", "B.CODE")});
+    }
+
+    void connectingTheChosenTables_data()
+    {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QList<int>>("expected"); // indexes into the suggestions
+        // Suggestions, strongest first: A-B, B-C, C-D, A-C, D-E; made already: E-F.
+        QTest::newRow("one is enough") << QStringList{"a", "B"} << QList<int>{0};
+        QTest::newRow("a chain") << QStringList{"A", "D"} << QList<int>{0, 1, 2};
+        QTest::newRow("through a link made already") << QStringList{"C", "F"} << QList<int>{2, 4};
+        QTest::newRow("side branches left out") << QStringList{"B", "C"} << QList<int>{1};
+        QTest::newRow("cannot be connected") << QStringList{"A", "G"} << QList<int>{};
+    }
+    void connectingTheChosenTables()
+    {
+        QFETCH(QStringList, chosen);
+        QFETCH(QList<int>, expected);
+        const QList<std::pair<QString, QString>> pairs{{"A", "B"}, {"B", "C"}, {"C", "D"}, {"A", "C"}, {"D", "E"}};
+        QList<LinkSuggestion> suggestions;
+        for (const auto& [a, b] : pairs)
+            suggestions.append({SuggestionKind::PrimaryKey, a, "Id", b, "Id", a + b});
+        QStringList got;
+        for (const LinkSuggestion& s : connectingSuggestions(suggestions, {{"e", "F"}}, chosen))
+            got.append(s.reason);
+        QStringList want;
+        for (const int i : expected)
+            want.append(suggestions[i].reason);
+        QCOMPARE(got, want);
     }
 
     void realRuleOfParadoxTables()
