@@ -77,6 +77,7 @@ struct ReadRow {
     WrittenField field;
     query::ConditionRow row;
     QString connectorAfter; // AND or OR; empty after the last row
+    SourcePosition connectorAt;
     bool closesParenthesis = false;
 };
 
@@ -313,7 +314,15 @@ private:
         const size_t start = index_;
         try {
             conditions(rows, parentheses);
-        } catch (const Unfit&) {
+            // Without that parenthesis, "A And (x) OR (y)" takes (y) without
+            // the joins A: a meaning no design has.
+            for (const ReadRow& read : rows) {
+                if (read.closesParenthesis && read.connectorAfter == QLatin1String("OR"))
+                    throw Unfit{QStringLiteral("an OR outside the joins"), read.connectorAt};
+            }
+        } catch (const Unfit& unfit) {
+            if (unfit.part == QLatin1String("an OR outside the joins"))
+                throw;
             index_ = start;
             rows.clear();
             parentheses = 0;
@@ -332,6 +341,7 @@ private:
                 rows.push_back(row());
                 if (sameWord(current(), "AND") || sameWord(current(), "OR")) {
                     rows.back().connectorAfter = current().text.toUpper();
+                    rows.back().connectorAt = current().position;
                     ++index_;
                     continue;
                 }
@@ -341,6 +351,7 @@ private:
             rows.back().closesParenthesis = true;
             if ((sameWord(current(), "AND") || sameWord(current(), "OR")) && isSymbol(ahead(1), "(")) {
                 rows.back().connectorAfter = current().text.toUpper();
+                rows.back().connectorAt = current().position;
                 ++index_;
                 continue;
             }

@@ -475,6 +475,9 @@ private slots:
             << "a field of Z, which FROM does not name" << QStringLiteral("Z.");
         QTest::newRow("a table no join connects") << "SELECT A.\"X\" FROM T A, U B, V C WHERE T.\"X\" = U.\"X\""
                                                   << "a table no join connects" << QStringLiteral("V C");
+        QTest::newRow("an OR outside the joins")
+            << "SELECT T.\"X\" FROM T A, U B WHERE T.\"X\" = U.\"X\" AND ((T.\"X\" = 1)) OR ((U.\"X\" = 2))"
+            << "an OR outside the joins" << QStringLiteral("OR");
         QTest::newRow("a calculation") << "SELECT A.\"X\" FROM T A WHERE ((A.\"X\" = 1 + 2))"
                                        << "a calculation" << QStringLiteral("+");
     }
