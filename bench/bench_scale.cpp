@@ -78,6 +78,8 @@ void writeTable(const QString& directory, const QString& format, qint64 count)
     paths.db = directory + QStringLiteral("/BIG.DB");
     paradox::ParadoxLayout layout;
     layout.fields = tableFields();
+    // Blocks of 4 KB hold no more than about 3,000,000 records of this size.
+    layout.blockSizeKB = 32;
     paradox::ParadoxWriter writer(paths, layout);
     for (qint64 n = 0; n < count; ++n)
         writer.append(recordOf(n, count));
