@@ -79,8 +79,11 @@ int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info)
         info->idxStr = sqlite3_mprintf("%s", bounds.constData());
         info->needToFreeIdxStr = 1;
     }
-    info->estimatedCost = arguments > 0 ? 1e5 : 1e6;
-    info->estimatedRows = arguments > 0 ? 100000 : 1000000;
+    // Over a stream of one scan, bounds make no scan cheaper, so that two
+    // scans of an OR never cost less than one of every row.
+    const bool cheaper = arguments > 0 && table->source->stream->scansAgain();
+    info->estimatedCost = cheaper ? 1e5 : 1e6;
+    info->estimatedRows = cheaper ? 100000 : 1000000;
     return SQLITE_OK;
 }
 
@@ -168,7 +171,7 @@ int column(sqlite3_vtab_cursor* base, sqlite3_context* context, int index)
     if (index >= cursor->batch->columns)
         sqlite3_result_null(context);
     else
-        cursor->batch->setResult(context, cursor->row, index);
+        cursor->batch->setResult(context, cursor->row, index, cursor->source->copyValues);
     return SQLITE_OK;
 }
 
@@ -208,8 +211,9 @@ void check(sqlite3* database, int code, const char* what)
 
 } // namespace
 
-BatchTable::BatchTable(sqlite3* database, const QString& name, const std::vector<int>& fields, BatchStream& stream)
-    : database_(database), name_(name), source_{&stream, fields, nullptr}
+BatchTable::BatchTable(sqlite3* database, const QString& name, const std::vector<int>& fields, BatchStream& stream,
+                       bool copyValues)
+    : database_(database), name_(name), source_{&stream, fields, nullptr, copyValues}
 {
     // The module is registered for this table alone, so it never outlives the source.
     check(database_, sqlite3_create_module_v2(database_, moduleName, &batchModule, &source_, nullptr),

@@ -21,6 +21,9 @@ public:
     virtual ~BatchStream() = default;
     // Starts a scan; false when the stream has no other scan to give.
     virtual bool restart() = 0;
+    // False for a stream of one scan only, so that no plan of several
+    // scans (an OR of bounds) is chosen over it.
+    virtual bool scansAgain() const { return true; }
     // The next batch of the scan, or null after the last. It stays as it is
     // until the call after next. May throw; the table keeps what it threw.
     virtual const RowBatch* next() = 0;
@@ -30,7 +33,10 @@ public:
 // Throws EngineError when SQLite refuses it.
 class BatchTable {
 public:
-    BatchTable(sqlite3* database, const QString& name, const std::vector<int>& fields, BatchStream& stream);
+    // With `copyValues`, texts and blobs are copied as SQLite takes them,
+    // for a statement that may keep a value past its batch (a MIN of a text).
+    BatchTable(sqlite3* database, const QString& name, const std::vector<int>& fields, BatchStream& stream,
+               bool copyValues = false);
     ~BatchTable();
     BatchTable(const BatchTable&) = delete;
     BatchTable& operator=(const BatchTable&) = delete;
@@ -45,6 +51,7 @@ public:
         BatchStream* stream = nullptr;
         std::vector<int> fields;
         std::exception_ptr fault;
+        bool copyValues = false;
     };
 
 private:

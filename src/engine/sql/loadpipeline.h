@@ -60,6 +60,7 @@ public:
 
     // One scan only.
     bool restart() override;
+    bool scansAgain() const override { return false; }
     // The next batch in order. Raises what a reader or a test raised, as
     // soon as it is seen; raises CancelledError when `proceed` answers false.
     const RowBatch* next() override;

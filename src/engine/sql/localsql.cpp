@@ -2,6 +2,7 @@
 // reads, translate it, and fill a result table with its rows.
 #include "localsql.h"
 
+#include "batchtable.h"
 #include "likematcher.h"
 #include "loadplan.h"
 #include "resulttable.h"
@@ -10,6 +11,7 @@
 #include "sqlitedatabase.h"
 #include "sqlnames.h"
 #include "sqltranslator.h"
+#include "tablescan.h"
 #include "tablestore.h"
 
 #include "engine/aliasregistry.h"
@@ -17,6 +19,8 @@
 #include "engine/server/serveralias.h"
 
 #include <QStringList>
+
+#include <limits>
 
 namespace engine::sql {
 
@@ -60,6 +64,11 @@ std::shared_ptr<QueryResult> LocalSql::run(const QString& statement, const Table
     store_->beginStatement();
     // A load builds nothing temporary, and its pages beyond the cache go to the file.
     database_->setFootprint(StatementFootprint::inMemory());
+    // A large table read by a statement alone is not worth a copy: its
+    // rows go straight into the statement, which reads them once.
+    if (compiled.tables.size() == 1 && !store_->holds(compiled.tables[0].source, loads[0]) &&
+        TableScan::estimatedBytes(compiled.tables[0].source, loads[0]) > largeCopyBytes_)
+        return runStreamed(compiled, loads[0], progress);
     std::vector<QString> storedNames;
     std::vector<qint64> copyBytes;
     for (size_t i = 0; i < compiled.tables.size(); ++i) {
@@ -67,8 +76,34 @@ std::shared_ptr<QueryResult> LocalSql::run(const QString& statement, const Table
         copyBytes.push_back(store_->bytesOf(storedNames.back()));
     }
     database_->setFootprint(footprintOf(compiled.syntax, copyBytes, largeCopyBytes_));
-    const TranslatedQuery query = translateStatement(compiled, storedNames);
+    return fillResult(translateStatement(compiled, storedNames), progress);
+}
 
+std::shared_ptr<QueryResult> LocalSql::runStreamed(const CompiledStatement& compiled, const TableLoad& load,
+                                                   const ProgressCallback& progress)
+{
+    // Set first: a change of where temporary structures go drops the temp schema, the stream's table with it.
+    database_->setFootprint(footprintOf(compiled.syntax, {std::numeric_limits<qint64>::max()}, largeCopyBytes_));
+    TableScan scan(compiled.tables[0].source, load, store_->loadThreads(), progress);
+    const QString name = QStringLiteral("stream%1").arg(nextStream_++);
+    // A total may keep a text of a batch the stream has already reused.
+    const BatchTable stream(database_->handle(), name, load.fields, scan.pipeline(), true);
+    std::shared_ptr<QueryResult> result;
+    try {
+        // The statement names the stream's table unqualified; the temp schema comes first.
+        result = fillResult(translateStatement(compiled, {name}), progress);
+    } catch (...) {
+        // What stopped the scan inside SQLite is raised here, outside it.
+        if (stream.fault())
+            std::rethrow_exception(stream.fault());
+        throw;
+    }
+    scan.finish();
+    return result;
+}
+
+std::shared_ptr<QueryResult> LocalSql::fillResult(const TranslatedQuery& query, const ProgressCallback& progress)
+{
     // The result table is dropped with its owner, also when the run fails.
     auto table = std::make_unique<ResultTable>(database_, query.columns);
     SqliteStatement fill =

@@ -21,6 +21,9 @@ namespace engine::sql {
 
 class SqliteDatabase;
 class TableStore;
+struct CompiledStatement;
+struct TableLoad;
+struct TranslatedQuery;
 
 class LocalSql {
 public:
@@ -48,15 +51,22 @@ public:
     // How many threads read a large table's copy; 0, the default, as many as the machine has cores for.
     void setLoadThreads(int threads);
     // The bytes past which a copy is large, so that sorting it spills
-    // (statementfootprint.h).
+    // (statementfootprint.h), and a statement over that one table alone
+    // reads it straight instead of through a copy.
     void setLargeCopyBytes(qint64 bytes) { largeCopyBytes_ = bytes; }
     // The footprint the last statement ran with.
     StatementFootprint lastFootprint() const;
 
 private:
+    // Runs a statement of one table over its records as they are read, no copy kept.
+    std::shared_ptr<QueryResult> runStreamed(const CompiledStatement& compiled, const TableLoad& load,
+                                             const ProgressCallback& progress);
+    std::shared_ptr<QueryResult> fillResult(const TranslatedQuery& query, const ProgressCallback& progress);
+
     std::shared_ptr<SqliteDatabase> database_;
     std::unique_ptr<TableStore> store_;
     qint64 largeCopyBytes_ = defaultLargeCopyBytes;
+    int nextStream_ = 0;
 };
 
 // The program's one local SQL, whose table copies serve every query of the

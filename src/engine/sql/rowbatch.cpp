@@ -153,9 +153,10 @@ void RowBatch::appendText(Cell& cell, QStringView text, FieldType type)
     }
 }
 
-void RowBatch::setResult(sqlite3_context* context, int row, int column) const
+void RowBatch::setResult(sqlite3_context* context, int row, int column, bool copy) const
 {
     const Cell& cell = cells[size_t(row) * size_t(columns) + size_t(column)];
+    const sqlite3_destructor_type lifetime = copy ? SQLITE_TRANSIENT : SQLITE_STATIC;
     switch (cell.kind) {
     case Kind::Null:
         sqlite3_result_null(context);
@@ -169,9 +170,9 @@ void RowBatch::setResult(sqlite3_context* context, int row, int column) const
     case Kind::Text:
         // A text SQLite can see the end of needs no copy to be terminated.
         if (cell.endsAtNul)
-            sqlite3_result_text(context, bytes.data() + cell.offset, -1, SQLITE_STATIC);
+            sqlite3_result_text(context, bytes.data() + cell.offset, -1, lifetime);
         else
-            sqlite3_result_text64(context, bytes.data() + cell.offset, cell.length, SQLITE_STATIC, SQLITE_UTF8);
+            sqlite3_result_text64(context, bytes.data() + cell.offset, cell.length, lifetime, SQLITE_UTF8);
         break;
     case Kind::Text16:
         sqlite3_result_text16(context, bytes.data() + cell.offset, int(cell.length), SQLITE_TRANSIENT);
@@ -180,7 +181,7 @@ void RowBatch::setResult(sqlite3_context* context, int row, int column) const
         if (cell.length == 0)
             sqlite3_result_zeroblob(context, 0);
         else
-            sqlite3_result_blob64(context, bytes.data() + cell.offset, cell.length, SQLITE_STATIC);
+            sqlite3_result_blob64(context, bytes.data() + cell.offset, cell.length, lifetime);
         break;
     }
 }

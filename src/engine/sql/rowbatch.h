@@ -35,9 +35,9 @@ struct RowBatch {
     // row's values take, about.
     void append(const FieldValues& values, const std::vector<int>& fields, const std::vector<FieldType>& types);
     // Hands the cell of `row` and `column` to SQLite as a virtual table
-    // column's result. Texts and blobs are not copied: the batch must stay as
-    // it is while the statement can still read the row.
-    void setResult(sqlite3_context* context, int row, int column) const;
+    // column's result. Unless `copy`, texts and blobs are not copied: the
+    // batch must stay as it is while the statement can still read the row.
+    void setResult(sqlite3_context* context, int row, int column, bool copy = false) const;
 
     void clear();
 

@@ -6,6 +6,7 @@
 #include "sqlnames.h"
 #include "sqltranslator.h"
 #include "sqlvalues.h"
+#include "tablescan.h"
 
 #include "engine/engineerror.h"
 
@@ -40,23 +41,6 @@ QString copyKey(const SourceTable& table, const TableLoad& load)
         key += QStringLiteral("%1:%2:").arg(value.typeId()).arg(text.size()) + text;
     }
     return key;
-}
-
-// The readers of a load: `first` alone, or where its format allows and
-// there are threads for it, `threads` readers of a part each.
-std::vector<std::unique_ptr<TableReader>> partReaders(const SourceTable& table, std::unique_ptr<TableReader> first,
-                                                      int threads, int runRecords)
-{
-    std::vector<std::unique_ptr<TableReader>> readers;
-    const bool parted = threads > 1 && first->readPart(0, threads, runRecords);
-    readers.push_back(std::move(first));
-    while (parted && int(readers.size()) < threads) {
-        std::unique_ptr<TableReader> part = table.openReader();
-        if (part->fields().size() != table.fields.size() || !part->readPart(int(readers.size()), threads, runRecords))
-            throw EngineError(QStringLiteral("The table %1 changed while it was read").arg(table.name));
-        readers.push_back(std::move(part));
-    }
-    return readers;
 }
 
 } // namespace
@@ -110,6 +94,11 @@ QString TableStore::ensureLoaded(const SourceTable& table, const TableLoad& load
     return storedName;
 }
 
+bool TableStore::holds(const SourceTable& table, const TableLoad& load) const
+{
+    return copies_.contains(copyKey(table, load)) || reusable(table, load);
+}
+
 qint64 TableStore::bytesOf(const QString& storedName) const
 {
     for (const Copy& copy : copies_)
@@ -149,50 +138,19 @@ void TableStore::keepWithinBound()
 qint64 TableStore::load(const SourceTable& table, const TableLoad& load, const QString& storedName,
                         const ProgressCallback& progress)
 {
-    std::unique_ptr<TableReader> reader = table.openReader();
-    const QList<FieldInfo>& fields = table.fields;
-    if (reader->fields().size() != fields.size())
-        throw EngineError(QStringLiteral("The table %1 changed while it was read").arg(table.name));
-
     QStringList columns;
-    LoadPipeline::Plan plan;
-    plan.tableName = table.name;
-    plan.fields = load.fields;
-    plan.condition = load.condition;
-    plan.alias = loadAlias(load.tableIndex);
-    plan.parameters = load.parameters;
-    for (const int field : load.fields) {
-        columns << quoteIdentifier(storedColumnName(field)) + QLatin1Char(' ') + storageTypeName(fields[field].type);
-        plan.types.push_back(fields[field].type);
-    }
+    for (const int field : load.fields)
+        columns << quoteIdentifier(storedColumnName(field)) + QLatin1Char(' ') +
+                storageTypeName(table.fields[field].type);
     // A copy of no field still has its rows; they are kept with no value.
     if (columns.isEmpty())
         columns << QStringLiteral("\"none\"");
 
-    const qint64 recordCount = reader->recordCount();
-    const int threads = int(std::min<qint64>(loadThreads_ > 0 ? loadThreads_ : LoadPipeline::threadsAvailable(),
-                                             recordCount / plan.batchRows));
-    const std::vector<std::unique_ptr<TableReader>> readers =
-        partReaders(table, std::move(reader), threads, plan.batchRows);
-    for (const std::unique_ptr<TableReader>& each : readers) {
-        each->readOnly(load.fields);
-        plan.readers.push_back(each.get());
-    }
-
-    QueryProgress report{QueryProgress::Stage::Loading, table.name, 0, recordCount};
-    if (progress && !progress(report))
-        throw CancelledError();
-    if (progress) {
-        plan.proceed = [&](qint64 done) {
-            report.done = done;
-            return progress(report);
-        };
-    }
-
+    TableScan scan(table, load, loadThreads_, progress);
     SqliteTransaction transaction(database_);
     database_.execute(
         QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(storedName), columns.join(QStringLiteral(", "))));
-    LoadPipeline pipeline(std::move(plan));
+    LoadPipeline& pipeline = scan.pipeline();
     qint64 stored = 0;
     {
         const BatchTable source(database_.handle(), QStringLiteral("source_%1").arg(storedName), load.fields, pipeline);
@@ -208,10 +166,8 @@ qint64 TableStore::load(const SourceTable& table, const TableLoad& load, const Q
         const qint64 read = pipeline.recordsRead();
         // Only the rows that went in take room, the size of a row's values about.
         stored = read > 0 ? pipeline.bytesRead() * sqlite3_changes(database_.handle()) / read : 0;
-        report.done = read;
     }
-    if (progress && !progress(report))
-        throw CancelledError();
+    scan.finish();
     transaction.commit();
     return stored;
 }

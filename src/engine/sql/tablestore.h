@@ -37,12 +37,16 @@ public:
     // whose load was stopped or failed is not kept.
     QString ensureLoaded(const SourceTable& table, const TableLoad& load, const ProgressCallback& progress);
 
+    // True when a kept copy serves the load as it is.
+    bool holds(const SourceTable& table, const TableLoad& load) const;
+
     // The bytes of the kept copy of that stored name, about; 0 when there is none.
     qint64 bytesOf(const QString& storedName) const;
 
     void setMemoryBound(qint64 bytes) { memoryBound_ = bytes; }
     // How many threads read a large table; 0 for as many as the machine has cores for.
     void setLoadThreads(int threads) { loadThreads_ = threads; }
+    int loadThreads() const { return loadThreads_; }
     // How many times a copy was made; lets tests see the reuse.
     int loadCount() const { return loads_; }
     // How many copies are kept, and their bytes, about.

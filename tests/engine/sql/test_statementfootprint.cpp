@@ -1,9 +1,10 @@
 // Where a statement keeps its sorts and temporary indexes: in memory while
 // its copies are small, spilled to temporary files once it sorts a large
-// copy or joins two. Each statement kind gives the same rows in the same
-// order either way, over both formats; one engine moves between the two
-// from statement to statement with its copies and earlier results intact;
-// a statement stopped while it spills leaves no result and the engine goes on.
+// copy or joins two; and a statement of one large table alone reads its
+// records straight, without a copy. Each statement kind gives the same rows
+// in the same order every way, over both formats; one engine moves between
+// the ways from statement to statement with its copies and earlier results
+// intact; a statement stopped mid-way leaves nothing and the engine goes on.
 #include "support/tablebuilders.h"
 #include "support/testenvironment.h"
 
@@ -20,8 +21,13 @@ namespace {
 
 using testsupport::field;
 
-constexpr int recordCount = 5000;
+constexpr int recordCount = 40000; // more batches than a read keeps at once
 const char* const cities[] = {"Haifa", "Acre", "Eilat", "Safed", "Afula", "Hadera", "Ashdod"};
+
+QString nameOf(int n)
+{
+    return QStringLiteral("Customer %1").arg(qint64(n) * 2917 % recordCount);
+}
 
 // BIG: ID 1..recordCount, NAME unique in a scrambled order, CITY seven in
 // turn (blank for every 11th), AMOUNT, DAY; TOWN: the seven cities and a number each.
@@ -35,7 +41,7 @@ void writeTables(const QString& directory, bool dbase)
          field(QStringLiteral("DAY"), FieldType::Date)},
         {}};
     for (int n = 0; n < recordCount; ++n)
-        big.records.append(Record{qint64(n + 1), QStringLiteral("Customer %1").arg(qint64(n) * 2917 % recordCount),
+        big.records.append(Record{qint64(n + 1), nameOf(n),
                                   n % 11 == 0 ? QVariant() : QVariant(QString::fromLatin1(cities[n % 7])),
                                   double(n * 37 % 10000) / 10.0, QDate(1990, 1, 1).addDays(n % 900)});
     testsupport::FixtureTable town{
@@ -71,7 +77,8 @@ private slots:
     void sameRowsEitherWay();
     void movesBetweenFootprints_data();
     void movesBetweenFootprints();
-    void stopWhileSpillingLeavesNothing();
+    void stopMidwayLeavesNothing_data();
+    void stopMidwayLeavesNothing();
 };
 
 void TestStatementFootprint::sameRowsEitherWay_data()
@@ -83,9 +90,12 @@ void TestStatementFootprint::sameRowsEitherWay_data()
     const QList<std::pair<const char*, bool>> statements{
         {"SELECT * FROM BIG", false},
         {"SELECT ID, NAME FROM BIG WHERE AMOUNT > 900", false},
+        {"SELECT ID, CITY FROM BIG WHERE CITY LIKE \"%a%\" AND ID >= 100 AND ID < 39000", false},
         {"SELECT COUNT(*), SUM(AMOUNT) FROM BIG", false},
-        {"SELECT CITY, COUNT(*), MIN(DAY), SUM(AMOUNT) FROM BIG GROUP BY CITY", true},
-        {"SELECT CITY, COUNT(*) FROM BIG GROUP BY CITY HAVING COUNT(*) > 600 ORDER BY 2 DESC", true},
+        // totals that keep a text of an early record to the end
+        {"SELECT MIN(NAME), MAX(NAME), MIN(CITY), COUNT(CITY) FROM BIG", false},
+        {"SELECT CITY, COUNT(*), MIN(DAY), SUM(AMOUNT), MAX(NAME) FROM BIG GROUP BY CITY", true},
+        {"SELECT CITY, COUNT(*) FROM BIG GROUP BY CITY HAVING COUNT(*) > 5000 ORDER BY 2 DESC", true},
         {"SELECT * FROM BIG ORDER BY NAME", true},
         {"SELECT ID, DAY FROM BIG ORDER BY DAY DESC, ID", true},
         {"SELECT DISTINCT CITY, DAY FROM BIG WHERE ID < 3000", true},
@@ -112,14 +122,21 @@ void TestStatementFootprint::sameRowsEitherWay()
     LocalSql small;
     const QStringList expected = rowsOf(*small.run(statement, source));
     QCOMPARE(small.lastFootprint(), StatementFootprint::inMemory());
+    QVERIFY(small.tableCopies() > 0);
     QVERIFY(!expected.isEmpty());
 
-    LocalSql large;
-    large.setLargeCopyBytes(0);
-    const auto result = large.run(statement, source);
-    QCOMPARE(large.lastFootprint(), spills ? StatementFootprint::spilling() : StatementFootprint::inMemory());
-    QCOMPARE(rowsOf(*result), expected);
-    QCOMPARE(result->rowCount(), qint64(expected.size()));
+    // Every copy large: one table alone is read straight, a join through copies.
+    const bool join = statement.contains(QStringLiteral("TOWN"));
+    for (const int threads : {1, 4}) {
+        LocalSql large;
+        large.setLargeCopyBytes(0);
+        large.setLoadThreads(threads);
+        const auto result = large.run(statement, source);
+        QCOMPARE(large.lastFootprint(), spills ? StatementFootprint::spilling() : StatementFootprint::inMemory());
+        QCOMPARE(large.tableCopies(), join ? 2 : 0);
+        QCOMPARE(rowsOf(*result), expected);
+        QCOMPARE(result->rowCount(), qint64(expected.size()));
+    }
 }
 
 void TestStatementFootprint::movesBetweenFootprints_data()
@@ -136,47 +153,70 @@ void TestStatementFootprint::movesBetweenFootprints()
     const QString directory = environment.makeDirectory(QStringLiteral("alias"));
     writeTables(directory, dbase);
     const DirectoryTableSource source(directory);
-    const QString sorted = QStringLiteral("SELECT NAME, CITY FROM BIG ORDER BY NAME");
-    const QString scanned = QStringLiteral("SELECT NAME, CITY FROM BIG");
-    const QStringList sortedRows = rowsOf(*LocalSql().run(sorted, source));
-    const QStringList scannedRows = rowsOf(*LocalSql().run(scanned, source));
+    // A sorted join (copies, spilling), a scan its copy serves (in memory),
+    // a sort of a field no copy holds (read straight, spilling).
+    const QStringList statements{
+        QStringLiteral("SELECT B.NAME, T.REGION FROM BIG B, TOWN T WHERE B.CITY = T.CITY ORDER BY B.NAME"),
+        QStringLiteral("SELECT NAME, CITY FROM BIG"),
+        QStringLiteral("SELECT ID, AMOUNT FROM BIG ORDER BY AMOUNT, ID"),
+    };
+    const QList<StatementFootprint> footprints{StatementFootprint::spilling(), StatementFootprint::inMemory(),
+                                               StatementFootprint::spilling()};
+    QList<QStringList> expected;
+    for (const QString& statement : statements)
+        expected << rowsOf(*LocalSql().run(statement, source));
 
     LocalSql sql;
     sql.setLargeCopyBytes(0);
-    const auto first = sql.run(sorted, source);
-    QCOMPARE(sql.lastFootprint(), StatementFootprint::spilling());
-    const auto second = sql.run(scanned, source);
-    QCOMPARE(sql.lastFootprint(), StatementFootprint::inMemory());
-    const auto third = sql.run(sorted, source);
-    QCOMPARE(sql.lastFootprint(), StatementFootprint::spilling());
-    // One copy served all three, and every result still reads whole.
-    QCOMPARE(sql.tableLoads(), 1);
-    QCOMPARE(rowsOf(*first), sortedRows);
-    QCOMPARE(rowsOf(*second), scannedRows);
-    QCOMPARE(rowsOf(*third), sortedRows);
+    std::vector<std::shared_ptr<QueryResult>> results;
+    for (int round = 0; round < 2; ++round) {
+        for (qsizetype i = 0; i < statements.size(); ++i) {
+            results.push_back(sql.run(statements[i], source));
+            QCOMPARE(sql.lastFootprint(), footprints[i]);
+        }
+    }
+    // The join's two copies served every statement that they could.
+    QCOMPARE(sql.tableLoads(), 2);
+    for (size_t i = 0; i < results.size(); ++i)
+        QCOMPARE(rowsOf(*results[i]), expected[qsizetype(i) % statements.size()]);
 }
 
-void TestStatementFootprint::stopWhileSpillingLeavesNothing()
+void TestStatementFootprint::stopMidwayLeavesNothing_data()
 {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<int>("copies"); // kept after the stop
+
+    const QString join = QStringLiteral("SELECT * FROM BIG B, BIG C WHERE B.DAY = C.DAY ORDER BY B.NAME, C.ID");
+    const QString sort = QStringLiteral("SELECT * FROM BIG ORDER BY NAME");
+    QTest::newRow("join while it sorts") << join << int(QueryProgress::Stage::Running) << 1;
+    QTest::newRow("join while it loads") << join << int(QueryProgress::Stage::Loading) << 0;
+    QTest::newRow("one table while it is read") << sort << int(QueryProgress::Stage::Loading) << 0;
+    QTest::newRow("one table while it sorts") << sort << int(QueryProgress::Stage::Running) << 0;
+}
+
+void TestStatementFootprint::stopMidwayLeavesNothing()
+{
+    QFETCH(QString, statement);
+    QFETCH(int, stage);
+    QFETCH(int, copies);
     const testsupport::TestEnvironment environment;
     const QString directory = environment.makeDirectory(QStringLiteral("alias"));
     writeTables(directory, true);
     const DirectoryTableSource source(directory);
-    const QString statement = QStringLiteral("SELECT * FROM BIG B, BIG C WHERE B.DAY = C.DAY ORDER BY B.NAME, C.ID");
     LocalSql sql;
     sql.setLargeCopyBytes(0);
+    sql.setLoadThreads(4);
     int calls = 0;
     try {
-        sql.run(statement, source, [&calls](const QueryProgress& progress) {
-            return progress.stage != QueryProgress::Stage::Running || ++calls < 3;
-        });
+        sql.run(statement, source,
+                [&calls, stage](const QueryProgress& progress) { return int(progress.stage) != stage || ++calls < 3; });
         QFAIL("the run was not cancelled");
     } catch (const CancelledError&) {
     }
     QCOMPARE(calls, 3);
-    QCOMPARE(sql.lastFootprint(), StatementFootprint::spilling());
-    QCOMPARE(sql.tableCopies(), 1);
-    // The engine goes on with its copy, both ways.
+    QCOMPARE(sql.tableCopies(), copies);
+    // The engine goes on, through a copy and straight.
     const auto all = sql.run(QStringLiteral("SELECT COUNT(*) FROM BIG B, BIG C WHERE B.DAY = C.DAY"), source);
     QList<qint64> perDay(900);
     for (int n = 0; n < recordCount; ++n)
@@ -185,9 +225,13 @@ void TestStatementFootprint::stopWhileSpillingLeavesNothing()
     for (const qint64 records : perDay)
         pairs += records * records;
     QCOMPARE(all->readRows(0, 1).at(0).at(0).toLongLong(), pairs);
-    const auto sorted = sql.run(QStringLiteral("SELECT ID FROM BIG ORDER BY NAME DESC"), source);
+    const auto sorted = sql.run(QStringLiteral("SELECT ID, AMOUNT FROM BIG ORDER BY NAME DESC"), source);
     QCOMPARE(sorted->rowCount(), qint64(recordCount));
-    QCOMPARE(sql.tableLoads(), 1);
+    int lastNamed = 0; // the record whose name sorts last
+    for (int n = 1; n < recordCount; ++n)
+        if (nameOf(n) > nameOf(lastNamed))
+            lastNamed = n;
+    QCOMPARE(sorted->readRows(0, 1).at(0).at(0).toLongLong(), qint64(lastNamed + 1));
 }
 
 QTEST_GUILESS_MAIN(TestStatementFootprint)

@@ -1,6 +1,7 @@
 // Loading a large table's copy: several readers on threads of their own,
 // each every n-th run of records, give the same rows in the same order as
-// one reader, with and without a condition, deleted dBASE records skipped;
+// one reader, with and without a condition, deleted dBASE records skipped,
+// and so does a table read straight into its statement without a copy;
 // a damaged record fails the load alike; a stop mid-way leaves nothing.
 #include "support/tablebuilders.h"
 #include "support/testenvironment.h"
@@ -112,6 +113,9 @@ void TestTableLoad::sameRowsInTheSameOrder_data()
              const QString text = QString::number(n);
              return text.startsWith(QLatin1Char('1')) && text.endsWith(QLatin1Char('5'));
          }},
+        // a list, which a read straight into the statement must not take as several scans
+        {QStringLiteral("WHERE N IN (15000, 3, 29999) OR N BETWEEN 70 AND 72"),
+         [](int n) { return n == 3 || n == 15000 || n == 29999 || (n >= 70 && n <= 72); }},
         // a text bound
         {QStringLiteral("WHERE NAME > \"row 29\""), [](int n) { return QStringLiteral("row %1").arg(n) > "row 29"; }},
     };
@@ -139,10 +143,15 @@ void TestTableLoad::sameRowsInTheSameOrder()
 
     const DirectoryTableSource source(directory);
     const QString statement = QStringLiteral("SELECT N, NAME FROM T ") + condition;
-    for (const int threads : {1, 4}) {
+    // Through a copy, and read straight into the statement as a large table is.
+    for (const auto& [threads, largeCopyBytes] :
+         {std::pair{1, defaultLargeCopyBytes}, std::pair{4, defaultLargeCopyBytes}, std::pair{1, qint64(0)},
+          std::pair{4, qint64(0)}}) {
         LocalSql sql;
         sql.setLoadThreads(threads);
+        sql.setLargeCopyBytes(largeCopyBytes);
         const auto result = sql.run(statement, source);
+        QCOMPARE(sql.tableCopies(), largeCopyBytes > 0 ? 1 : 0);
         QCOMPARE(numbersOf(*result), expected);
         if (!expected.isEmpty())
             QCOMPARE(result->readRows(0, 1).at(0).at(1).toString(), QStringLiteral("row %1").arg(expected.first()));
@@ -174,9 +183,12 @@ void TestTableLoad::damagedRecordFailsAlike()
     writeParadox(directory);
     damageTime(directory + QStringLiteral("/T.DB"));
     const DirectoryTableSource source(directory);
-    for (const int threads : {1, 4}) {
+    for (const auto& [threads, largeCopyBytes] :
+         {std::pair{1, defaultLargeCopyBytes}, std::pair{4, defaultLargeCopyBytes}, std::pair{1, qint64(0)},
+          std::pair{4, qint64(0)}}) {
         LocalSql sql;
         sql.setLoadThreads(threads);
+        sql.setLargeCopyBytes(largeCopyBytes);
         try {
             sql.run(QStringLiteral("SELECT N, T FROM T"), source);
             QFAIL("the damaged record was read");
