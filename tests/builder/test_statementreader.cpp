@@ -351,7 +351,8 @@ private slots:
             const QString text = builder::statementText(built.lines);
             const QString context =
                 QStringLiteral("seed %1, design %2\n%3\n%4").arg(seed).arg(n).arg(describe(design, rows), text);
-            QVERIFY2(built.built(), qPrintable(built.refusal->message + QLatin1Char('\n') + context));
+            QVERIFY2(built.built(),
+                     qPrintable((built.refusal ? built.refusal->text() : QString()) + QLatin1Char('\n') + context));
 
             const builder::DesignReading reading = builder::designOfStatement(text);
             QVERIFY2(reading.fits(), qPrintable(reading.unfit + QLatin1Char('\n') + context));
