@@ -153,13 +153,23 @@ void addKeys(const QList<SuggestionTable>& tables, const QHash<QString, QList<Fi
     }
 }
 
+quint64 valueHash(const QString& text)
+{
+    // FNV-1a over the UTF-16 units: fixed, so a run decides as every other.
+    quint64 hash = 14695981039346656037ull;
+    for (const QChar c : text) {
+        hash = (hash ^ c.unicode()) * 1099511628211ull;
+    }
+    return hash;
+}
+
 // A set's values as bits of their hashes: a set holds another only when its
 // bits hold the other's, which rules out most pairs without a lookup.
 class ValueBits {
 public:
-    void add(const QString& value)
+    void add(quint64 value)
     {
-        const size_t bit = qHash(value) % (64 * words_.size());
+        const size_t bit = (value >> 7) % (64 * words_.size());
         words_[bit / 64] |= quint64(1) << (bit % 64);
     }
     bool mayHold(const ValueBits& other) const
@@ -175,8 +185,10 @@ private:
 };
 
 struct Sampled {
-    QSet<QString> first; // distinct values of the first sampledRecords records
-    QSet<QString> all; // of the first searchedRecords records
+    // Values by a 64-bit hash of their text: two different values share one
+    // about once in 2^64 comparisons, far below what a sample can tell.
+    QSet<quint64> first; // distinct values of the first sampledRecords records
+    QSet<quint64> all; // of the first searchedRecords records
     ValueBits firstBits;
     ValueBits allBits;
     qsizetype read = 0; // values read (blanks left out)
@@ -227,13 +239,15 @@ void addContainedValues(const SuggestionInput& input, const QHash<QString, QList
                     field = &info;
             Sampled& sampled = samples[field];
             const QStringList& list = values->at(i);
+            sampled.all.reserve(list.size());
             for (qsizetype row = 0; row < list.size(); ++row) {
+                const quint64 value = valueHash(list[row]);
                 if (row < sampledRecords) {
-                    sampled.first.insert(list[row]);
-                    sampled.firstBits.add(list[row]);
+                    sampled.first.insert(value);
+                    sampled.firstBits.add(value);
                 }
-                sampled.all.insert(list[row]);
-                sampled.allBits.add(list[row]);
+                sampled.all.insert(value);
+                sampled.allBits.add(value);
             }
             sampled.read = list.size();
         }
@@ -258,14 +272,14 @@ void addContainedValues(const SuggestionInput& input, const QHash<QString, QList
                 if (group[b].table == group[a].table || !to->allBits.mayHold(from->firstBits))
                     continue;
                 const bool contained = std::all_of(from->first.cbegin(), from->first.cend(),
-                                                   [&](const QString& value) { return to->all.contains(value); });
+                                                   [&](quint64 value) { return to->all.contains(value); });
                 if (!contained || out.has(group[a], group[b]))
                     continue;
                 // Found both ways (both fields hold the same keys), the
                 // earlier table refers to the later one.
                 const bool back = from->unique() && from->allBits.mayHold(to->firstBits) &&
                     std::all_of(to->first.cbegin(), to->first.cend(),
-                                [&](const QString& value) { return from->all.contains(value); });
+                                [&](quint64 value) { return from->all.contains(value); });
                 const FieldRef& referring = back && b < a ? group[b] : group[a];
                 const FieldRef& referred = back && b < a ? group[a] : group[b];
                 const int count = int((back && b < a ? to : from)->first.size());
