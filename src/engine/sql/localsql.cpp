@@ -11,6 +11,7 @@
 #include "sqlitedatabase.h"
 #include "sqlnames.h"
 #include "sqltranslator.h"
+#include "tablecount.h"
 #include "tablescan.h"
 #include "tablestore.h"
 
@@ -61,6 +62,8 @@ std::shared_ptr<QueryResult> LocalSql::run(const QString& statement, const Table
 {
     const CompiledStatement compiled = compileStatement(statement, source);
     const std::vector<TableLoad> loads = planLoads(compiled);
+    if (countsWholeTable(compiled.syntax))
+        return countRecords(compiled);
     store_->beginStatement();
     // A load builds nothing temporary, and its pages beyond the cache go to the file.
     database_->setFootprint(StatementFootprint::inMemory());
@@ -77,6 +80,16 @@ std::shared_ptr<QueryResult> LocalSql::run(const QString& statement, const Table
     }
     database_->setFootprint(footprintOf(compiled.syntax, copyBytes, largeCopyBytes_));
     return fillResult(translateStatement(compiled, storedNames), progress);
+}
+
+std::shared_ptr<QueryResult> LocalSql::countRecords(const CompiledStatement& compiled)
+{
+    const qint64 count = compiled.tables[0].source.openReader()->recordCount();
+    // The statement is translated for its result's column alone; it reads no table.
+    const TranslatedQuery query = translateStatement(compiled, {QStringLiteral("none")});
+    auto table = std::make_unique<ResultTable>(database_, query.columns);
+    table->append({QList<QVariant>{QVariant(count)}});
+    return std::make_shared<SqliteQueryResult>(std::move(table), 1);
 }
 
 std::shared_ptr<QueryResult> LocalSql::runStreamed(const CompiledStatement& compiled, const TableLoad& load,

@@ -58,6 +58,8 @@ public:
     StatementFootprint lastFootprint() const;
 
 private:
+    // Answers a count of every record of one table from its reader.
+    std::shared_ptr<QueryResult> countRecords(const CompiledStatement& compiled);
     // Runs a statement of one table over its records as they are read, no copy kept.
     std::shared_ptr<QueryResult> runStreamed(const CompiledStatement& compiled, const TableLoad& load,
                                              const ProgressCallback& progress);

@@ -93,6 +93,8 @@ private slots:
     void damagedRecordFailsAlike();
     void unusedDamagedFieldIsNotRead();
     void stopWhileSeveralRead();
+    void countOfEveryRecordFromTheReader_data();
+    void countOfEveryRecordFromTheReader();
 };
 
 void TestTableLoad::sameRowsInTheSameOrder_data()
@@ -232,6 +234,62 @@ void TestTableLoad::stopWhileSeveralRead()
     QCOMPARE(calls, 3);
     QCOMPARE(sql.tableCopies(), 0);
     QCOMPARE(sql.run(QStringLiteral("SELECT N FROM T WHERE N > 10"), source)->rowCount(), qint64(recordCount - 10));
+}
+
+void TestTableLoad::countOfEveryRecordFromTheReader_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<std::function<bool(int)>>("counted");
+    QTest::addColumn<int>("copies"); // made for the count
+
+    const auto every = [](int) { return true; };
+    for (const QString& format : {QStringLiteral("paradox"), QStringLiteral("dbase")}) {
+        // Deleted dBASE records are not counted, though the header counts them.
+        QTest::addRow("%s every record", qPrintable(format))
+            << format << QStringLiteral("SELECT COUNT(*) FROM T") << QStringLiteral("COUNT")
+            << std::function<bool(int)>(every) << 0;
+        QTest::addRow("%s named", qPrintable(format))
+            << format << QStringLiteral("select count(*) as HOW_MANY from t") << QStringLiteral("HOW_MANY")
+            << std::function<bool(int)>(every) << 0;
+        // Counts that need the records.
+        QTest::addRow("%s with a condition", qPrintable(format))
+            << format << QStringLiteral("SELECT COUNT(*) FROM T WHERE N > 10") << QStringLiteral("COUNT")
+            << std::function<bool(int)>([](int n) { return n > 10; }) << 1;
+        QTest::addRow("%s of a field", qPrintable(format))
+            << format << QStringLiteral("SELECT COUNT(N) FROM T") << QStringLiteral("COUNT OF N")
+            << std::function<bool(int)>(every) << 1;
+        QTest::addRow("%s with a total", qPrintable(format))
+            << format << QStringLiteral("SELECT COUNT(*), MAX(N) FROM T") << QStringLiteral("COUNT")
+            << std::function<bool(int)>(every) << 1;
+    }
+}
+
+void TestTableLoad::countOfEveryRecordFromTheReader()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, statement);
+    QFETCH(QString, heading);
+    QFETCH(std::function<bool(int)>, counted);
+    QFETCH(int, copies);
+    const testsupport::TestEnvironment environment;
+    const QString directory = environment.makeDirectory(QStringLiteral("alias"));
+    if (format == QLatin1String("paradox"))
+        writeParadox(directory);
+    else
+        writeDbase(directory);
+    qint64 expected = 0;
+    for (int n = 1; n <= recordCount; ++n)
+        expected += !deleted(format, n) && counted(n) ? 1 : 0;
+
+    const DirectoryTableSource source(directory);
+    LocalSql sql;
+    const auto result = sql.run(statement, source);
+    QCOMPARE(sql.tableLoads(), copies);
+    QCOMPARE(result->rowCount(), qint64(1));
+    QCOMPARE(result->columns().at(0).name, heading);
+    QCOMPARE(result->readRows(0, 1).at(0).at(0), QVariant(expected));
 }
 
 QTEST_GUILESS_MAIN(TestTableLoad)
