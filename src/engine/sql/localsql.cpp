@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <limits>
+#include <optional>
 
 namespace engine::sql {
 
@@ -69,13 +70,17 @@ std::shared_ptr<QueryResult> LocalSql::run(const QString& statement, const Table
     database_->setFootprint(StatementFootprint::inMemory());
     // A large table read by a statement alone is not worth a copy: its
     // rows go straight into the statement, which reads them once.
-    if (compiled.tables.size() == 1 && !store_->holds(compiled.tables[0].source, loads[0]) &&
-        TableScan::estimatedBytes(compiled.tables[0].source, loads[0]) > largeCopyBytes_)
-        return runStreamed(compiled, loads[0], progress);
+    std::optional<TableScan> opened;
+    if (compiled.tables.size() == 1 && !store_->holds(compiled.tables[0].source, loads[0])) {
+        opened.emplace(compiled.tables[0].source, loads[0], store_->loadThreads(), progress);
+        if (opened->estimatedBytes() > largeCopyBytes_)
+            return runStreamed(compiled, *opened, progress);
+    }
     std::vector<QString> storedNames;
     std::vector<qint64> copyBytes;
     for (size_t i = 0; i < compiled.tables.size(); ++i) {
-        storedNames.push_back(store_->ensureLoaded(compiled.tables[i].source, loads[i], progress));
+        storedNames.push_back(
+            store_->ensureLoaded(compiled.tables[i].source, loads[i], progress, opened ? &*opened : nullptr));
         copyBytes.push_back(store_->bytesOf(storedNames.back()));
     }
     database_->setFootprint(footprintOf(compiled.syntax, copyBytes, largeCopyBytes_));
@@ -92,15 +97,14 @@ std::shared_ptr<QueryResult> LocalSql::countRecords(const CompiledStatement& com
     return std::make_shared<SqliteQueryResult>(std::move(table), 1);
 }
 
-std::shared_ptr<QueryResult> LocalSql::runStreamed(const CompiledStatement& compiled, const TableLoad& load,
+std::shared_ptr<QueryResult> LocalSql::runStreamed(const CompiledStatement& compiled, TableScan& scan,
                                                    const ProgressCallback& progress)
 {
     // Set first: a change of where temporary structures go drops the temp schema, the stream's table with it.
     database_->setFootprint(footprintOf(compiled.syntax, {std::numeric_limits<qint64>::max()}, largeCopyBytes_));
-    TableScan scan(compiled.tables[0].source, load, store_->loadThreads(), progress);
     const QString name = QStringLiteral("stream%1").arg(nextStream_++);
     // A total may keep a text of a batch the stream has already reused.
-    const BatchTable stream(database_->handle(), name, load.fields, scan.pipeline(), true);
+    const BatchTable stream(database_->handle(), name, scan.fields(), scan.pipeline(), true);
     std::shared_ptr<QueryResult> result;
     try {
         // The statement names the stream's table unqualified; the temp schema comes first.

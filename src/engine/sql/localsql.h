@@ -24,6 +24,7 @@ class TableStore;
 struct CompiledStatement;
 struct TableLoad;
 struct TranslatedQuery;
+class TableScan;
 
 class LocalSql {
 public:
@@ -61,7 +62,7 @@ private:
     // Answers a count of every record of one table from its reader.
     std::shared_ptr<QueryResult> countRecords(const CompiledStatement& compiled);
     // Runs a statement of one table over its records as they are read, no copy kept.
-    std::shared_ptr<QueryResult> runStreamed(const CompiledStatement& compiled, const TableLoad& load,
+    std::shared_ptr<QueryResult> runStreamed(const CompiledStatement& compiled, TableScan& scan,
                                              const ProgressCallback& progress);
     std::shared_ptr<QueryResult> fillResult(const TranslatedQuery& query, const ProgressCallback& progress);
 

@@ -47,7 +47,7 @@ qint64 valueBytes(const FieldInfo& field)
 } // namespace
 
 TableScan::TableScan(const SourceTable& table, const TableLoad& load, int threads, const ProgressCallback& progress)
-    : progress_(progress)
+    : fields_(load.fields), progress_(progress)
 {
     std::unique_ptr<TableReader> reader = table.openReader();
     if (reader->fields().size() != table.fields.size())
@@ -59,10 +59,14 @@ TableScan::TableScan(const SourceTable& table, const TableLoad& load, int thread
     plan.condition = load.condition;
     plan.alias = loadAlias(load.tableIndex);
     plan.parameters = load.parameters;
-    for (const int field : load.fields)
+    qint64 rowBytes = 0;
+    for (const int field : load.fields) {
         plan.types.push_back(table.fields[field].type);
+        rowBytes += valueBytes(table.fields[field]);
+    }
 
     const qint64 recordCount = reader->recordCount();
+    estimatedBytes_ = recordCount * std::max<qint64>(rowBytes, 1);
     const int readerCount =
         int(std::min<qint64>(threads > 0 ? threads : LoadPipeline::threadsAvailable(), recordCount / plan.batchRows));
     readers_ = partReaders(table, std::move(reader), readerCount, plan.batchRows);
@@ -88,14 +92,6 @@ void TableScan::finish()
     report_.done = pipeline_->recordsRead();
     if (progress_ && !progress_(report_))
         throw CancelledError();
-}
-
-qint64 TableScan::estimatedBytes(const SourceTable& table, const TableLoad& load)
-{
-    qint64 rowBytes = 0;
-    for (const int field : load.fields)
-        rowBytes += valueBytes(table.fields[field]);
-    return table.openReader()->recordCount() * std::max<qint64>(rowBytes, 1);
 }
 
 } // namespace engine::sql

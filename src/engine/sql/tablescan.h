@@ -24,13 +24,17 @@ public:
     TableScan& operator=(const TableScan&) = delete;
 
     LoadPipeline& pipeline() { return *pipeline_; }
+    // The fields read, ascending indexes into the table's.
+    const std::vector<int>& fields() const { return fields_; }
     // Tells the progress every record was read; CancelledError when it answers false.
     void finish();
 
     // The bytes a copy of the load's fields of every record would take, about.
-    static qint64 estimatedBytes(const SourceTable& table, const TableLoad& load);
+    qint64 estimatedBytes() const { return estimatedBytes_; }
 
 private:
+    std::vector<int> fields_;
+    qint64 estimatedBytes_ = 0;
     std::vector<std::unique_ptr<TableReader>> readers_;
     ProgressCallback progress_;
     QueryProgress report_;

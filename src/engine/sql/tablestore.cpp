@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace engine::sql {
@@ -63,7 +64,8 @@ const TableStore::Copy* TableStore::reusable(const SourceTable& table, const Tab
     return best;
 }
 
-QString TableStore::ensureLoaded(const SourceTable& table, const TableLoad& load, const ProgressCallback& progress)
+QString TableStore::ensureLoaded(const SourceTable& table, const TableLoad& load, const ProgressCallback& progress,
+                                 TableScan* opened)
 {
     // Copies of an earlier state of the table serve no statement again.
     QStringList stale;
@@ -85,7 +87,7 @@ QString TableStore::ensureLoaded(const SourceTable& table, const TableLoad& load
         return found->storedName;
     }
     const QString storedName = QStringLiteral("t%1").arg(nextTable_++);
-    const qint64 bytes = this->load(table, load, storedName, progress);
+    const qint64 bytes = this->load(table, load, storedName, progress, opened);
     copies_.insert(
         key, Copy{storedName, table.key, table.stamp, load.fields, load.condition, load.parameters, bytes, clock_});
     memoryUsed_ += bytes;
@@ -136,7 +138,7 @@ void TableStore::keepWithinBound()
 }
 
 qint64 TableStore::load(const SourceTable& table, const TableLoad& load, const QString& storedName,
-                        const ProgressCallback& progress)
+                        const ProgressCallback& progress, TableScan* opened)
 {
     QStringList columns;
     for (const int field : load.fields)
@@ -146,7 +148,8 @@ qint64 TableStore::load(const SourceTable& table, const TableLoad& load, const Q
     if (columns.isEmpty())
         columns << QStringLiteral("\"none\"");
 
-    TableScan scan(table, load, loadThreads_, progress);
+    std::optional<TableScan> own;
+    TableScan& scan = opened ? *opened : own.emplace(table, load, loadThreads_, progress);
     SqliteTransaction transaction(database_);
     database_.execute(
         QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(storedName), columns.join(QStringLiteral(", "))));

@@ -18,6 +18,8 @@
 
 namespace engine::sql {
 
+class TableScan;
+
 class TableStore {
 public:
     // 512 MiB of copies, about, before the least recently used go.
@@ -33,9 +35,11 @@ public:
     void beginStatement() { ++clock_; }
 
     // The stored name of a copy for the load, loading it first when there
-    // is none. Throws CancelledError when progress answers false; a copy
-    // whose load was stopped or failed is not kept.
-    QString ensureLoaded(const SourceTable& table, const TableLoad& load, const ProgressCallback& progress);
+    // is none, from `opened` when the caller has begun the read. Throws
+    // CancelledError when progress answers false; a copy whose load was
+    // stopped or failed is not kept.
+    QString ensureLoaded(const SourceTable& table, const TableLoad& load, const ProgressCallback& progress,
+                         TableScan* opened = nullptr);
 
     // True when a kept copy serves the load as it is.
     bool holds(const SourceTable& table, const TableLoad& load) const;
@@ -67,7 +71,7 @@ private:
 
     const Copy* reusable(const SourceTable& table, const TableLoad& load) const;
     qint64 load(const SourceTable& table, const TableLoad& load, const QString& storedName,
-                const ProgressCallback& progress);
+                const ProgressCallback& progress, TableScan* opened);
     void drop(const QString& key);
     void keepWithinBound();
 
