@@ -31,8 +31,8 @@ constexpr int postponedReloadMs = 50;
 
 } // namespace
 
-ConditionRowsModel::ConditionRowsModel(engine::Table& table, QObject* parent)
-    : QAbstractTableModel(parent), table_(table)
+ConditionRowsModel::ConditionRowsModel(engine::Table& table, std::function<bool()> advancedMode, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), advancedMode_(std::move(advancedMode))
 {
     connect(&table_, &engine::Table::dataChanged, this, &ConditionRowsModel::tableChanged);
 }
@@ -51,9 +51,13 @@ QVariant ConditionRowsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rows_.size() || index.column() >= fieldCount)
         return {};
+    const ConditionRow& row = rows_[index.row()];
+    // The field's column shows the whole row, as the builder reads it.
+    if (index.column() == FldName && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
+        return rowSummary(row, advancedMode_ && advancedMode_());
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::AccessibleTextRole)
         return {};
-    return fieldText(rows_[index.row()], ConditionField(index.column()));
+    return fieldText(row, ConditionField(index.column()));
 }
 
 QVariant ConditionRowsModel::headerData(int section, Qt::Orientation orientation, int role) const

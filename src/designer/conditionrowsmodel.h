@@ -18,13 +18,16 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 namespace designer {
 
 class ConditionRowsModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    explicit ConditionRowsModel(engine::Table& table, QObject* parent = nullptr);
+    // The grid shows the rows' connectors while advancedMode answers true.
+    ConditionRowsModel(engine::Table& table, std::function<bool()> advancedMode, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -62,6 +65,7 @@ private:
     void announceCurrentRow();
 
     engine::Table& table_;
+    std::function<bool()> advancedMode_;
     QList<query::ConditionRow> rows_;
     int walking_ = 0;
     bool reloadPending_ = false;

@@ -160,7 +160,8 @@ ConditionsPage::ConditionsPage(DesignerHost& host, const ConditionsControls& con
                                QObject* parent)
     : QObject(parent), host_(host), query_(host.query()), askTable_(host.askTable()), tbl_(spareTable), c_(controls)
 {
-    rows_ = new ConditionRowsModel(askTable_, this);
+    rows_ = new ConditionRowsModel(
+        askTable_, [this] { return query_.advancedMode(); }, this);
     prepareControls();
     setUpGrid();
     connectControls();

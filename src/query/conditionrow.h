@@ -41,6 +41,13 @@ struct ConditionRow {
     friend bool operator==(const ConditionRow&, const ConditionRow&) = default;
 };
 
+// The row as a person reads it in the condition grid: its field, then its
+// kind with its value(s) once chosen (CUSTOMER."City" = Haifa), then, with
+// the connectors written, the one after it (", Or" to the next row of its
+// field, ", OR" to the next field), so that rows of one field are told apart
+// and no connector takes part unseen.
+QString rowSummary(const ConditionRow& row, bool withConnectors);
+
 // Whether the rows join any two conditions by OR: only advanced mode writes
 // the rows' own connectors, so rows that do must be built in it.
 bool joinsByOr(const QList<ConditionRow>& rows);

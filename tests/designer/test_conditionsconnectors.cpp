@@ -56,6 +56,7 @@ private slots:
     void orIsRefusedBesideAFromToValue();
     void sameFieldOnAnEmptyTableChangesNothing();
     void aRemovedLastRowLeavesNoHiddenConnector();
+    void theGridShowsEachRowWhole();
     void indicatorsFollowTheCurrentRow();
     void indicatorsStayBlackOutsideAdvancedMode();
     void showDuplicateKeepsCheckBoxAndMenuTogether();
@@ -206,6 +207,29 @@ void TestConditionsConnectors::aRemovedLastRowLeavesNoHiddenConnector()
     f.sameField(1)->click();
     QCOMPARE(f.prompter.texts(), QStringList{});
     QCOMPARE(f.rows(), (QStringList{"1 PEOPLE.\"A\" 1 - OR -", "1 PEOPLE.\"A\" 2 - - AND"}));
+}
+
+void TestConditionsConnectors::theGridShowsEachRowWhole()
+{
+    // Two rows of A (a range, then an equality) joined by Or, then B.
+    Fixture f;
+    f.askTable.appendRecord({1, "PEOPLE.\"A\"", 1, "a", "m", QVariant(), "1", "OR", QVariant()});
+    f.askTable.appendRecord({1, "PEOPLE.\"A\"", 2, QVariant(), QVariant(), "x", "2", QVariant(), "AND"});
+    f.askTable.appendRecord(
+        {2, "PEOPLE.\"B\"", 1, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    f.page->refreshRows();
+    const auto shown = [&f] {
+        QStringList texts;
+        for (int row = 0; row < f.AskGrid->model()->rowCount(); ++row)
+            texts << f.AskGrid->model()->index(row, query::FldName).data().toString();
+        return texts;
+    };
+    // Outside advanced mode every row is joined by AND, and no connector is shown.
+    QCOMPARE(shown(), (QStringList{"PEOPLE.\"A\" from a to m", "PEOPLE.\"A\" = x", "PEOPLE.\"B\""}));
+    f.ProgresBt->click();
+    QCOMPARE(shown(), (QStringList{"PEOPLE.\"A\" from a to m, Or", "PEOPLE.\"A\" = x, AND", "PEOPLE.\"B\""}));
+    QCOMPARE(f.AskGrid->model()->index(0, query::FldName).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("PEOPLE.\"A\" from a to m, Or"));
 }
 
 void TestConditionsConnectors::sameFieldOnAnEmptyTableChangesNothing()

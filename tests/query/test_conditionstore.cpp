@@ -52,6 +52,48 @@ private slots:
         QTEST(int(condition.kind()), "kind");
     }
 
+    void summaries_data()
+    {
+        QTest::addColumn<QStringList>("texts"); // FVal TVal NotVal Sign InCon ExtCon
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("advanced");
+        const auto t = [](std::initializer_list<const char*> texts) {
+            QStringList list;
+            for (const char* text : texts)
+                list << QString::fromUtf8(text);
+            return list;
+        };
+        QTest::newRow("no kind yet") << t({"", "", "", "", "", "AND"}) << "T.\"A\""
+                                     << "T.\"A\", AND";
+        QTest::newRow("from to") << t({"1", "9", "", "1", "", ""}) << "T.\"A\" from 1 to 9"
+                                 << "T.\"A\" from 1 to 9";
+        QTest::newRow("from only") << t({"1", "", "", "1", "", ""}) << "T.\"A\" from 1"
+                                   << "T.\"A\" from 1";
+        QTest::newRow("to only") << t({"", "9", "", "1", "", ""}) << "T.\"A\" to 9"
+                                 << "T.\"A\" to 9";
+        QTest::newRow("equal") << t({"", "", "x", "2", "OR", ""}) << "T.\"A\" = x"
+                               << "T.\"A\" = x, Or";
+        QTest::newRow("not") << t({"", "", "x", "3", "AND", ""}) << "T.\"A\" not x"
+                             << "T.\"A\" not x, And";
+        QTest::newRow("containing") << t({"", "", "x", "4", "", "OR"}) << "T.\"A\" containing x"
+                                    << "T.\"A\" containing x, OR";
+        QTest::newRow("begin with") << t({"", "", "x", "5", "", ""}) << "T.\"A\" begins with x"
+                                    << "T.\"A\" begins with x";
+        QTest::newRow("end with") << t({"", "", "x", "6", "", ""}) << "T.\"A\" ends with x"
+                                  << "T.\"A\" ends with x";
+        // A value left from another kind is not the row's.
+        QTest::newRow("a value of another kind") << t({"1", "", "x", "2", "", ""}) << "T.\"A\" = x"
+                                                 << "T.\"A\" = x";
+    }
+    void summaries()
+    {
+        QFETCH(QStringList, texts);
+        const ConditionRow condition{
+            1, QStringLiteral("T.\"A\""), 1, texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]};
+        QTEST(query::rowSummary(condition, false), "plain");
+        QTEST(query::rowSummary(condition, true), "advanced");
+    }
+
     void ownValuesOnly()
     {
         const ConditionRow range = row(1, "T.\"A\"", 1, "1", "9", "left over", "1");
