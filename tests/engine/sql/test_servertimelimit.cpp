@@ -151,11 +151,14 @@ void TestServerTimeLimit::aFrozenServerIsGivenUp()
     const std::shared_ptr<QueryResult> result =
         sql.runOnAlias(QStringLiteral("SELECT T.\"N\" FROM TRICKLE T"), QLatin1String(aliasName));
     // The session's connection, found by the last statement it sent (the session itself would wait for it).
-    const int backend = testsupport::TestServer::shared()
-                            .adminExec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = "
-                                                      "'brindor' AND query LIKE 'FETCH%' AND pid <> pg_backend_pid()"))
-                            .text(0, 0)
-                            .toInt();
+    // On a busy machine the server may show that statement a moment late, so it is asked again for a while.
+    int backend = 0;
+    for (QDeadlineTimer patience(10000); backend <= 0 && !patience.hasExpired(); QThread::msleep(20))
+        backend = testsupport::TestServer::shared()
+                      .adminExec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = "
+                                                "'brindor' AND query LIKE 'FETCH%' AND pid <> pg_backend_pid()"))
+                      .text(0, 0)
+                      .toInt();
     QVERIFY(backend > 0);
     FrozenProcess frozen(backend);
     QVERIFY(frozen.frozen());
