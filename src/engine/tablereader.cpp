@@ -3,6 +3,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 namespace engine {
 
 void assignVariant(QVariant& slot, const FieldValue& value)
@@ -33,11 +35,13 @@ void assignVariant(QVariant& slot, const FieldValue& value)
         return;
     case ValueKind::Text:
     case ValueKind::Decimal:
-        // A string the slot holds alone is overwritten in place, keeping its buffer.
-        if (slot.typeId() == QMetaType::QString && slot.isDetached()) {
-            QString& text = *static_cast<QString*>(slot.data());
-            text.resize(value.text.size());
-            std::copy(value.text.begin(), value.text.end(), text.begin());
+        // A string the slot holds alone is overwritten in place, keeping its
+        // buffer; the slot's type is looked at without a call into Qt.
+        if (slot.isDetached() && std::as_const(slot).data_ptr().type() == QMetaType::fromType<QString>()) {
+            QString& text = *static_cast<QString*>(const_cast<void*>(slot.constData()));
+            if (text.size() != value.text.size())
+                text.resize(value.text.size());
+            std::copy(value.text.begin(), value.text.end(), text.data());
         } else {
             slot = value.text.toString();
         }

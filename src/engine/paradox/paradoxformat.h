@@ -198,9 +198,25 @@ inline void putLe32(uchar* p, quint32 v)
 }
 
 // ---- record values: big-endian, sign bit inverted; all zero is blank ----
+// Eight bytes a step, so that the fixed sizes of the number fields come to
+// one load and one test.
 inline bool allZero(const uchar* p, int size)
 {
-    for (int i = 0; i < size; ++i)
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, sizeof word);
+        if (word != 0)
+            return false;
+    }
+    if (i + 4 <= size) {
+        quint32 word;
+        std::memcpy(&word, p + i, sizeof word);
+        if (word != 0)
+            return false;
+        i += 4;
+    }
+    for (; i < size; ++i)
         if (p[i])
             return false;
     return true;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -526,9 +527,38 @@ private:
 
     void setText(size_t i, const uchar* bytes, qsizetype length, FieldValue& value)
     {
-        codePage_.decodeInto(texts_[i], QByteArrayView(bytes, length));
         value.kind = ValueKind::Text;
-        value.text = texts_[i];
+        if (!singleByte_) {
+            codePage_.decodeInto(texts_[i], QByteArrayView(bytes, length));
+            value.text = texts_[i];
+            return;
+        }
+        std::vector<char16_t>& units = units_[i];
+        if (units.size() < size_t(length))
+            units.resize(size_t(length));
+        codePage_.decodeSingleBytes(QByteArrayView(bytes, length), units.data());
+        value.text = QStringView(units.data(), length);
+    }
+
+    // The bytes of an Alpha field before its first NUL, eight a step while
+    // the field has that many.
+    static int alphaLength(const uchar* p, int size)
+    {
+        constexpr quint64 ones = 0x0101010101010101ull;
+        constexpr quint64 topBits = 0x8080808080808080ull;
+        int length = 0;
+        for (; length + 8 <= size; length += 8) {
+            quint64 word;
+            std::memcpy(&word, p + length, sizeof word);
+            word = qFromLittleEndian(word);
+            // The top bit of each byte that is zero (the first one is exact).
+            const quint64 zeros = (word - ones) & ~word & topBits;
+            if (zeros != 0)
+                return length + std::countr_zero(zeros) / 8;
+        }
+        while (length < size && p[length])
+            ++length;
+        return length;
     }
 
     void decode(const uchar* rec, FieldValues& values)
@@ -537,6 +567,7 @@ private:
         decoded_.prepare(values);
         if (texts_.size() != count) {
             texts_.resize(count);
+            units_.resize(count);
             blobBytes_.resize(count);
         }
         for (const size_t i : decoded_.list()) {
@@ -546,9 +577,7 @@ private:
             value.kind = ValueKind::Blank;
             switch (slot.code) {
             case Alpha: {
-                int length = 0;
-                while (length < slot.size && p[length])
-                    ++length;
+                const int length = alphaLength(p, slot.size);
                 if (length > 0)
                     setText(i, p, length, value);
                 break;
@@ -689,7 +718,11 @@ private:
     qint64 windowStart_ = 0;
     qint64 windowSize_ = 0;
     FieldValues values_; // next()'s record, before it becomes QVariants
-    std::vector<QString> texts_; // the decoded texts the values' views point into
+    // The decoded texts the values' views point into: units a single-byte
+    // page decodes into in place, strings the multi-byte pages give.
+    const bool singleByte_ = codePage_.isSingleByte();
+    std::vector<std::vector<char16_t>> units_;
+    std::vector<QString> texts_;
     std::vector<QByteArray> blobBytes_; // the blob values of the current record
     std::vector<bool> visited_;
     DecodedFields decoded_{shape_.fieldSlots.size()};

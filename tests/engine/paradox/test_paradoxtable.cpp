@@ -85,6 +85,19 @@ void TestParadoxTable::valuesRoundTrip_data()
     QTest::newRow("alpha") << "Alpha" << 20 << QVariant(QString("Hello, world")) << FieldType::String;
     QTest::newRow("alpha full width") << "Alpha" << 5 << QVariant(QString("abcde")) << FieldType::String;
     QTest::newRow("alpha trailing space kept") << "Alpha" << 8 << QVariant(QString("ab  ")) << FieldType::String;
+    // The end of a text is looked for eight bytes a step: texts ending on,
+    // before and after such a step, and fields filled to the last byte.
+    QTest::newRow("alpha one of eight") << "Alpha" << 8 << QVariant(QString("a")) << FieldType::String;
+    QTest::newRow("alpha full eight") << "Alpha" << 8 << QVariant(QString("abcdefgh")) << FieldType::String;
+    QTest::newRow("alpha eight of sixteen") << "Alpha" << 16 << QVariant(QString("abcdefgh")) << FieldType::String;
+    QTest::newRow("alpha nine of sixteen") << "Alpha" << 16 << QVariant(QString("abcdefghi")) << FieldType::String;
+    QTest::newRow("alpha full sixteen") << "Alpha" << 16 << QVariant(QString("abcdefghijklmnop")) << FieldType::String;
+    QTest::newRow("alpha eighteen of twenty")
+        << "Alpha" << 20 << QVariant(QString("abcdefghijklmnopqr")) << FieldType::String;
+    QTest::newRow("alpha full twenty") << "Alpha" << 20 << QVariant(QString("abcdefghijklmnopqrst"))
+                                       << FieldType::String;
+    QTest::newRow("alpha accented past a step")
+        << "Alpha" << 12 << QVariant(QString::fromUtf8("caf\u00e9 cr\u00e8me")) << FieldType::String;
     QTest::newRow("short zero") << "Short" << 0 << QVariant(qint64(0)) << FieldType::SmallInt;
     QTest::newRow("short negative") << "Short" << 0 << QVariant(qint64(-1)) << FieldType::SmallInt;
     QTest::newRow("short largest") << "Short" << 0 << QVariant(qint64(32767)) << FieldType::SmallInt;
