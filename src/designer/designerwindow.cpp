@@ -24,6 +24,7 @@
 #include "engine/engineerror.h"
 #include "engine/sql/resultmodel.h"
 #include "engine/tables/table.h"
+#include "platform/growingform.h"
 #include "platform/modalrun.h"
 #include "platform/prompter.h"
 #include "platform/useraction.h"
@@ -68,6 +69,7 @@ TMSqlDlg::TMSqlDlg(QWidget* parent)
     ui_->setupUi(this);
     dressDesignerForm(*this, *ui_);
     showResultCommands();
+    growWithTheWindow();
 
     diagram_ = std::make_unique<DesignerDiagram>(ui_->Sb);
     diagram_->setEvents({
@@ -223,6 +225,23 @@ void TMSqlDlg::saveTextQuery()
             MessageKind::Warning))
         return;
     saved::writeTextQuery(workingDirectory_, saved::TextQuery{name, query_.alias(), statementView_->editedText()});
+}
+
+// The window opens at its designed size, its least; made larger, the
+// diagram and the result grid take the room, the buttons keep to the right.
+void TMSqlDlg::growWithTheWindow()
+{
+    layout()->setSizeConstraint(QLayout::SetMinimumSize);
+    ui_->ClientArea->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    ui_->ClientArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setSizeGripEnabled(true);
+    auto* growth = new platform::GrowingForm(*ui_->ClientArea);
+    growth->add(*ui_->SBPanel, {0, 0, 1, 0});
+    growth->add(*ui_->Sb, {0, 0, 1, 0.5});
+    growth->add(*ui_->Notebook, {0, 0.5, 1, 0.5});
+    growth->add(*ui_->ButtonPanel, {1, 0.5, 0, 0});
+    growth->add(*ui_->DBGrid1, {0, 0, 1, 0.5});
+    resize(minimumSizeHint());
 }
 
 TMSqlDlg::~TMSqlDlg()

@@ -157,6 +157,7 @@ private:
     // NumLbl shows the count, widened with its frame when the count is wider than it.
     void showRecordCount(qint64 count);
     void setResult(std::unique_ptr<engine::sql::ResultModel> model);
+    void growWithTheWindow();
     void showResultCommands();
     void showPage(int index);
 

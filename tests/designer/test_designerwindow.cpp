@@ -78,6 +78,7 @@ private slots:
     void damagedLinkPathStopsTheOpening();
     void boxesAlternate();
     void tabReachesTheBoxesWhereTheDiagramStands();
+    void windowGrowsWithItsDiagramAndGrid();
     void endBelowTheListCountsOverflow();
     void forwardAndBackCaptions();
     void escapeAsksBeforeClosing();
@@ -403,6 +404,37 @@ void TestDesignerWindow::tabReachesTheBoxesWhereTheDiagramStands()
             QVERIFY2(!window.findChild<QWidget*>(QStringLiteral("Sb"))->isAncestorOf(chain.at(i)) ||
                          chain.at(i)->objectName() == QLatin1String("Sb"),
                      qPrintable(chain.at(i)->objectName()));
+    });
+}
+
+// Made larger, the diagram and the result grid take the room and the buttons
+// keep to the right; the designed size is the least.
+void TestDesignerWindow::windowGrowsWithItsDiagramAndGrid()
+{
+    DesignerAlias fixture;
+    runDesigner({"CUSTOMER"}, [](TMSqlDlg& window) {
+        QWidget* client = child<QWidget>(window, "ClientArea");
+        const QSize designed = client->size();
+        QCOMPARE(designed, QSize(634, 442));
+        const QRect diagram = child<QWidget>(window, "Sb")->geometry();
+        const QRect grid = child<QWidget>(window, "DBGrid1")->geometry();
+        const QRect buttons = child<QWidget>(window, "ButtonPanel")->geometry();
+        // The frame around the client area: the menu bar.
+        const QSize frame = window.size() - client->size();
+
+        window.resize(frame + designed + QSize(300, 200));
+        QCoreApplication::processEvents();
+        QCOMPARE(client->size(), designed + QSize(300, 200));
+        QCOMPARE(child<QWidget>(window, "Sb")->geometry(), diagram.adjusted(0, 0, 300, 100));
+        QCOMPARE(child<QWidget>(window, "DBGrid1")->geometry(), grid.adjusted(0, 0, 300, 100));
+        QCOMPARE(child<QWidget>(window, "ButtonPanel")->geometry(), buttons.translated(300, 100));
+        QVERIFY(child<QWidget>(window, "Notebook")->geometry().bottom() < client->height());
+
+        window.resize(frame + designed - QSize(100, 100));
+        QCoreApplication::processEvents();
+        QCOMPARE(client->size(), designed);
+        QCOMPARE(child<QWidget>(window, "Sb")->geometry(), diagram);
+        QCOMPARE(child<QWidget>(window, "ButtonPanel")->geometry(), buttons);
     });
 }
 
