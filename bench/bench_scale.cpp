@@ -9,7 +9,8 @@
 // Prints for each format, statement and size the time per record of the
 // table in nanoseconds and the peak memory above the process's own at rest
 // just before the statement, in MiB; then for each format and statement the
-// largest time per record divided by the smallest (1.0 is linear) and the
+// largest time per record divided by the smallest (1.0 is linear), the time
+// per record of the largest table divided by that of the smallest, and the
 // largest peak. The tables are written under TMPDIR, one size at a time, and
 // SQLite's temporary files go to SQLITE_TMPDIR (or TMPDIR).
 #include "engine/dbase/dbasewriter.h"
@@ -187,6 +188,10 @@ int main(int argc, char* argv[])
                                 })->peakMiB;
             std::printf("%s_per_record_largest_vs_smallest: %.2f\n", qPrintable(name),
                         slowest->nanosecondsPerRecord / fastest->nanosecondsPerRecord);
+            // Above 1 when a record costs more in a larger table; below, when
+            // the costs of a statement that do not grow weigh on the small ones.
+            std::printf("%s_per_record_largest_table_vs_smallest_table: %.2f\n", qPrintable(name),
+                        sizes.back().nanosecondsPerRecord / sizes.front().nanosecondsPerRecord);
             std::printf("%s_peak_above_rest_mib_max: %.1f\n", qPrintable(name), peak);
         }
         return 0;
