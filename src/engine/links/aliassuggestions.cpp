@@ -37,8 +37,8 @@ void addServerTables(const QString& alias, const QStringList& tables, Suggestion
                                    key.referredFields[i], key.table, key.name});
 }
 
-std::optional<QList<QStringList>> sampleFile(const QString& path, const QList<FieldInfo>& fields,
-                                             const QStringList& wanted, int records)
+std::optional<SampledValues> sampleFile(const QString& path, const QList<FieldInfo>& fields, const QStringList& wanted,
+                                        int records)
 {
     try {
         // Without the table's lock: a sample read while another program
@@ -57,13 +57,13 @@ std::optional<QList<QStringList>> sampleFile(const QString& path, const QList<Fi
         std::vector<int> ascending = indexes;
         std::sort(ascending.begin(), ascending.end());
         reader->readOnly(ascending);
-        QList<QStringList> values(wanted.size());
-        Record record;
-        for (int read = 0; read < records && reader->next(record); ++read)
+        SampledValues values(wanted.size());
+        FieldValues record;
+        for (int read = 0; read < records && reader->nextValues(record); ++read)
             for (size_t i = 0; i < indexes.size(); ++i) {
-                const QVariant& value = record.value(indexes[i]);
-                if (value.isValid() && !value.isNull())
-                    values[qsizetype(i)].append(value.toString());
+                const FieldValue& value = record[size_t(indexes[i])];
+                if (value.kind != ValueKind::Blank)
+                    values[qsizetype(i)].append(valueHash(value));
             }
         return values;
     } catch (const EngineError&) {
@@ -115,7 +115,7 @@ void addFolderTables(const QString& alias, const QStringList& tables, Suggestion
     }
     input.sample = [paths, fieldsOf](const QString& table, const QStringList& fields, int records) {
         if (!paths.contains(table))
-            return std::optional<QList<QStringList>>();
+            return std::optional<SampledValues>();
         return sampleFile(paths.value(table), fieldsOf.value(table), fields, records);
     };
 }

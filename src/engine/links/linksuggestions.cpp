@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <vector>
@@ -153,16 +154,6 @@ void addKeys(const QList<SuggestionTable>& tables, const QHash<QString, QList<Fi
     }
 }
 
-quint64 valueHash(const QString& text)
-{
-    // FNV-1a over the UTF-16 units: fixed, so a run decides as every other.
-    quint64 hash = 14695981039346656037ull;
-    for (const QChar c : text) {
-        hash = (hash ^ c.unicode()) * 1099511628211ull;
-    }
-    return hash;
-}
-
 // A set's values as bits of their hashes: a set holds another only when its
 // bits hold the other's, which rules out most pairs without a lookup.
 class ValueBits {
@@ -185,8 +176,7 @@ private:
 };
 
 struct Sampled {
-    // Values by a 64-bit hash of their text: two different values share one
-    // about once in 2^64 comparisons, far below what a sample can tell.
+    // Values by their hashes (valueHash).
     QSet<quint64> first; // distinct values of the first sampledRecords records
     QSet<quint64> all; // of the first searchedRecords records
     ValueBits firstBits;
@@ -229,7 +219,7 @@ void addContainedValues(const SuggestionInput& input, const QHash<QString, QList
         const QStringList fields = wanted.value(&table);
         if (fields.isEmpty())
             continue;
-        const std::optional<QList<QStringList>> values = input.sample(table.name, fields, searchedRecords);
+        const std::optional<SampledValues> values = input.sample(table.name, fields, searchedRecords);
         if (!values || values->size() != fields.size())
             continue;
         for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -238,10 +228,10 @@ void addContainedValues(const SuggestionInput& input, const QHash<QString, QList
                 if (info.name == fields[i])
                     field = &info;
             Sampled& sampled = samples[field];
-            const QStringList& list = values->at(i);
+            const QList<quint64>& list = values->at(i);
             sampled.all.reserve(list.size());
             for (qsizetype row = 0; row < list.size(); ++row) {
-                const quint64 value = valueHash(list[row]);
+                const quint64 value = list[row];
                 if (row < sampledRecords) {
                     sampled.first.insert(value);
                     sampled.firstBits.add(value);
@@ -294,6 +284,45 @@ void addContainedValues(const SuggestionInput& input, const QHash<QString, QList
 }
 
 } // namespace
+
+quint64 valueHash(QStringView text)
+{
+    quint64 hash = 14695981039346656037ull;
+    for (const QChar c : text)
+        hash = (hash ^ c.unicode()) * 1099511628211ull;
+    return hash;
+}
+
+quint64 valueHash(const FieldValue& value)
+{
+    const auto mixed = [](quint64 kind, quint64 bits) {
+        quint64 hash = 14695981039346656037ull;
+        for (int i = 0; i < 8; ++i)
+            hash = (hash ^ ((bits >> (8 * i)) & 0xFF)) * 1099511628211ull;
+        return (hash ^ kind) * 1099511628211ull;
+    };
+    switch (value.kind) {
+    case ValueKind::Blank:
+        return 0;
+    case ValueKind::Text:
+    case ValueKind::Decimal:
+        return valueHash(value.text);
+    case ValueKind::Bytes: {
+        quint64 hash = 14695981039346656037ull;
+        for (const char c : value.bytes)
+            hash = (hash ^ quint8(c)) * 1099511628211ull;
+        return hash;
+    }
+    case ValueKind::Double: {
+        const double number = value.number == 0 ? 0.0 : value.number; // -0 is 0
+        quint64 bits = 0;
+        std::memcpy(&bits, &number, sizeof bits);
+        return mixed(quint64(value.kind), bits);
+    }
+    default:
+        return mixed(quint64(value.kind), quint64(value.integer));
+    }
+}
 
 QString suggestionKindName(SuggestionKind kind)
 {

@@ -59,11 +59,19 @@ struct SuggestionTable {
     QStringList keyFields;
 };
 
-// The values of some fields of a table as text, read from its first records
-// (at most `records`), blanks left out: one list a field, in the order
-// asked. Nothing when the table cannot be read.
+// The values of some fields of a table, read from its first records (at
+// most `records`), blanks left out: one list a field, in the order asked,
+// each value as its hash (valueHash of a text; a reader's typed values are
+// hashed by what they are). Nothing when the table cannot be read.
+using SampledValues = QList<QList<quint64>>;
 using ValueSampler =
-    std::function<std::optional<QList<QStringList>>(const QString& table, const QStringList& fields, int records)>;
+    std::function<std::optional<SampledValues>(const QString& table, const QStringList& fields, int records)>;
+
+// A 64-bit hash of a text value (FNV-1a over its UTF-16 units): two values
+// share one about once in 2^64 comparisons, far below what a sample tells.
+quint64 valueHash(QStringView text);
+// The same for a value a reader gives typed; 0 for a blank.
+quint64 valueHash(const FieldValue& value);
 
 struct SuggestionInput {
     QList<SuggestionTable> tables;

@@ -52,11 +52,15 @@ ValueSampler samplerOf(const QHash<QString, QHash<QString, QStringList>>& values
 {
     return [values](const QString& table, const QStringList& fields, int records) {
         if (!values.contains(table))
-            return std::optional<QList<QStringList>>();
-        QList<QStringList> result;
-        for (const QString& field : fields)
-            result.append(values.value(table).value(field).mid(0, records));
-        return std::optional<QList<QStringList>>(result);
+            return std::optional<SampledValues>();
+        SampledValues result;
+        for (const QString& field : fields) {
+            QList<quint64> hashes;
+            for (const QString& value : values.value(table).value(field).mid(0, records))
+                hashes.append(valueHash(value));
+            result.append(hashes);
+        }
+        return std::optional<SampledValues>(result);
     };
 }
 
