@@ -87,29 +87,30 @@ std::optional<Refusal> AddConditions(QStringList& lines, const ConditionInput& i
 {
     checkedRows = 0;
     const auto refusal = [&input](const QString& message, Refusal::Kind kind, int row, bool stepBack,
-                                  const QString& value = {}) {
+                                  Refusal::Place place, const QString& value = {}) {
         const QString field = input.rows.at(row).field;
         QString detail = value.isNull()
             ? QStringLiteral("The cut field %1, row %2.").arg(field).arg(row + 1)
             : QStringLiteral("The cut field %1, row %2: \"%3\".").arg(field).arg(row + 1).arg(value);
         if (const QString hint = value.isNull() ? QString() : formHintOf(input, input.rows.at(row)); !hint.isEmpty())
             detail += QLatin1Char(' ') + hint;
-        return Refusal{message, kind, row, stepBack, detail};
+        return Refusal{message, kind, row, stepBack, detail, place};
     };
     for (int at = 0; at < input.rows.size(); ++at) {
         const ConditionRow& row = input.rows.at(at);
         const QString field = clauseField(row.field);
         const query::ConditionKind kind = row.kind();
         if (kind == query::NoKind)
-            return refusal(noConditionMessage, Refusal::Kind::Error, at, true);
+            return refusal(noConditionMessage, Refusal::Kind::Error, at, true, Refusal::Place::Kind);
         if (kind == query::FromTo) {
             if (row.from.isEmpty() && row.to.isEmpty())
-                return refusal(noValueMessage, Refusal::Kind::Warning, at, true);
+                return refusal(noValueMessage, Refusal::Kind::Warning, at, true, Refusal::Place::From);
             checkedRows = at + 1;
             const QString low = row.from.isEmpty() ? QString() : literalOf(input, row, row.from);
             const QString high = row.to.isEmpty() ? QString() : literalOf(input, row, row.to);
             if (low == refusalMark || high == refusalMark)
                 return refusal(invalidValueMessage, Refusal::Kind::Error, at, false,
+                               low == refusalMark ? Refusal::Place::From : Refusal::Place::To,
                                low == refusalMark ? row.from : row.to);
             if (!row.from.isEmpty() && !row.to.isEmpty())
                 lines.append(QStringLiteral("((%1 >= %2) And (%1 <= %3))").arg(field, low, high));
@@ -119,11 +120,11 @@ std::optional<Refusal> AddConditions(QStringList& lines, const ConditionInput& i
                 lines.append(QStringLiteral("(%1 <= %2)").arg(field, high));
         } else {
             if (row.value.isEmpty())
-                return refusal(noValueMessage, Refusal::Kind::Warning, at, true);
+                return refusal(noValueMessage, Refusal::Kind::Warning, at, true, Refusal::Place::Value);
             checkedRows = at + 1;
             const QString literal = literalOf(input, row, row.value);
             if (literal == refusalMark)
-                return refusal(invalidValueMessage, Refusal::Kind::Error, at, false, row.value);
+                return refusal(invalidValueMessage, Refusal::Kind::Error, at, false, Refusal::Place::Value, row.value);
             lines.append(valueClause(field, kind, literal));
         }
         if (!input.query.advancedMode()) {

@@ -384,6 +384,37 @@ void ConditionsPage::rowsShown(int row)
     refreshBoundControls();
 }
 
+void ConditionsPage::setRefusedPlace(std::optional<builder::Refusal::Place> place)
+{
+    refusedPlace_ = place;
+}
+
+void ConditionsPage::showRefusedPlace()
+{
+    if (!refusedPlace_)
+        return;
+    QWidget* target = c_.valueEdit;
+    switch (*refusedPlace_) {
+    case builder::Refusal::Place::Kind:
+        target = c_.kinds->button(0);
+        break;
+    case builder::Refusal::Place::From:
+        target = c_.fromEdit;
+        break;
+    case builder::Refusal::Place::To:
+        target = c_.toEdit;
+        break;
+    case builder::Refusal::Place::Value:
+        break;
+    }
+    refusedPlace_.reset();
+    if (target == nullptr)
+        return;
+    target->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(target))
+        edit->selectAll();
+}
+
 void ConditionsPage::setKindSelection(int item)
 {
     if (item < 0 || item >= kindCount || c_.kinds->button(item) == nullptr) {

@@ -16,6 +16,7 @@
 #include "designerhost.h"
 #include "diagram/scrolllistbox.h"
 
+#include "builder/refusal.h"
 #include "engine/fieldtype.h"
 #include "query/conditiontable.h"
 #include "query/querydesign.h"
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QAction;
@@ -136,6 +138,12 @@ public:
     // Shows the rows as ASKPRM.DB holds them now (after the builder or a
     // saved query changed them).
     void refreshRows();
+    // Where the current row, refused by the builder, is mended; nothing
+    // once a statement was built.
+    void setRefusedPlace(std::optional<builder::Refusal::Place> place);
+    // Puts the cursor there, once: on the first kind, or in the edit of the
+    // value refused, its text selected.
+    void showRefusedPlace();
 
     // Marks the field list as dragged, for the drag's length; AskGrid takes
     // a drop only from it.
@@ -179,6 +187,7 @@ private:
     bool syncingGrid_ = false;
     bool fillingControls_ = false;
     int handling_ = 0; // depth of the user actions running
+    std::optional<builder::Refusal::Place> refusedPlace_;
     QHash<QString, engine::FieldType> fieldTypes_; // of the rows' field references, read once
 };
 

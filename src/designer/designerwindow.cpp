@@ -417,6 +417,8 @@ void TMSqlDlg::BackBtnClick()
     }
     if (page > 0)
         showPage(page - 1);
+    if (page == 1)
+        conditionsPage_->showRefusedPlace();
 }
 
 bool TMSqlDlg::executeQuery()
@@ -458,10 +460,15 @@ bool TMSqlDlg::buildStatementLines(QStringList& lines)
         platform::prompter().inform(refusal->text(),
                                     refusal->kind == builder::Refusal::Kind::Warning ? MessageKind::Warning
                                                                                      : MessageKind::Error);
+        // The cursor goes where the row is mended once the conditions page shows it.
+        conditionsPage_->setRefusedPlace(refusal->place);
         if (refusal->stepBack)
             BackBtnClick();
+        else if (pageIndex() == 0)
+            conditionsPage_->showRefusedPlace();
         return false;
     }
+    conditionsPage_->setRefusedPlace(std::nullopt);
     lines = std::move(statement.lines);
     return true;
 }

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
@@ -81,6 +82,8 @@ private slots:
     void engineErrorLeavesPageTwo();
     void conditionWithoutKindStepsBack();
     void valueThatDoesNotFitStaysOnPageTwo();
+    void refusedRowGetsTheCursor_data();
+    void refusedRowGetsTheCursor();
     void stepBackAndExecuteAgain();
     void cancellingTheProgressIsSilent();
     void demoAliasServesTheRoad();
@@ -200,6 +203,82 @@ void TestDesignerExecution::valueThatDoesNotFitStaysOnPageTwo()
         QCOMPARE(window.pageIndex(), 1);
         QCOMPARE(okButton(window)->text(), QStringLiteral("Execute&"));
         QVERIFY(window.resultModel() == nullptr);
+    });
+}
+
+void TestDesignerExecution::refusedRowGetsTheCursor_data()
+{
+    QTest::addColumn<QString>("sign");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("pageAfter"); // page "2" stays for a value that does not fit
+    QTest::addColumn<QString>("control"); // where the cursor is on page "1"
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("a value that does not fit") << "2"
+                                               << ""
+                                               << ""
+                                               << "lots" << 1 << "DiffrentEdit"
+                                               << "lots";
+    QTest::newRow("a lower bound") << "1"
+                                   << "x"
+                                   << "5"
+                                   << "" << 1 << "FromEdit"
+                                   << "x";
+    QTest::newRow("an upper bound") << "1"
+                                    << "1"
+                                    << "y"
+                                    << "" << 1 << "ToEdit"
+                                    << "y";
+    QTest::newRow("no value") << "4"
+                              << ""
+                              << ""
+                              << "" << 0 << "DiffrentEdit"
+                              << "";
+    QTest::newRow("no kind") << ""
+                             << ""
+                             << ""
+                             << "5" << 0 << "RdBtItem0"
+                             << "";
+}
+
+void TestDesignerExecution::refusedRowGetsTheCursor()
+{
+    // The refused row is the grid's current row, and on the conditions page
+    // the cursor is where it is mended: the refused value selected in its edit.
+    QFETCH(QString, sign);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, value);
+    QFETCH(int, pageAfter);
+    QFETCH(QString, control);
+    QFETCH(QString, selected);
+    DesignerAlias fixture;
+    testsupport::ScriptedPrompter prompter;
+    runDesigner({"ORDERS"}, [&](TMSqlDlg& window) {
+        addConditionRow(window, R"(ORDERS."OrderNo")", QStringLiteral("2"), QStringLiteral("11"));
+        window.askTable().appendRecord({2, R"(ORDERS."Amount")", 1, from, to, value, sign, QString(), "AND"});
+        window.conditionsPage().refreshRows();
+        toFieldsPage(window, {R"(ORDERS."OrderNo")"});
+        okButton(window)->click();
+        QCOMPARE(prompter.records.size(), 1);
+        QCOMPARE(window.pageIndex(), pageAfter);
+        if (pageAfter == 1)
+            child<QPushButton>(window, "BackBtn")->click();
+        QCOMPARE(window.pageIndex(), 0);
+        QCOMPARE(child<QTableView>(window, "AskGrid")->currentIndex().row(), 1);
+        QWidget* focused = window.focusWidget();
+        QVERIFY(focused != nullptr);
+        QCOMPARE(focused->objectName(), control);
+        QVERIFY(focused->isVisible());
+        if (auto* edit = qobject_cast<QLineEdit*>(focused))
+            QCOMPARE(edit->selectedText(), selected);
+        // Once: stepping back again later leaves the cursor where the user puts it.
+        child<QTableView>(window, "AskGrid")->setFocus();
+        okButton(window)->click();
+        child<QPushButton>(window, "BackBtn")->click();
+        QCOMPARE(window.pageIndex(), 0);
+        QCOMPARE(window.focusWidget(), child<QTableView>(window, "AskGrid"));
     });
 }
 
