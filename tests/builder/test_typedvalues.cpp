@@ -84,13 +84,16 @@ void TestTypedValues::theGridsFormReadsBack_data()
 
 void TestTypedValues::theGridsFormReadsBack()
 {
-    // What the result grid shows of a date is taken back as that date.
+    // What the result grid shows of a date, or of a date and a time, is taken back as it.
     QFETCH(QString, locale);
     const QLocale shown(locale);
     const QDate today(2027, 1, 5);
     for (const QDate& date : {QDate(1992, 1, 30), QDate(1977, 12, 31), QDate(2026, 7, 4)}) {
         const QString text = shown.toString(date, QLocale::ShortFormat);
         QCOMPARE(builder::typedDate(text, shown, today).value_or(QDate()), date);
+        const QDateTime stamp(date, QTime(14, 30), Qt::UTC);
+        const QString stampText = shown.toString(stamp, QLocale::ShortFormat);
+        QCOMPARE(builder::typedDateTime(stampText, shown, today).value_or(QDateTime()), stamp);
     }
 }
 
