@@ -7,24 +7,17 @@
 
 namespace engine {
 
-void assignVariant(QVariant& slot, const FieldValue& value)
+namespace detail {
+
+void assignOtherVariant(QVariant& slot, const FieldValue& value)
 {
     switch (value.kind) {
     case ValueKind::Blank:
-        if (slot.isValid())
-            slot = QVariant();
-        return;
     case ValueKind::Integer:
-        slot.setValue(value.integer);
-        return;
     case ValueKind::Double:
-        slot.setValue(value.number);
-        return;
     case ValueKind::Logical:
-        slot.setValue(value.integer != 0);
-        return;
     case ValueKind::Date:
-        slot.setValue(QDate::fromJulianDay(value.integer));
+        assignVariant(slot, value);
         return;
     case ValueKind::Time:
         slot.setValue(QTime::fromMSecsSinceStartOfDay(int(value.integer)));
@@ -51,6 +44,8 @@ void assignVariant(QVariant& slot, const FieldValue& value)
         return;
     }
 }
+
+} // namespace detail
 
 FieldValue valueOfVariant(const QVariant& variant, QString& text, QByteArray& bytes)
 {

@@ -30,11 +30,13 @@
 #include "fieldtype.h"
 
 #include <QByteArrayView>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -63,9 +65,40 @@ struct FieldValue {
 
 using FieldValues = std::vector<FieldValue>;
 
+namespace detail {
+// assignVariant for the kinds it does not take inline.
+void assignOtherVariant(QVariant& slot, const FieldValue& value);
+} // namespace detail
+
 // The QVariant of a typed value, as next() gives it; `slot` keeps its string
-// buffer when it already holds a string of its own.
-void assignVariant(QVariant& slot, const FieldValue& value);
+// buffer when it already holds a string of its own. Inline for the kinds
+// most fields have, for the readers' next() calls it for every field; a slot
+// that holds a value of the same type is overwritten in place.
+[[gnu::always_inline]] inline void assignVariant(QVariant& slot, const FieldValue& value)
+{
+    switch (value.kind) {
+    case ValueKind::Blank:
+        // Whether the slot holds a value, without a call into Qt.
+        if (std::as_const(slot).data_ptr().typeInterface() != nullptr)
+            slot = QVariant();
+        return;
+    case ValueKind::Integer:
+        slot.setValue(value.integer);
+        return;
+    case ValueKind::Double:
+        slot.setValue(value.number);
+        return;
+    case ValueKind::Logical:
+        slot.setValue(value.integer != 0);
+        return;
+    case ValueKind::Date:
+        slot.setValue(QDate::fromJulianDay(value.integer));
+        return;
+    default:
+        detail::assignOtherVariant(slot, value);
+        return;
+    }
+}
 // The typed value of a QVariant as next() gives it; `text` and `bytes` keep
 // what the views point into.
 FieldValue valueOfVariant(const QVariant& variant, QString& text, QByteArray& bytes);
