@@ -73,13 +73,31 @@ class TestStatementFootprint : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void sameRowsEitherWay_data();
     void sameRowsEitherWay();
     void movesBetweenFootprints_data();
     void movesBetweenFootprints();
     void stopMidwayLeavesNothing_data();
     void stopMidwayLeavesNothing();
+
+private:
+    // The tables of each format, written once: only read by the tests.
+    QString directoryOf(bool dbase) const { return dbase ? dbaseDirectory_ : paradoxDirectory_; }
+
+    std::unique_ptr<testsupport::TestEnvironment> environment_;
+    QString paradoxDirectory_;
+    QString dbaseDirectory_;
 };
+
+void TestStatementFootprint::initTestCase()
+{
+    environment_ = std::make_unique<testsupport::TestEnvironment>();
+    paradoxDirectory_ = environment_->makeDirectory(QStringLiteral("paradox"));
+    dbaseDirectory_ = environment_->makeDirectory(QStringLiteral("dbase"));
+    writeTables(paradoxDirectory_, false);
+    writeTables(dbaseDirectory_, true);
+}
 
 void TestStatementFootprint::sameRowsEitherWay_data()
 {
@@ -114,10 +132,7 @@ void TestStatementFootprint::sameRowsEitherWay()
     QFETCH(bool, dbase);
     QFETCH(QString, statement);
     QFETCH(bool, spills);
-    const testsupport::TestEnvironment environment;
-    const QString directory = environment.makeDirectory(QStringLiteral("alias"));
-    writeTables(directory, dbase);
-    const DirectoryTableSource source(directory);
+    const DirectoryTableSource source(directoryOf(dbase));
 
     LocalSql small;
     const QStringList expected = rowsOf(*small.run(statement, source));
@@ -149,10 +164,7 @@ void TestStatementFootprint::movesBetweenFootprints_data()
 void TestStatementFootprint::movesBetweenFootprints()
 {
     QFETCH(bool, dbase);
-    const testsupport::TestEnvironment environment;
-    const QString directory = environment.makeDirectory(QStringLiteral("alias"));
-    writeTables(directory, dbase);
-    const DirectoryTableSource source(directory);
+    const DirectoryTableSource source(directoryOf(dbase));
     // A sorted join (copies, spilling), a scan its copy serves (in memory),
     // a sort of a field no copy holds (read straight, spilling).
     const QStringList statements{
@@ -200,10 +212,7 @@ void TestStatementFootprint::stopMidwayLeavesNothing()
     QFETCH(QString, statement);
     QFETCH(int, stage);
     QFETCH(int, copies);
-    const testsupport::TestEnvironment environment;
-    const QString directory = environment.makeDirectory(QStringLiteral("alias"));
-    writeTables(directory, true);
-    const DirectoryTableSource source(directory);
+    const DirectoryTableSource source(directoryOf(true));
     LocalSql sql;
     sql.setLargeCopyBytes(0);
     sql.setLoadThreads(4);
