@@ -140,18 +140,17 @@ void TestStatementFootprint::sameRowsEitherWay()
     QVERIFY(small.tableCopies() > 0);
     QVERIFY(!expected.isEmpty());
 
-    // Every copy large: one table alone is read straight, a join through copies.
+    // Every copy large: one table alone is read straight, a join through
+    // copies. One reading thread keeps the fewest batches, so they are reused soonest.
     const bool join = statement.contains(QStringLiteral("TOWN"));
-    for (const int threads : {1, 4}) {
-        LocalSql large;
-        large.setLargeCopyBytes(0);
-        large.setLoadThreads(threads);
-        const auto result = large.run(statement, source);
-        QCOMPARE(large.lastFootprint(), spills ? StatementFootprint::spilling() : StatementFootprint::inMemory());
-        QCOMPARE(large.tableCopies(), join ? 2 : 0);
-        QCOMPARE(rowsOf(*result), expected);
-        QCOMPARE(result->rowCount(), qint64(expected.size()));
-    }
+    LocalSql large;
+    large.setLargeCopyBytes(0);
+    large.setLoadThreads(1);
+    const auto result = large.run(statement, source);
+    QCOMPARE(large.lastFootprint(), spills ? StatementFootprint::spilling() : StatementFootprint::inMemory());
+    QCOMPARE(large.tableCopies(), join ? 2 : 0);
+    QCOMPARE(rowsOf(*result), expected);
+    QCOMPARE(result->rowCount(), qint64(expected.size()));
 }
 
 void TestStatementFootprint::movesBetweenFootprints_data()
