@@ -27,17 +27,12 @@ QString globPattern(const QString& like, const QString& escape)
     QString glob;
     glob.reserve(like.size() + 8);
     for (qsizetype i = 0; i < like.size(); ++i) {
-        QChar c = like[i];
-        if (!escape.isEmpty() && c == escape.front() && i + 1 < like.size()) {
-            // The character after the escape stands for itself.
-            c = like[++i];
-            if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
-                glob += QLatin1Char('[') + c + QLatin1Char(']');
-            else
-                glob += c;
-        } else if (c == QLatin1Char('%'))
+        // The character after the escape stands for itself.
+        const bool escaped = !escape.isEmpty() && like[i] == escape.front() && i + 1 < like.size();
+        const QChar c = escaped ? like[++i] : like[i];
+        if (!escaped && c == QLatin1Char('%'))
             glob += QLatin1Char('*');
-        else if (c == QLatin1Char('_'))
+        else if (!escaped && c == QLatin1Char('_'))
             glob += QLatin1Char('?');
         else if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
             glob += QLatin1Char('[') + c + QLatin1Char(']');
