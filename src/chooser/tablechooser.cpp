@@ -271,16 +271,6 @@ void TDBDlg::wireTableChooser()
     });
 }
 
-void TDBDlg::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (centred_)
-        return;
-    centred_ = true;
-    // Over the window it was opened from, as every tool of the program opens.
-    platform::centreOnOwner(*this);
-}
-
 void TDBDlg::setSourceTables(const QStringList& names)
 {
     ui_->SrcList->clear();

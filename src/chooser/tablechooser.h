@@ -89,9 +89,6 @@ public:
     void SqlListClick();
     void DelSqlBtClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void wireTableChooser();
     void wireSavedQueries();
@@ -102,7 +99,6 @@ private:
     std::unique_ptr<Ui::TDBDlg> ui_;
     std::unique_ptr<engine::Table> SvTbl_;
     TableColumnListModel* queryNames_ = nullptr; // owned by the dialog
-    bool centred_ = false;
 };
 
 } // namespace chooser
